@@ -1,0 +1,214 @@
+#include "common/uPvcStr.h"
+
+#include <array>
+#include <charconv>
+#include <locale.h>
+#include <wctype.h>
+#include <utility>
+
+namespace pv {
+namespace {
+
+using Replacement = std::pair<std::string_view, std::string_view>;
+
+std::string ReplaceInOrder(std::string_view text, const auto &table)
+{
+    std::string result(text);
+    for (const Replacement &step : table)
+        result = ReplaceAll(result, step.first, step.second);
+    return result;
+}
+
+// The length of the UTF-8 sequence at `at` and its code point; 0 for a byte that
+// starts no valid sequence.
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t &codePoint)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                         : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
+    }
+    return length;
+}
+
+void AppendUtf8(std::string &out, char32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+// Unicode's case table, whatever locale the process runs in.
+locale_t UnicodeCaseLocale()
+{
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+bool IsBlankOrControl(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+} // namespace
+
+std::string BoolToText(bool value)
+{
+    return value ? "1" : "0";
+}
+
+std::string PadLeft(std::string_view text, char pad, std::size_t length)
+{
+    if (text.size() >= length)
+        return std::string(text);
+    return std::string(length - text.size(), pad) + std::string(text);
+}
+
+std::string UpperText(std::string_view text)
+{
+    std::string result(text);
+    for (char &c : result)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+std::string LowerText(std::string_view text)
+{
+    std::string result(text);
+    for (char &c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+std::string LocaleUpperText(std::string_view text)
+{
+    const locale_t locale = UnicodeCaseLocale();
+    if (!locale)
+        return UpperText(text);
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t codePoint = 0;
+        const std::size_t length = DecodeUtf8(text, at, codePoint);
+        if (length == 0) {
+            result.push_back(text[at++]);
+            continue;
+        }
+        AppendUtf8(result, static_cast<char32_t>(towupper_l(static_cast<wint_t>(codePoint), locale)));
+        at += length;
+    }
+    return result;
+}
+
+std::string SplitAtSeparator(std::string &text, std::string_view separator)
+{
+    const std::size_t at = separator.empty() ? std::string::npos : text.find(separator);
+    std::string head;
+    if (at == std::string::npos) {
+        head = std::move(text);
+        text.clear();
+    } else {
+        head = text.substr(0, at);
+        text.erase(0, at + separator.size());
+    }
+    return head;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string_view::npos;
+         at = text.find(from, start)) {
+        result.append(text.substr(start, at - start));
+        result.append(to);
+        start = at + from.size();
+    }
+    result.append(text.substr(start));
+    return result;
+}
+
+std::optional<std::int64_t> ParseInt64(std::string_view text)
+{
+    std::int64_t value = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool Contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+std::string_view TrimView(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlankOrControl(text[begin]))
+        ++begin;
+    while (end > begin && IsBlankOrControl(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string Trim(std::string_view text)
+{
+    return std::string(TrimView(text));
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    ForEachLine(text, [&](const TextLine &line) { lines.push_back(line.text); });
+    return lines;
+}
+
+std::string EscapeXml(std::string_view text)
+{
+    static constexpr std::array<Replacement, 5> steps{{
+        {"&", "&amp;"}, {"'", "&apos;"}, {"\"", "&quot;"}, {"<", "&lt;"}, {">", "&gt;"},
+    }};
+    return ReplaceInOrder(text, steps);
+}
+
+std::string UnescapeXml(std::string_view text)
+{
+    static constexpr std::array<Replacement, 5> steps{{
+        {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"},
+    }};
+    return ReplaceInOrder(text, steps);
+}
+
+} // namespace pv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small text routines shared by every deliverable. Texts are UTF-8; case
+// folding touches the ASCII letters only, so it never changes a text's length
+// and positions found in a folded copy are valid in the original.
+namespace pv {
+
+std::string BoolToText(bool value);
+
+// Puts `pad` in front of `text` until it is `length` bytes long; a longer text
+// comes back unchanged.
+std::string PadLeft(std::string_view text, char pad, std::size_t length);
+
+std::string UpperText(std::string_view text);
+std::string LowerText(std::string_view text);
+
+// Upper case for every letter Unicode knows (é to É, ß stays), for comparing
+// names as a reader would. Bytes that are not UTF-8 stay as they are.
+std::string LocaleUpperText(std::string_view text);
+
+// Takes the next item off the front of a separated list ("a,b,c,"): returns the
+// text before the first `separator` and leaves in `text` what follows it. When
+// the separator is empty or absent the whole text is the item and `text`
+// becomes empty.
+std::string SplitAtSeparator(std::string &text, std::string_view separator);
+
+// Replaces every occurrence of `from` by `to`, scanning left to right once.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// A whole decimal number (an optional "-" and digits, nothing else) that fits in
+// 64 bits; nothing otherwise.
+std::optional<std::int64_t> ParseInt64(std::string_view text);
+
+bool StartsWith(std::string_view text, std::string_view prefix);
+bool Contains(std::string_view text, std::string_view part);
+
+// Drops leading and trailing characters up to U+0020 (blanks and control characters).
+std::string_view TrimView(std::string_view text);
+std::string Trim(std::string_view text);
+
+// One line of a text: its characters without the line break, the offset of its
+// first byte and the offset of the line after it.
+struct TextLine
+{
+    std::string_view text;
+    std::size_t begin = 0;
+    std::size_t next = 0;
+};
+
+// Visits the lines of a text broken at CR LF, CR or LF; a break at the very end
+// starts no further line, so "a\r\nb\r\n" has two lines and "" has none.
+template<class Visit>
+void ForEachLine(std::string_view text, Visit visit)
+{
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", begin);
+        std::size_t next = end;
+        if (end == std::string_view::npos) {
+            end = next = text.size();
+        } else {
+            ++next;
+            if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+                ++next;
+        }
+        visit(TextLine{text.substr(begin, end - begin), begin, next});
+        begin = next;
+    }
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text);
+// The lines would point into a text that is gone by the time they are read.
+std::vector<std::string_view> SplitLines(std::string &&text) = delete;
+template<std::size_t N>
+std::vector<std::string_view> SplitLines(const char (&text)[N])
+{
+    return SplitLines(std::string_view(text, N - 1));
+}
+
+// "&" "'" '"' "<" ">" to their entities, "&" first so nothing is escaped twice.
+std::string EscapeXml(std::string_view text);
+// Undoes exactly one level of EscapeXml; "&amp;" is replaced last.
+std::string UnescapeXml(std::string_view text);
+
+} // namespace pv

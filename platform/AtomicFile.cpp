@@ -1,0 +1,218 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace pv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct InjectedFailures
+{
+    std::mutex mutex;
+    int remaining = 0;
+    std::string reason;
+};
+
+InjectedFailures &Injected()
+{
+    static InjectedFailures failures;
+    return failures;
+}
+
+std::optional<std::string> TakeInjectedFailure()
+{
+    InjectedFailures &failures = Injected();
+    const std::lock_guard lock(failures.mutex);
+    if (failures.remaining <= 0)
+        return std::nullopt;
+    --failures.remaining;
+    return failures.reason;
+}
+
+std::string SystemReason(int errorNumber)
+{
+    return std::generic_category().message(errorNumber);
+}
+
+WriteResult Failure(const fs::path &target, std::string_view step, std::string_view reason)
+{
+    std::string message = "Could not save \"" + target.string() + "\": ";
+    message += step;
+    message += " (";
+    message += reason;
+    message += ").";
+    return {false, std::move(message)};
+}
+
+WriteResult SystemFailure(const fs::path &target, std::string_view step, int errorNumber)
+{
+    return Failure(target, step, SystemReason(errorNumber));
+}
+
+// A link is followed, so a settings file kept in a dotfiles folder stays there.
+fs::path WhereToWrite(const fs::path &target)
+{
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(target, error)))
+        return target;
+    const fs::path resolved = fs::weakly_canonical(target, error);
+    return error ? target : resolved;
+}
+
+fs::path FolderOf(const fs::path &file)
+{
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written == 0)
+            errno = EIO;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Owns the temp file until it has been renamed over the target.
+class TempFile
+{
+public:
+    explicit TempFile(fs::path path) : m_path(std::move(path)) {}
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+    ~TempFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed)
+            ::unlink(m_path.c_str());
+    }
+
+    bool Create()
+    {
+        ::unlink(m_path.c_str()); // a leftover of a crash, never a link to follow
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return m_fd >= 0;
+    }
+    int Descriptor() const { return m_fd; }
+    bool Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+    void Commit() { m_committed = true; }
+
+private:
+    fs::path m_path;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+// Without the folder's fsync the rename itself may be lost in a crash.
+int SyncFolder(const fs::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; their renames are durable anyway.
+    return result == EINVAL ? 0 : result;
+}
+
+} // namespace
+
+fs::path SavingPathFor(const fs::path &target)
+{
+    fs::path saving = target;
+    saving += ".saving";
+    return saving;
+}
+
+WriteResult WriteFileAtomically(const fs::path &target, std::string_view bytes)
+{
+    const fs::path destination = WhereToWrite(target);
+    TempFile temp(SavingPathFor(destination));
+    if (!temp.Create())
+        return SystemFailure(target, "the temporary copy could not be created", errno);
+    if (!WriteAll(temp.Descriptor(), bytes))
+        return SystemFailure(target, "writing the temporary copy failed", errno);
+
+    struct stat existing{};
+    if (::stat(destination.c_str(), &existing) == 0
+        && ::fchmod(temp.Descriptor(), existing.st_mode & 07777) != 0)
+        return SystemFailure(target, "the file's permissions could not be kept", errno);
+
+    if (::fsync(temp.Descriptor()) != 0)
+        return SystemFailure(target, "the temporary copy could not be flushed to disk", errno);
+    if (!temp.Close())
+        return SystemFailure(target, "the temporary copy could not be closed", errno);
+    if (const std::optional<std::string> injected = TakeInjectedFailure())
+        return Failure(target, "the file could not be replaced", *injected);
+    if (::rename(SavingPathFor(destination).c_str(), destination.c_str()) != 0)
+        return SystemFailure(target, "the file could not be replaced", errno);
+    temp.Commit();
+
+    if (const int syncError = SyncFolder(FolderOf(destination)))
+        return Failure(target,
+                       "the file was replaced, but its folder could not be flushed to disk",
+                       SystemReason(syncError));
+    return {true, {}};
+}
+
+void FailNextWrites(int count, std::string reason)
+{
+    InjectedFailures &failures = Injected();
+    const std::lock_guard lock(failures.mutex);
+    failures.remaining = count;
+    failures.reason = std::move(reason);
+}
+
+void ResetWriteFailures()
+{
+    FailNextWrites(0, {});
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path &path, std::string *error)
+{
+    const auto fail = [&](int errorNumber) -> std::optional<std::string> {
+        if (error != nullptr)
+            *error = "Could not read \"" + path.string() + "\" (" + SystemReason(errorNumber) + ").";
+        return std::nullopt;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int readError = errno;
+            ::close(fd);
+            return fail(readError);
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace pv::platform

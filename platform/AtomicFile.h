@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The one way files the user cares about reach the disk: a crash, a full disk
+// or a refused write leaves either the old file or the new one, never a mix.
+namespace pv::platform {
+
+struct WriteResult
+{
+    bool ok = false;
+    std::string error; // for the user: which file, which step, the system's reason
+    explicit operator bool() const { return ok; }
+};
+
+// Writes `bytes` to "<target>.saving" in the target's folder, flushes and
+// fsyncs it, renames it over `target` and fsyncs the folder. A target that is a
+// symbolic link is replaced where the link points. A new file gets the usual
+// permissions (0666 less the umask); a replaced one keeps its own.
+// On failure the temp file is removed and the old target is untouched.
+// The temp name is fixed, so two writers of one target must not overlap: the
+// caller serialises them (the registry store holds a lock file).
+WriteResult WriteFileAtomically(const std::filesystem::path &target, std::string_view bytes);
+
+// The temp file WriteFileAtomically uses for `target`.
+std::filesystem::path SavingPathFor(const std::filesystem::path &target);
+
+// Test seam, local to this process (and inherited by children it forks): the
+// next `count` calls of WriteFileAtomically write their temp file and then fail
+// with `reason` before the target is touched, as a full disk or a read-only
+// folder would. Tests run as root, where permissions cannot make a write fail.
+void FailNextWrites(int count,
+                    std::string reason = "the disk refused the write (simulated failure)");
+void ResetWriteFailures();
+
+// The whole file; nothing when it cannot be read, with the reason in `error`.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path &path,
+                                         std::string *error = nullptr);
+
+} // namespace pv::platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+// Where the platform layer keeps things on this machine, and the one root that
+// moves all of it for tests and demos.
+//
+// When the environment variable PLOTVANE_PLATFORM_ROOT names a folder R, every
+// location below lies under R and the real home, /etc and XDG folders are never
+// used (the XDG variables are ignored because they name real folders):
+//
+//   location                 without a root                         under root R
+//   home folder              $HOME (else the password entry)        R/home
+//   user hive folder         $XDG_CONFIG_HOME/Plotvane              R/home/.config/Plotvane
+//                            (default ~/.config/Plotvane)
+//   machine hive folder      /etc/Plotvane                          R/etc/Plotvane
+//   runtime folder           $XDG_RUNTIME_DIR/plotvane              R/run/plotvane
+//                            (default /tmp/plotvane-UID)
+//   Windows folder           /var/lib/Plotvane for root,            R/var/lib/Plotvane for root,
+//                            ~/.local/share/Plotvane/system else    R/home/.local/share/Plotvane/system else
+//   Program Files            /opt                                   R/opt
+//
+// Every location is absolute and lexically normal, without a trailing
+// separator. Nothing is created here; writers create what they need.
+namespace pv::platform {
+
+// The root named by PLOTVANE_PLATFORM_ROOT, made absolute and normal; nothing
+// when the variable is unset or empty. Read on every call, so a test may set a
+// fresh root per case.
+std::optional<std::filesystem::path> PlatformRoot();
+
+std::filesystem::path HomeFolder();
+std::filesystem::path UserHiveFolder();
+std::filesystem::path MachineHiveFolder();
+std::filesystem::path RuntimeFolder();
+std::filesystem::path WindowsFolder();
+std::filesystem::path ProgramFilesFolder();
+
+// True when no root is set, or when `path` (after resolving "..", and symbolic
+// links as far as they exist) is the root or lies below it. Code that deletes
+// refuses a path for which this is false, so a test can never reach real files.
+bool IsInsidePlatformRoot(const std::filesystem::path &path);
+
+} // namespace pv::platform

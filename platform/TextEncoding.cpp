@@ -1,0 +1,103 @@
+#include "platform/TextEncoding.h"
+
+#include <array>
+#include <cstdint>
+
+namespace pv::platform {
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F; its five unassigned
+// bytes keep their Latin-1 code points so no byte is lost.
+constexpr std::array<char32_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void AppendUtf8(std::string &out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The lead byte of a multi-byte sequence: its marker bits, the sequence's
+// length and the smallest code point it may carry (anything less is overlong).
+struct LeadForm
+{
+    unsigned char mask;
+    unsigned char marker;
+    std::size_t length;
+    char32_t smallest;
+};
+
+constexpr std::array<LeadForm, 3> kLeadForms = {{
+    {0xE0, 0xC0, 2, 0x80},
+    {0xF0, 0xE0, 3, 0x800},
+    {0xF8, 0xF0, 4, 0x10000},
+}};
+
+const LeadForm *FormOf(unsigned char lead)
+{
+    for (const LeadForm &form : kLeadForms) {
+        if ((lead & form.mask) == form.marker)
+            return &form;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const LeadForm *form = FormOf(lead);
+        if (form == nullptr || bytes.size() - i < form->length)
+            return false;
+        char32_t code = lead & ~form->mask;
+        for (std::size_t k = 1; k < form->length; ++k) {
+            const auto byte = static_cast<unsigned char>(bytes[i + k]);
+            if ((byte & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (byte & 0x3F);
+        }
+        const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+        if (code < form->smallest || surrogate || code > 0x10FFFF)
+            return false;
+        i += form->length;
+    }
+    return true;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool inHighTable = byte >= 0x80 && byte < 0xA0;
+        AppendUtf8(out, inHighTable ? kWindows1252High[byte - 0x80] : char32_t(byte));
+    }
+    return out;
+}
+
+std::string TextFromFileBytes(std::string_view bytes)
+{
+    return IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
+}
+
+} // namespace pv::platform

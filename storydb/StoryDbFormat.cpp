@@ -1,0 +1,384 @@
+#include "storydb/StoryDbFormat.h"
+
+#include "common/uPvcDate.h"
+#include "common/uPvcStr.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cctype>
+
+namespace pv {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// Store constants. They identify the store format, not a user's database, and are
+// the same in every database this program writes.
+constexpr std::string_view kStoreUuid = "B11BA920-4040-3231-7FD0-5D0755109913";
+constexpr std::string_view kJunkModelHash = "963k93wC3q0bUVDiEHRo4kU6DhtC/Uo6kpFWRB4yF78=";
+constexpr std::string_view kProjectsModelHash = "HBnsmbKJgS2LRdtmC9pJeNx+5JfvdIep7XfN5fBRG7Q=";
+constexpr std::string_view kWebAddress = "https://www.plotvane.example/";
+
+struct TemplateLine
+{
+    int blanks;
+    std::string_view text;
+};
+
+// A new database, as a table of (leading blanks, text). Text split across
+// entries is joined on one line.
+constexpr std::array<TemplateLine, 43> kTemplate{{
+    {0, R"(<?xml version="1.0" standalone="yes"?>)"},
+    {0, R"(<!DOCTYPE database SYSTEM "file:///System/Library/DTDs/CoreData.dtd">)"},
+    {0, "<database>"},
+    {4, "<databaseInfo>"},
+    {8, "<version>134481920</version>"},
+    {8, ""}, // UUID, filled in below
+    {8, "<nextObjectID>112</nextObjectID>"},
+    {8, "<metadata>"},
+    {12, R"(<plist version="1.0">)"},
+    {16, "<dict>"},
+    {20, "<key>NSPersistenceFrameworkVersion</key>"},
+    {20, "<integer>641</integer>"},
+    {20, "<key>NSStoreModelVersionHashes</key>"},
+    {20, "<dict>"},
+    {24, "<key>Junk</key>"},
+    {24, "<data>"},
+    {28, kJunkModelHash},
+    {24, "</data>"},
+    {24, "<key>Projects</key>"},
+    {24, "<data>"},
+    {28, kProjectsModelHash},
+    {24, "</data>"},
+    {20, "</dict>"},
+    {20, "<key>NSStoreModelVersionHashesVersion</key>"},
+    {20, "<integer>3</integer>"},
+    {20, "<key>NSStoreModelVersionIdentifiers</key>"},
+    {20, "<array>"},
+    {24, "<string></string>"},
+    {20, "</array>"},
+    {16, "</dict>"},
+    {12, "</plist>"},
+    {8, "</metadata>"},
+    {4, "</databaseInfo>"},
+    {4, R"(<object type="JUNK" id="z111">)"},
+    {8, R"(<attribute name="junktype" type="string">Website</attribute>)"},
+    {8, R"(<attribute name="junknotes" type="string">Plotvane's home on the web:)"},
+    {0, ""},
+    {0, kWebAddress},
+    {0, ""},
+    {0, "Check out the online discussion forums for Plotvane.</attribute>"},
+    {8, R"(<attribute name="junkdate" type="date">246429084.83396500349044799805</attribute>)"},
+    {4, "</object>"},
+    {0, "</database>"},
+}};
+constexpr std::size_t kTemplateUuidLine = 5;
+
+std::string Blanks(int count)
+{
+    return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+// ---- re-layout -------------------------------------------------------------
+
+enum class Region { BeforeInfo, Info, Objects };
+
+// Indentation levels (four blanks each) inside the information block follow the
+// nesting of its tags.
+class InfoBlockIndenter
+{
+public:
+    int LevelOf(std::string_view line)
+    {
+        if (!StartsWith(line, "<"))
+            return 0;
+        if (StartsWith(line, "</"))
+            m_depth = std::max(0, m_depth - 1);
+        const int level = m_depth;
+        if (!Contains(line, "</"))
+            ++m_depth;
+        return level;
+    }
+
+private:
+    int m_depth = 0;
+};
+
+// Inside the object region the level follows from the kind of line alone.
+int ObjectRegionLevel(std::string_view line, int previousLevel)
+{
+    struct Rule
+    {
+        std::string_view prefix;
+        int level;
+    };
+    static constexpr std::array<Rule, 5> rules{{
+        {"<attribute ", 2}, {"</attribute>", 2}, {"<object ", 1}, {"</object>", 1},
+        {"</database>", 0},
+    }};
+    for (const Rule &rule : rules)
+        if (StartsWith(line, rule.prefix))
+            return rule.level;
+    return StartsWith(line, "<") ? previousLevel : 0;
+}
+
+std::string ToDiskForm(std::string_view line)
+{
+    return ReplaceAll(ReplaceAll(line, "&quot;", "\""), "&", kStoredAmpersand);
+}
+
+// ---- dates -----------------------------------------------------------------
+
+std::optional<int> DigitsValue(std::string_view digits)
+{
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
+                                       [](unsigned char c) { return std::isdigit(c); }))
+        return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+// An ISO 8601 moment with "T" after its separators are gone: "20100315T10:30:00".
+// Only its calendar day matters; the time must still be a time.
+std::optional<TDateTime> ReadIsoDay(std::string_view text)
+{
+    std::string compact;
+    for (char c : text)
+        if (c != '-' && c != 'Z' && c != 'z')
+            compact.push_back(c);
+    const std::size_t t = compact.find('T');
+    const std::string_view date = std::string_view(compact).substr(0, t);
+    if (date.size() != 8)
+        return std::nullopt;
+    const auto year = DigitsValue(date.substr(0, 4));
+    const auto month = DigitsValue(date.substr(4, 2));
+    const auto day = DigitsValue(date.substr(6, 2));
+    if (!year || !month || !day)
+        return std::nullopt;
+
+    std::string time = compact.substr(t + 1);
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    while (!time.empty()) {
+        const std::string part = SplitAtSeparator(time, ":");
+        const std::string whole = part.substr(0, part.find('.')); // fractions of a second
+        const auto value = DigitsValue(whole);
+        if (!value || count == 3)
+            return std::nullopt;
+        parts[count++] = *value;
+    }
+    if (count > 0 && !TryEncodeTime(parts[0], parts[1], parts[2]))
+        return std::nullopt;
+    return TryEncodeDate(*year, *month, *day);
+}
+
+std::optional<TDateTime> ReadDateText(std::string_view text)
+{
+    if (Contains(text, "T"))
+        return ReadIsoDay(text);
+    if (auto whole = TryTextToDate(text))
+        return whole;
+    // A date-and-time text: the date is what stands before the first blank.
+    const std::size_t blank = text.find(' ');
+    if (blank != std::string_view::npos && blank >= 1)
+        return TryTextToDate(text.substr(0, blank));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string NewStoryDatabase()
+{
+    std::string text;
+    for (std::size_t i = 0; i < kTemplate.size(); ++i) {
+        const TemplateLine &line = kTemplate[i];
+        text += Blanks(line.blanks);
+        if (i == kTemplateUuidLine)
+            text += "<UUID>" + std::string(kStoreUuid) + "</UUID>";
+        else
+            text += line.text;
+        text += kCrLf;
+    }
+    return text;
+}
+
+std::string RelayoutStoryDatabase(std::string_view text)
+{
+    const std::string nextIdLine = "<nextObjectID>" + NextObjectID(text) + "</nextObjectID>";
+    Region region = Region::BeforeInfo;
+    InfoBlockIndenter infoIndenter;
+    int objectLevel = 0;
+    bool insideObject = false;
+    bool firstLine = true;
+
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    for (std::string_view rawLine : SplitLines(text)) {
+        std::string_view line = TrimView(rawLine);
+        if (StartsWith(line, "<nextObjectID>"))
+            line = nextIdLine;
+
+        if (region == Region::BeforeInfo && StartsWith(line, "<databaseInfo>"))
+            region = Region::Info;
+        if (region != Region::Objects && StartsWith(line, "<object "))
+            region = Region::Objects;
+
+        const std::string lower = LowerText(line.substr(0, 10));
+        if (StartsWith(lower, "<object "))
+            insideObject = true;
+        const bool lineIsInsideObject = insideObject;
+        if (StartsWith(lower, "</object>"))
+            insideObject = false;
+
+        int level = 0;
+        if (region == Region::Info)
+            level = infoIndenter.LevelOf(line);
+        else if (region == Region::Objects)
+            level = objectLevel = ObjectRegionLevel(line, objectLevel);
+
+        if (line.empty() && !lineIsInsideObject)
+            continue;
+        if (!firstLine)
+            result += kCrLf;
+        firstLine = false;
+        result += Blanks(line.empty() ? 0 : level * 4);
+        result += ToDiskForm(line);
+    }
+    return Trim(result);
+}
+
+std::string RestoreStoredAmpersands(std::string_view text)
+{
+    return ReplaceAll(text, kStoredAmpersand, "&");
+}
+
+std::optional<ObjectStart> ParseObjectStart(std::string_view trimmedLine)
+{
+    constexpr std::string_view opening = "<object ";
+    if (LowerText(trimmedLine.substr(0, opening.size())) != opening)
+        return std::nullopt;
+    ObjectStart start;
+    start.kind = LowerText(GetTagAttribute(trimmedLine, "type"));
+    start.id = ReplaceAll(GetTagAttribute(trimmedLine, "id"), "z", "");
+    return start;
+}
+
+std::string ObjectStartLine(std::string_view kind, std::string_view id)
+{
+    return "<object type=\"" + UpperText(kind) + "\" id=\"z" + std::string(id) + "\">";
+}
+
+std::string NextObjectID(std::string_view text)
+{
+    std::int64_t highest = kLowestFreeObjectId - 1;
+    for (std::string_view line : SplitLines(text)) {
+        const auto start = ParseObjectStart(TrimView(line));
+        if (!start || (start->kind != kScreenplayKind && start->kind != kIdeaKind))
+            continue;
+        highest = std::max(highest, ParseInt64(start->id).value_or(kLowestFreeObjectId - 1));
+    }
+    return std::to_string(highest + 1);
+}
+
+std::string GetTagAttribute(std::string_view tagText, std::string_view name)
+{
+    const std::string upperTag = UpperText(tagText);
+    const std::string key = UpperText(name) + "=";
+    const std::size_t keyAt = upperTag.find(key);
+    if (keyAt == std::string::npos)
+        return {};
+    // The attribute starts after the blank in front of its name.
+    const std::size_t blank = upperTag.rfind(' ', keyAt);
+    const std::size_t from = blank == std::string::npos ? 0 : blank + 1;
+    const std::size_t open = tagText.find('"', from);
+    if (open == std::string_view::npos)
+        return {};
+    const std::size_t close = tagText.find('"', open + 1);
+    const std::string_view value = close == std::string_view::npos
+                                       ? tagText.substr(open + 1)
+                                       : tagText.substr(open + 1, close - open - 1);
+    return DecodeXmlEntities(value);
+}
+
+std::string DecodeXmlEntities(std::string_view text)
+{
+    struct Entity
+    {
+        std::string_view name;
+        char character;
+    };
+    static constexpr std::array<Entity, 5> entities{{
+        {"&quot;", '"'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'},
+    }};
+    std::string result(text);
+    for (const Entity &entity : entities) {
+        std::string next;
+        const std::string lower = LowerText(result);
+        std::size_t start = 0;
+        for (std::size_t at = lower.find(entity.name); at != std::string::npos;
+             at = lower.find(entity.name, start)) {
+            next.append(result, start, at - start);
+            next.push_back(entity.character);
+            start = at + entity.name.size();
+        }
+        next.append(result, start);
+        result = std::move(next);
+    }
+    return result;
+}
+
+std::string_view AttributeType(std::string_view name)
+{
+    if (Contains(name, "date"))
+        return "date";
+    if (Contains(name, "level"))
+        return "int16";
+    return "string";
+}
+
+// A typed \u2600 would read back as "&"; its backslash goes as a character
+// reference, which only our reader turns back.
+constexpr std::string_view kBackslashReference = "&#92;";
+
+std::string EscapeAttributeText(std::string_view value)
+{
+    std::string text = ReplaceAll(value, "&", "&amp;");
+    text = ReplaceAll(text, "\"", "&quot;");
+    text = ReplaceAll(text, "<", "&lt;");
+    text = ReplaceAll(text, ">", "&gt;");
+    return ReplaceAll(text, kStoredAmpersand,
+                      std::string(kBackslashReference) + std::string(kStoredAmpersand.substr(1)));
+}
+
+std::string UnescapeXmlText(std::string_view text)
+{
+    return UnescapeXml(ReplaceAll(text, kBackslashReference, "\\"));
+}
+
+std::string BuildAttributeLine(std::string_view name, std::string_view value)
+{
+    std::string line = "        <attribute name=\"";
+    line += name;
+    line += "\" type=\"";
+    line += AttributeType(name);
+    line += "\">";
+    line += EscapeAttributeText(value);
+    line += "</attribute>";
+    return line;
+}
+
+std::int64_t StoryDateNumber(std::string_view dateText)
+{
+    return DateToSeconds(ReadDateText(dateText).value_or(Today()));
+}
+
+std::string StoryDateText(std::string_view storedValue)
+{
+    return DateToText(SecondsToDate(ParseInt64(storedValue).value_or(0)));
+}
+
+} // namespace pv

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The bytes of the story database "Plotvane.xml": its template, object start
+// lines and attribute lines, object ids, date numbers and the layout every save
+// applies. The file is handled as text, line by line; no XML library writes it.
+//
+// Two forms of the text exist. On disk every "&" is written as the six
+// characters \u2600 and lines are laid out by RelayoutStoryDatabase. In memory
+// (as loaded) the "&" is restored and lines end in CR LF.
+namespace pv {
+
+inline constexpr std::string_view kStoryDatabaseFileName = "Plotvane.xml";
+inline constexpr std::string_view kStoredAmpersand = "\\u2600";
+inline constexpr std::string_view kScreenplayKind = "projects";
+inline constexpr std::string_view kIdeaKind = "junk";
+inline constexpr std::int64_t kLowestFreeObjectId = 112;
+
+// The template of a new database: a CR LF after every line, the last included.
+std::string NewStoryDatabase();
+
+// The text in the form it is written to disk: lines trimmed and re-indented,
+// the nextObjectID line renewed, "&quot;" as a plain double quote, every "&" as
+// \u2600, empty lines outside objects dropped, CR LF between lines and none
+// after the last.
+std::string RelayoutStoryDatabase(std::string_view text);
+
+// Turns the disk form's \u2600 back into "&".
+std::string RestoreStoredAmpersands(std::string_view text);
+
+// --- Object start lines and ids -------------------------------------------
+
+struct ObjectStart
+{
+    std::string kind; // lower case: "projects", "junk" or another kind
+    std::string id;   // the id attribute with every "z" removed
+};
+
+// The kind and id of a trimmed line that opens an object (its lower-cased form
+// begins with "<object "), or nothing for any other line.
+std::optional<ObjectStart> ParseObjectStart(std::string_view trimmedLine);
+
+// "<object type="PROJECTS" id="z112">", without indentation.
+std::string ObjectStartLine(std::string_view kind, std::string_view id);
+
+// One more than the highest screenplay or idea id of the text, at least 112.
+std::string NextObjectID(std::string_view text);
+
+// The value of attribute `name` in a tag's text, entities decoded; empty when
+// the tag has no such attribute.
+std::string GetTagAttribute(std::string_view tagText, std::string_view name);
+std::string DecodeXmlEntities(std::string_view text);
+
+// --- Attribute lines --------------------------------------------------------
+
+// "date", "int16" or "string", from the attribute's name alone.
+std::string_view AttributeType(std::string_view name);
+
+// Makes a typed value safe inside an attribute line and reversible by
+// UnescapeXmlText: "&", double quotes, "<" and ">" become entities, and a
+// literal \u2600 is kept from reading back as "&".
+std::string EscapeAttributeText(std::string_view value);
+std::string UnescapeXmlText(std::string_view text);
+
+// "        <attribute name="..." type="...">value</attribute>"; a value's line
+// breaks stay in it.
+std::string BuildAttributeLine(std::string_view name, std::string_view value);
+
+// --- Dates ------------------------------------------------------------------
+
+// The date number stored for a record's date text: whole seconds since
+// 2001-01-01 of the text's day. Reads date texts, date-and-time texts and ISO
+// 8601 texts with "T"; a text none of these can read gives today.
+std::int64_t StoryDateNumber(std::string_view dateText);
+
+// The record's date text for a stored date number; a value that is not a whole
+// number counts as 0, that is 2001-01-01.
+std::string StoryDateText(std::string_view storedValue);
+
+} // namespace pv

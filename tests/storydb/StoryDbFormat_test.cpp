@@ -1,0 +1,199 @@
+#include "storydb/StoryDbFormat.h"
+
+#include "TestSupport.h"
+#include "common/uPvcStr.h"
+#include "storydb/StoryDbObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pv {
+namespace {
+
+// The in-memory form of a file's bytes: "&" restored, CR LF after every line.
+std::string Loaded(const std::string &disk)
+{
+    std::string text;
+    for (std::string_view line : SplitLines(disk))
+        text += std::string(line) + "\r\n";
+    return RestoreStoredAmpersands(text);
+}
+
+class StoryDbFormatTest : public ::testing::Test
+{
+    test::UsUserOnFixedDay m_user;
+};
+
+TEST_F(StoryDbFormatTest, NewDatabaseIsTheTemplateByteForByte)
+{
+    EXPECT_EQ(NewStoryDatabase(), test::ReadFixture("new-database.xml"));
+}
+
+TEST_F(StoryDbFormatTest, SavingTheTemplateGivesTheEmptyDatabaseOnDisk)
+{
+    EXPECT_EQ(RelayoutStoryDatabase(NewStoryDatabase()),
+              test::ReadFixture("empty-database-saved.xml"));
+}
+
+TEST_F(StoryDbFormatTest, SavingASavedDatabaseAgainChangesNoByte)
+{
+    for (const char *name : {"empty-database-saved.xml", "tiny-database-saved.xml"}) {
+        const std::string disk = test::ReadFixture(name);
+        EXPECT_EQ(RelayoutStoryDatabase(Loaded(disk)), disk) << name;
+    }
+}
+
+TEST_F(StoryDbFormatTest, AScreenplayAddedToTheEmptyDatabaseIsLaidOutAsExpected)
+{
+    TPlotvane_Data record;
+    record.sID = "112";
+    record.sName = "Tom & Jerry <2>";
+    record.sGenre = "Comedy";
+    record.sStartDate = "03/15/2010";
+    record.sMainCharacter = "Line one\r\n\r\nLine \"three\" isn't";
+    record.aActI[0] = "5 > 3";
+    record.aActI[9] = "ten";
+
+    std::string text = Loaded(test::ReadFixture("empty-database-saved.xml"));
+    text = ReplaceAll(text, "</database>", BuildScreenplayObject(record)) + "\r</database>";
+
+    EXPECT_EQ(RelayoutStoryDatabase(text), test::ReadFixture("tiny-database-saved.xml"));
+}
+
+TEST_F(StoryDbFormatTest, RelayoutIndentsByRegionAndKeepsEmptyLinesOnlyInsideObjects)
+{
+    const std::string text = "  <?xml version=\"1.0\"?>\r\n\r\n<database>\n"
+                             "<databaseInfo>\r<nextObjectID>7</nextObjectID>\n"
+                             "<a>\n<b>x</b>\n</a>\n</databaseInfo>\n\n"
+                             "\t<object type=\"projects\" id=\"z5\">\n"
+                             "<attribute name=\"projname\" type=\"string\">one\n\n  two</attribute>\n"
+                             "   </object>\n\n"
+                             "<OBJECT type=\"OTHER\" id=\"z900\">\n</OBJECT>\n</database>  \r\n";
+    const std::string expected = "<?xml version=\"1.0\"?>\r\n<database>\r\n"
+                                 "<databaseInfo>\r\n    <nextObjectID>112</nextObjectID>\r\n"
+                                 "    <a>\r\n        <b>x</b>\r\n    </a>\r\n</databaseInfo>\r\n"
+                                 "    <object type=\"projects\" id=\"z5\">\r\n"
+                                 "        <attribute name=\"projname\" type=\"string\">one\r\n\r\n"
+                                 "two</attribute>\r\n    </object>\r\n"
+                                 // After a line without "<" the level of another tag is 0.
+                                 "<OBJECT type=\"OTHER\" id=\"z900\">\r\n"
+                                 "</OBJECT>\r\n</database>";
+    EXPECT_EQ(RelayoutStoryDatabase(text), expected);
+}
+
+TEST_F(StoryDbFormatTest, DiskFormHoldsNoAmpersandAndPlainQuotes)
+{
+    const std::string disk =
+        RelayoutStoryDatabase("<database>\n<object type=\"JUNK\" id=\"z1\">\n"
+                              "<attribute name=\"junknotes\" type=\"string\">a &amp; &quot;b&quot;"
+                              "</attribute>\n</object>\n</database>");
+    EXPECT_EQ(disk.find('&'), std::string::npos);
+    EXPECT_NE(disk.find("a \\u2600amp; \"b\""), std::string::npos);
+    EXPECT_EQ(RestoreStoredAmpersands("x\\u2600y\\\\u2600z"), "x&y\\&z");
+}
+
+TEST_F(StoryDbFormatTest, NextObjectIdCountsOnlyScreenplaysAndIdeas)
+{
+    struct Case
+    {
+        std::string text;
+        std::string next;
+    };
+    const std::string object = "<object type=\"PROJECTS\" id=\"z";
+    const std::vector<Case> cases = {
+        {"", "112"},
+        {NewStoryDatabase(), "112"},
+        {object + "112\">\n" + object + "200\">\n", "201"},
+        {"<object type=\"junk\" id=\"z40\">\n", "112"},
+        {object + "1z2z0\">\n", "121"},
+        {object + "zABC\">\n" + "<object type=\"OTHER\" id=\"z900\">\n", "112"},
+        {"<nextObjectID>999</nextObjectID>\n", "112"},
+        {"  <OBJECT TYPE=\"Junk\" ID=\"z300\">\n", "301"},
+        {object + "2147483647\">\n", "2147483648"},
+        {object + "99999999999999999999\">\n" + object + "500\">\n", "501"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NextObjectID(c.text), c.next) << c.text;
+}
+
+TEST_F(StoryDbFormatTest, ObjectStartLinesAreReadInAnyLetterCase)
+{
+    const auto start = ParseObjectStart("<object type=\"projects\" id=\"z1z2\">");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->kind, "projects");
+    EXPECT_EQ(start->id, "12");
+    EXPECT_EQ(ParseObjectStart("<OBJECT id=\"zABC\" TYPE=\"JUNK\">")->id, "ABC");
+    EXPECT_FALSE(ParseObjectStart("<attribute name=\"x\">"));
+    EXPECT_EQ(ObjectStartLine("projects", "112"), "<object type=\"PROJECTS\" id=\"z112\">");
+    EXPECT_EQ(GetTagAttribute("<a name=\"x&LT;y&amp;z\" b=\"2\">", "NAME"), "x<y&z");
+    EXPECT_EQ(GetTagAttribute("<a name=\"x\">", "id"), "");
+}
+
+TEST_F(StoryDbFormatTest, AttributeTypeFollowsFromTheName)
+{
+    EXPECT_EQ(AttributeType("projdate"), "date");
+    EXPECT_EQ(AttributeType("junkdate"), "date");
+    EXPECT_EQ(AttributeType("orphanlevel"), "int16");
+    EXPECT_EQ(AttributeType("projname"), "string");
+    EXPECT_EQ(BuildAttributeLine("anslevel", "4"),
+              "        <attribute name=\"anslevel\" type=\"int16\">4</attribute>");
+}
+
+TEST_F(StoryDbFormatTest, DateTextsBecomeWholeDayNumbers)
+{
+    struct Case
+    {
+        std::string text;
+        std::int64_t number;
+    };
+    const std::int64_t today = 803174400; // 2026-06-15
+    const std::vector<Case> cases = {
+        {"03/15/2010", 290304000},
+        {"3/15/10", 290304000},
+        {"03/15/2010 10:30 AM", 290304000},
+        {"20100315T10:30:00", 290304000},
+        {"2010-03-15T23:59:59Z", 290304000},
+        {"2010-03-15T10:30:00.250z", 290304000},
+        {"01/01/2001", 0},
+        {"12/30/2000", -172800},
+        {"12/31/1999", -31708800},
+        {"01/20/2069", 2147558400},
+        {"12/31/2099", 3124051200},
+        {"00/00/0000", -3187468800},
+        {"", -3187468800},
+        {"abc", today},
+        {"2010-13-15T00:00:00", today},
+        {"2010-03-15T25:00:00", today},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StoryDateNumber(c.text), c.number) << c.text;
+}
+
+TEST_F(StoryDbFormatTest, StoredDateNumbersReadBackAsDateTexts)
+{
+    struct Case
+    {
+        std::string stored;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"290304000", "03/15/2010"},
+        {"0", "01/01/2001"},
+        {"246429084.83396500349044799805", "01/01/2001"},
+        {"", "01/01/2001"},
+        {"abc", "01/01/2001"},
+        {"-172800", "12/30/2000"},
+        {"-31708800", "12/31/1999"},
+        {"2147472000", "01/19/2069"},
+        {"2147558400", "01/20/2069"},
+        {"3124051200", "12/31/2099"},
+        {"-3187468800", "00/00/0000"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StoryDateText(c.stored), c.text) << c.stored;
+}
+
+} // namespace
+} // namespace pv
