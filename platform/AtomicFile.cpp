@@ -96,7 +96,7 @@ public:
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (!m_committed)
+        if (!m_kept)
             ::unlink(m_path.c_str());
     }
 
@@ -113,12 +113,13 @@ public:
         m_fd = -1;
         return ::close(fd) == 0;
     }
-    void Commit() { m_committed = true; }
+    // The file outlives this object; its new owner removes it when it must.
+    void Keep() { m_kept = true; }
 
 private:
     fs::path m_path;
     int m_fd = -1;
-    bool m_committed = false;
+    bool m_kept = false;
 };
 
 // Without the folder's fsync the rename itself may be lost in a crash.
@@ -142,35 +143,58 @@ fs::path SavingPathFor(const fs::path &target)
     return saving;
 }
 
-WriteResult WriteFileAtomically(const fs::path &target, std::string_view bytes)
+PendingFile::PendingFile(const fs::path &target, std::string_view bytes)
+    : m_target(target), m_destination(WhereToWrite(target))
 {
-    const fs::path destination = WhereToWrite(target);
-    TempFile temp(SavingPathFor(destination));
-    if (!temp.Create())
-        return SystemFailure(target, "the temporary copy could not be created", errno);
-    if (!WriteAll(temp.Descriptor(), bytes))
-        return SystemFailure(target, "writing the temporary copy failed", errno);
+    TempFile temp(SavingPathFor(m_destination));
+    m_prepared = [&]() -> WriteResult {
+        if (!temp.Create())
+            return SystemFailure(target, "the temporary copy could not be created", errno);
+        if (!WriteAll(temp.Descriptor(), bytes))
+            return SystemFailure(target, "writing the temporary copy failed", errno);
 
-    struct stat existing{};
-    if (::stat(destination.c_str(), &existing) == 0
-        && ::fchmod(temp.Descriptor(), existing.st_mode & 07777) != 0)
-        return SystemFailure(target, "the file's permissions could not be kept", errno);
+        struct stat existing{};
+        if (::stat(m_destination.c_str(), &existing) == 0
+            && ::fchmod(temp.Descriptor(), existing.st_mode & 07777) != 0)
+            return SystemFailure(target, "the file's permissions could not be kept", errno);
 
-    if (::fsync(temp.Descriptor()) != 0)
-        return SystemFailure(target, "the temporary copy could not be flushed to disk", errno);
-    if (!temp.Close())
-        return SystemFailure(target, "the temporary copy could not be closed", errno);
-    if (const std::optional<std::string> injected = TakeInjectedFailure())
-        return Failure(target, "the file could not be replaced", *injected);
-    if (::rename(SavingPathFor(destination).c_str(), destination.c_str()) != 0)
-        return SystemFailure(target, "the file could not be replaced", errno);
-    temp.Commit();
+        if (::fsync(temp.Descriptor()) != 0)
+            return SystemFailure(target, "the temporary copy could not be flushed to disk", errno);
+        if (!temp.Close())
+            return SystemFailure(target, "the temporary copy could not be closed", errno);
+        if (const std::optional<std::string> injected = TakeInjectedFailure())
+            return Failure(target, "the file could not be replaced", *injected);
+        return {true, {}};
+    }();
+    if (m_prepared)
+        temp.Keep();
+}
 
-    if (const int syncError = SyncFolder(FolderOf(destination)))
-        return Failure(target,
+PendingFile::~PendingFile()
+{
+    if (m_prepared && !m_committed)
+        ::unlink(SavingPathFor(m_destination).c_str());
+}
+
+WriteResult PendingFile::Commit()
+{
+    if (!m_prepared || m_committed)
+        return m_prepared;
+    if (::rename(SavingPathFor(m_destination).c_str(), m_destination.c_str()) != 0)
+        return SystemFailure(m_target, "the file could not be replaced", errno);
+    m_committed = true;
+
+    if (const int syncError = SyncFolder(FolderOf(m_destination)))
+        return Failure(m_target,
                        "the file was replaced, but its folder could not be flushed to disk",
                        SystemReason(syncError));
     return {true, {}};
+}
+
+WriteResult WriteFileAtomically(const fs::path &target, std::string_view bytes)
+{
+    PendingFile pending(target, bytes);
+    return pending.Commit();
 }
 
 void FailNextWrites(int count, std::string reason)

@@ -25,6 +25,30 @@ struct WriteResult
 // caller serialises them (the registry store holds a lock file).
 WriteResult WriteFileAtomically(const std::filesystem::path &target, std::string_view bytes);
 
+// A new content of a file, flushed to disk beside it and waiting to take its
+// place. Lets a caller act between the two steps (the story database rotates its
+// backups there): the target is untouched until Commit, and a pending file that
+// is dropped uncommitted leaves no trace.
+class PendingFile
+{
+public:
+    PendingFile(const std::filesystem::path &target, std::string_view bytes);
+    ~PendingFile();
+    PendingFile(const PendingFile &) = delete;
+    PendingFile &operator=(const PendingFile &) = delete;
+
+    // Whether the new content is safely on disk, and if not, why.
+    const WriteResult &Prepared() const { return m_prepared; }
+    // Renames the new content over the target and flushes the folder.
+    WriteResult Commit();
+
+private:
+    std::filesystem::path m_target;
+    std::filesystem::path m_destination;
+    WriteResult m_prepared;
+    bool m_committed = false;
+};
+
 // The temp file WriteFileAtomically uses for `target`.
 std::filesystem::path SavingPathFor(const std::filesystem::path &target);
 

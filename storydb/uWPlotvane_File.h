@@ -1,0 +1,80 @@
+#pragma once
+
+#include "storydb/uWPlotvane_Type.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Reading, changing and saving the story database "Plotvane.xml" of a story
+// folder. The operations take the database text in its loaded form and never
+// change it; a store or removal saves the changed text and hands it back as it
+// now stands on disk, so the caller need not read the file again.
+//
+// A save never leaves the database missing or partly written: the new text is
+// flushed to a temporary file first, the backups ".bak" and ".ba1" to ".ba5"
+// then rotate by rename (the newest in ".bak"), and only then does the new file
+// take the place of the old one.
+namespace pv {
+
+enum class BackupPolicy { Rotate, Keep };
+
+struct StoryDbResult
+{
+    bool ok = false;
+    std::string error;     // for the user: what failed and why
+    std::string id;        // the id a store gave the object, or the one removed
+    std::string savedText; // the database as saved, in loaded form
+    explicit operator bool() const { return ok; }
+};
+
+struct LoadedStoryDatabase
+{
+    bool ok = false;
+    std::string text;
+    std::string error;
+    explicit operator bool() const { return ok; }
+};
+
+std::filesystem::path StoryDatabasePath(const std::filesystem::path &folder);
+
+// The backup file of the story database: 0 is "Plotvane.bak", 1 to 5 are
+// "Plotvane.ba1" to "Plotvane.ba5".
+inline constexpr int kBackupCount = 6;
+std::filesystem::path StoryBackupPath(const std::filesystem::path &folder, int generation);
+
+// The loaded form of a database file's bytes: UTF-8 (a byte-order mark skipped;
+// bytes that are not UTF-8 read as Windows-1252), CR LF after every line, "&"
+// restored.
+std::string StoryTextFromFileBytes(std::string_view bytes);
+
+LoadedStoryDatabase LoadStoryDatabase(const std::filesystem::path &folder);
+
+// Why a text cannot be a whole database (empty, no "<database>" line, not closed
+// by a "</database>" line), or nothing when it can.
+std::optional<std::string> StoryDatabaseDamage(std::string_view text);
+
+StoryDbResult SaveStoryDatabase(const std::filesystem::path &folder, std::string_view text,
+                                BackupPolicy backups = BackupPolicy::Rotate);
+
+// Replaces the object with the record's id, or adds one when the text holds no
+// object with that id (it then gets NextObjectID of the text). A replaced object
+// moves to the end of the database. The result's id is the one used.
+StoryDbResult StoreScreenplay(const std::filesystem::path &folder, std::string_view text,
+                              const TPlotvane_Data &record,
+                              BackupPolicy backups = BackupPolicy::Rotate);
+StoryDbResult StoreIdea(const std::filesystem::path &folder, std::string_view text,
+                        const TPlotvane_Idea &idea, BackupPolicy backups = BackupPolicy::Rotate);
+
+// Fails, saving nothing, when there is no such object.
+StoryDbResult RemoveScreenplay(const std::filesystem::path &folder, std::string_view text,
+                               const TPlotvane_Data &record);
+StoryDbResult RemoveIdea(const std::filesystem::path &folder, std::string_view text,
+                         const TPlotvane_Idea &idea);
+
+// The id of the first screenplay whose name equals `name` without regard to
+// letter case (accented letters included); empty when there is none.
+std::string FindScreenplayByName(std::string_view text, std::string_view name);
+
+} // namespace pv

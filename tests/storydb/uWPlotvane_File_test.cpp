@@ -1,0 +1,354 @@
+#include "storydb/uWPlotvane_File.h"
+
+#include "TestSupport.h"
+#include "common/uPvcStr.h"
+#include "platform/AtomicFile.h"
+#include "storydb/StoryDbFormat.h"
+#include "storydb/StoryDbObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoryDatabaseFileTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { platform::ResetWriteFailures(); }
+
+    const fs::path &Folder() const { return m_folder.Path(); }
+    fs::path Database() const { return StoryDatabasePath(Folder()); }
+
+    // A database on disk with the template's idea, as a first run leaves it.
+    std::string SavedTemplate()
+    {
+        const StoryDbResult saved = SaveStoryDatabase(Folder(), NewStoryDatabase());
+        EXPECT_TRUE(saved) << saved.error;
+        return saved.savedText;
+    }
+
+    static TPlotvane_Data Screenplay(const std::string &id, const std::string &name)
+    {
+        TPlotvane_Data record;
+        record.sID = id;
+        record.sName = name;
+        record.sMainCharacter = "Who " + name + " is";
+        return record;
+    }
+
+    static std::string NameOf(const std::string &text, const std::string &id)
+    {
+        TPlotvane_Data record;
+        ParseScreenplayObject(GetScreenplayObject(text, id), id, record);
+        return record.sName;
+    }
+
+    std::vector<std::string> Backups() const
+    {
+        std::vector<std::string> contents;
+        for (int generation = 0; generation < kBackupCount; ++generation)
+            contents.push_back(test::ReadBytes(StoryBackupPath(Folder(), generation)));
+        return contents;
+    }
+
+private:
+    test::UsUserOnFixedDay m_user;
+    test::TempFolder m_folder;
+};
+
+TEST_F(StoryDatabaseFileTest, StoringANewScreenplayGivesItTheNextIdAfterTheSampleIdea)
+{
+    const std::string text = SavedTemplate();
+    const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay("", "First"));
+    ASSERT_TRUE(stored) << stored.error;
+    EXPECT_EQ(stored.id, "112");
+
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
+    ASSERT_TRUE(loaded) << loaded.error;
+    EXPECT_EQ(loaded.text, stored.savedText);
+    EXPECT_EQ(ListIdeaIDs(loaded.text), "111,");
+    EXPECT_EQ(ListScreenplayIDs(loaded.text), "112,");
+    EXPECT_NE(test::ReadBytes(Database()).find("    <nextObjectID>113</nextObjectID>"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(platform::SavingPathFor(Database())));
+}
+
+TEST_F(StoryDatabaseFileTest, StoringAgainMovesTheScreenplayToTheEndAndKeepsItsId)
+{
+    std::string text = SavedTemplate();
+    text = StoreScreenplay(Folder(), text, Screenplay("", "First")).savedText;
+    text = StoreScreenplay(Folder(), text, Screenplay("", "Second")).savedText;
+    ASSERT_EQ(ListScreenplayIDs(text), "112,113,");
+
+    const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay("112", "First, edited"));
+    ASSERT_TRUE(stored) << stored.error;
+    EXPECT_EQ(stored.id, "112");
+    EXPECT_EQ(ListScreenplayIDs(stored.savedText), "113,112,");
+    EXPECT_EQ(NameOf(stored.savedText, "112"), "First, edited");
+    EXPECT_EQ(NameOf(stored.savedText, "113"), "Second");
+}
+
+TEST_F(StoryDatabaseFileTest, AnIdThatIsNotInTheDatabaseIsReplacedByTheNextFreeOne)
+{
+    const std::string text = SavedTemplate();
+    const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay("500", "Orphaned"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored.id, "112");
+    EXPECT_EQ(ListScreenplayIDs(stored.savedText), "112,");
+}
+
+TEST_F(StoryDatabaseFileTest, IdeasAreStoredAndRemovedLikeScreenplays)
+{
+    std::string text = SavedTemplate();
+    TPlotvane_Idea idea;
+    idea.sType = "Dialogue";
+    idea.sNotes = "\"You again?\"";
+    idea.sDate = "07/04/2026";
+    const StoryDbResult stored = StoreIdea(Folder(), text, idea);
+    ASSERT_TRUE(stored) << stored.error;
+    EXPECT_EQ(ListIdeaIDs(stored.savedText), "111,112,");
+
+    idea.sID = "111";
+    const StoryDbResult removed = RemoveIdea(Folder(), stored.savedText, idea);
+    ASSERT_TRUE(removed) << removed.error;
+    EXPECT_EQ(ListIdeaIDs(removed.savedText), "112,");
+    EXPECT_EQ(NextObjectID(removed.savedText), "113");
+}
+
+TEST_F(StoryDatabaseFileTest, RemovingAnUnknownScreenplayChangesNoFile)
+{
+    std::string text = SavedTemplate();
+    text = StoreScreenplay(Folder(), text, Screenplay("", "Kept")).savedText;
+    const std::string before = test::ReadBytes(Database());
+    const std::vector<std::string> backupsBefore = Backups();
+
+    const StoryDbResult removed = RemoveScreenplay(Folder(), text, Screenplay("999", "Nobody"));
+    EXPECT_FALSE(removed);
+    EXPECT_FALSE(removed.error.empty());
+    EXPECT_EQ(test::ReadBytes(Database()), before);
+    EXPECT_EQ(Backups(), backupsBefore);
+}
+
+TEST_F(StoryDatabaseFileTest, BackupsHoldTheSixPreviousVersionsNewestFirst)
+{
+    std::string text = SavedTemplate();
+    std::vector<std::string> versions{test::ReadBytes(Database())};
+    for (int i = 1; i <= 8; ++i) {
+        text = StoreScreenplay(Folder(), text, Screenplay("112", "Version " + std::to_string(i))).savedText;
+        versions.push_back(test::ReadBytes(Database()));
+    }
+    const std::vector<std::string> backups = Backups();
+    for (int generation = 0; generation < kBackupCount; ++generation)
+        EXPECT_EQ(backups[generation], versions[versions.size() - 2 - generation])
+            << "backup " << generation;
+}
+
+TEST_F(StoryDatabaseFileTest, SavingWithoutRotationLeavesTheBackupsAlone)
+{
+    std::string text = SavedTemplate();
+    text = StoreScreenplay(Folder(), text, Screenplay("", "One")).savedText;
+    fs::remove(StoryBackupPath(Folder(), 0)); // a gap in the series stays a gap
+    const std::vector<std::string> before = Backups();
+
+    ASSERT_TRUE(StoreScreenplay(Folder(), text, Screenplay("", "Two"), BackupPolicy::Keep));
+    EXPECT_EQ(Backups(), before);
+
+    ASSERT_TRUE(SaveStoryDatabase(Folder(), text));
+    EXPECT_FALSE(fs::exists(StoryBackupPath(Folder(), 1)));
+    EXPECT_FALSE(test::ReadBytes(StoryBackupPath(Folder(), 0)).empty());
+}
+
+TEST_F(StoryDatabaseFileTest, AFailedWriteSaysWhyAndChangesNothing)
+{
+    std::string text = SavedTemplate();
+    text = StoreScreenplay(Folder(), text, Screenplay("", "Safe")).savedText;
+    const std::string before = test::ReadBytes(Database());
+    const std::vector<std::string> backupsBefore = Backups();
+
+    platform::FailNextWrites(1, "No space left on device");
+    const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay("112", "Lost?"));
+    EXPECT_FALSE(stored);
+    EXPECT_NE(stored.error.find("No space left on device"), std::string::npos) << stored.error;
+    EXPECT_EQ(stored.id, "112");
+    EXPECT_EQ(test::ReadBytes(Database()), before);
+    EXPECT_EQ(Backups(), backupsBefore);
+    EXPECT_FALSE(fs::exists(platform::SavingPathFor(Database())));
+}
+
+TEST_F(StoryDatabaseFileTest, ADamagedTextIsNeverSaved)
+{
+    SavedTemplate();
+    const std::string before = test::ReadBytes(Database());
+    for (const std::string &damaged : {std::string(), std::string("\r\n  \r\n"),
+                                      std::string("<database>\r\n<object type=\"JUNK\" id=\"z1\">")}) {
+        EXPECT_TRUE(StoryDatabaseDamage(damaged));
+        const StoryDbResult saved = SaveStoryDatabase(Folder(), damaged);
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(saved.error.empty());
+        EXPECT_EQ(test::ReadBytes(Database()), before);
+    }
+    EXPECT_FALSE(StoryDatabaseDamage(NewStoryDatabase()));
+}
+
+// A file that was cut off: the next store keeps every line it still had.
+TEST_F(StoryDatabaseFileTest, ATruncatedDatabaseLosesNothingOnTheNextStore)
+{
+    std::string text = SavedTemplate();
+    text = StoreScreenplay(Folder(), text, Screenplay("", "Complete")).savedText;
+    text = StoreScreenplay(Folder(), text, Screenplay("", "Cut off")).savedText;
+    const std::string disk = test::ReadBytes(Database());
+    const std::string truncated = disk.substr(0, disk.find("ansmaincharacter", disk.find("z113")));
+    test::WriteBytes(Database(), truncated);
+
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(StoryDatabaseDamage(loaded.text));
+    const StoryDbResult stored = StoreScreenplay(Folder(), loaded.text, Screenplay("", "New"));
+    ASSERT_TRUE(stored) << stored.error;
+
+    EXPECT_FALSE(StoryDatabaseDamage(stored.savedText));
+    EXPECT_EQ(ListScreenplayIDs(stored.savedText), "112,113,114,");
+    EXPECT_EQ(NameOf(stored.savedText, "112"), "Complete");
+    EXPECT_EQ(NameOf(stored.savedText, "114"), "New");
+    const std::string saved = test::ReadBytes(Database());
+    for (std::string_view line : SplitLines(truncated)) {
+        if (StartsWith(TrimView(line), "<nextObjectID>"))
+            continue;
+        EXPECT_NE(saved.find(std::string(TrimView(line))), std::string::npos) << line;
+    }
+    EXPECT_EQ(test::ReadBytes(StoryBackupPath(Folder(), 0)), truncated);
+}
+
+TEST_F(StoryDatabaseFileTest, AnUnclosedObjectNeitherSpreadsNorIsCutOut)
+{
+    std::string text = SavedTemplate();
+    text = StoreScreenplay(Folder(), text, Screenplay("", "Unclosed")).savedText;
+    text = StoreScreenplay(Folder(), text, Screenplay("", "Neighbour")).savedText;
+    const std::size_t unclosedEnd = text.find("</object>", text.find("z112"));
+    text.erase(unclosedEnd, std::string("</object>").size());
+
+    const StoryDbResult replaced = StoreScreenplay(Folder(), text, Screenplay("112", "Replaced"));
+    EXPECT_FALSE(replaced);
+    const StoryDbResult removed = RemoveScreenplay(Folder(), text, Screenplay("112", ""));
+    EXPECT_FALSE(removed);
+
+    const StoryDbResult neighbour = StoreScreenplay(Folder(), text, Screenplay("113", "Neighbour 2"));
+    ASSERT_TRUE(neighbour) << neighbour.error;
+    EXPECT_EQ(ListScreenplayIDs(neighbour.savedText), "112,113,");
+    EXPECT_EQ(NameOf(neighbour.savedText, "113"), "Neighbour 2");
+    EXPECT_NE(neighbour.savedText.find("Unclosed"), std::string::npos);
+}
+
+TEST_F(StoryDatabaseFileTest, HandWrittenStartLinesAreFoundAndReplaced)
+{
+    const std::string text = "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<database>\r\n"
+                             "\t<object id=\"z5\" type=\"projects\">\r\n"
+                             "<attribute name=\"projname\" type=\"string\">Old</attribute>\r\n"
+                             "</object>\r\n"
+                             "<OBJECT TYPE=\"JUNK\" ID=\"zABC\">\r\n</OBJECT>\r\n</database>\r\n";
+    const StoryDbResult screenplay = StoreScreenplay(Folder(), text, Screenplay("5", "New"));
+    ASSERT_TRUE(screenplay) << screenplay.error;
+    EXPECT_EQ(ListScreenplayIDs(screenplay.savedText), "5,");
+    EXPECT_EQ(NameOf(screenplay.savedText, "5"), "New");
+
+    TPlotvane_Idea idea;
+    idea.sID = "ABC";
+    idea.sType = "Book";
+    const StoryDbResult stored = StoreIdea(Folder(), screenplay.savedText, idea);
+    ASSERT_TRUE(stored) << stored.error;
+    EXPECT_EQ(ListIdeaIDs(stored.savedText), "ABC,");
+}
+
+TEST_F(StoryDatabaseFileTest, FilesInOtherEncodingsAreRead)
+{
+    const std::string disk = RelayoutStoryDatabase(NewStoryDatabase());
+    test::WriteBytes(Database(), disk);
+    const std::string withoutMark = LoadStoryDatabase(Folder()).text;
+    test::WriteBytes(Database(), "\xEF\xBB\xBF" + disk);
+    EXPECT_EQ(LoadStoryDatabase(Folder()).text, withoutMark);
+    EXPECT_EQ(withoutMark.substr(0, 5), "<?xml");
+
+    test::WriteBytes(Database(), "<database>\r\n<object type=\"PROJECTS\" id=\"z112\">\r\n"
+                                 "<attribute name=\"projname\" type=\"string\">Caf\xE9 \x93quoted\x94</attribute>\r\n"
+                                 "</object>\r\n</database>");
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(NameOf(loaded.text, "112"), "Caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D");
+}
+
+TEST_F(StoryDatabaseFileTest, AMissingDatabaseIsReportedNotInvented)
+{
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.error.find(kStoryDatabaseFileName), std::string::npos) << loaded.error;
+}
+
+TEST_F(StoryDatabaseFileTest, ScreenplaysAreFoundByNameInAnyLetterCase)
+{
+    std::string text = SavedTemplate();
+    text = StoreScreenplay(Folder(), text, Screenplay("", "My Movie")).savedText;
+    text = StoreScreenplay(Folder(), text, Screenplay("", "CAF\xC3\x89")).savedText;
+    EXPECT_EQ(FindScreenplayByName(text, "my movie"), "112");
+    EXPECT_EQ(FindScreenplayByName(text, "caf\xC3\xA9"), "113");
+    EXPECT_EQ(FindScreenplayByName(text, "Cafe"), "");
+    EXPECT_EQ(FindScreenplayByName(text, ""), "");
+}
+
+// The database is replaced in one step: whenever the writer dies, the file that
+// is left loads and holds either the screenplay as it was or as it was being saved.
+TEST_F(StoryDatabaseFileTest, AWriterKilledAtAnyMomentLeavesAWholeDatabase)
+{
+    ASSERT_TRUE(StoreScreenplay(Folder(), SavedTemplate(), Screenplay("", "Version 0")));
+    std::mt19937 random(20261214);
+    int lastVersion = 0;
+    for (int round = 0; round < 50; ++round) {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            std::string text = LoadStoryDatabase(Folder()).text;
+            for (int version = lastVersion + 1;; ++version) {
+                text = StoreScreenplay(Folder(), text, Screenplay("112", "Version " + std::to_string(version)))
+                           .savedText;
+                if (write(pipeEnds[1], &version, sizeof version) != sizeof version)
+                    _exit(1);
+            }
+        }
+        close(pipeEnds[1]);
+        int reported = 0;
+        const int storesBeforeKill = static_cast<int>(random() % 4);
+        for (int i = 0; i < storesBeforeKill; ++i)
+            ASSERT_EQ(read(pipeEnds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
+        usleep(static_cast<useconds_t>(random() % 3000));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        while (read(pipeEnds[0], &reported, sizeof reported) == sizeof reported) {
+        }
+        close(pipeEnds[0]);
+        const int confirmed = std::max(lastVersion, reported);
+
+        const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
+        ASSERT_TRUE(loaded) << loaded.error;
+        ASSERT_FALSE(StoryDatabaseDamage(loaded.text)) << "round " << round;
+        ASSERT_EQ(ListScreenplayIDs(loaded.text), "112,") << "round " << round;
+        const std::string name = NameOf(loaded.text, "112");
+        EXPECT_TRUE(name == "Version " + std::to_string(confirmed)
+                    || name == "Version " + std::to_string(confirmed + 1))
+            << "round " << round << ": " << name << " after version " << confirmed;
+        lastVersion = std::stoi(name.substr(8));
+    }
+}
+
+} // namespace
+} // namespace pv
