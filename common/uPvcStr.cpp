@@ -38,6 +38,8 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t &codePoin
     return length;
 }
 
+} // namespace
+
 void AppendUtf8(std::string &out, char32_t codePoint)
 {
     if (codePoint < 0x80) {
@@ -56,6 +58,8 @@ void AppendUtf8(std::string &out, char32_t codePoint)
         out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
     }
 }
+
+namespace {
 
 // Unicode's case table, whatever locale the process runs in.
 locale_t UnicodeCaseLocale()

@@ -21,6 +21,9 @@ std::string PadLeft(std::string_view text, char pad, std::size_t length);
 std::string UpperText(std::string_view text);
 std::string LowerText(std::string_view text);
 
+// Appends the UTF-8 bytes of one Unicode code point.
+void AppendUtf8(std::string &out, char32_t codePoint);
+
 // Upper case for every letter Unicode knows (é to É, ß stays), for comparing
 // names as a reader would. Bytes that are not UTF-8 stay as they are.
 std::string LocaleUpperText(std::string_view text);

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cctype>
+#include <cmath>
 
 namespace pv {
 namespace {
@@ -142,9 +143,9 @@ std::optional<int> DigitsValue(std::string_view digits)
     return value;
 }
 
-// An ISO 8601 moment with "T" after its separators are gone: "20100315T10:30:00".
-// Only its calendar day matters; the time must still be a time.
-std::optional<TDateTime> ReadIsoDay(std::string_view text)
+} // namespace
+
+std::optional<TDateTime> ReadIsoMoment(std::string_view text)
 {
     std::string compact;
     for (char c : text)
@@ -157,10 +158,11 @@ std::optional<TDateTime> ReadIsoDay(std::string_view text)
     const auto year = DigitsValue(date.substr(0, 4));
     const auto month = DigitsValue(date.substr(4, 2));
     const auto day = DigitsValue(date.substr(6, 2));
-    if (!year || !month || !day)
+    const auto calendarDay = year && month && day ? TryEncodeDate(*year, *month, *day) : std::nullopt;
+    if (!calendarDay)
         return std::nullopt;
 
-    std::string time = compact.substr(t + 1);
+    std::string time = t == std::string::npos ? std::string() : compact.substr(t + 1);
     int parts[3] = {0, 0, 0};
     int count = 0;
     while (!time.empty()) {
@@ -171,15 +173,18 @@ std::optional<TDateTime> ReadIsoDay(std::string_view text)
             return std::nullopt;
         parts[count++] = *value;
     }
-    if (count > 0 && !TryEncodeTime(parts[0], parts[1], parts[2]))
+    const auto timeOfDay = TryEncodeTime(parts[0], parts[1], parts[2]);
+    if (!timeOfDay)
         return std::nullopt;
-    return TryEncodeDate(*year, *month, *day);
+    return *calendarDay + *timeOfDay;
 }
 
-std::optional<TDateTime> ReadDateText(std::string_view text)
+std::optional<TDateTime> ReadStoryDate(std::string_view text)
 {
-    if (Contains(text, "T"))
-        return ReadIsoDay(text);
+    if (Contains(text, "T")) {
+        const auto moment = ReadIsoMoment(text);
+        return moment ? std::optional<TDateTime>(std::floor(*moment)) : std::nullopt;
+    }
     if (auto whole = TryTextToDate(text))
         return whole;
     // A date-and-time text: the date is what stands before the first blank.
@@ -188,8 +193,6 @@ std::optional<TDateTime> ReadDateText(std::string_view text)
         return TryTextToDate(text.substr(0, blank));
     return std::nullopt;
 }
-
-} // namespace
 
 std::string NewStoryDatabase()
 {
@@ -373,7 +376,7 @@ std::string BuildAttributeLine(std::string_view name, std::string_view value)
 
 std::int64_t StoryDateNumber(std::string_view dateText)
 {
-    return DateToSeconds(ReadDateText(dateText).value_or(Today()));
+    return DateToSeconds(ReadStoryDate(dateText).value_or(Today()));
 }
 
 std::string StoryDateText(std::string_view storedValue)

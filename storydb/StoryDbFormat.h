@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/uPvcDate.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -71,6 +73,14 @@ std::string UnescapeXmlText(std::string_view text);
 std::string BuildAttributeLine(std::string_view name, std::string_view value);
 
 // --- Dates ------------------------------------------------------------------
+
+// An ISO 8601 moment ("2010-03-15T10:30:00Z", "20100315T10:30"), taken as given
+// without time-zone conversion; nothing when it is not one.
+std::optional<TDateTime> ReadIsoMoment(std::string_view text);
+
+// The day a record's date text names: a date text, a date-and-time text or an
+// ISO 8601 text with "T"; nothing when none of these can read it.
+std::optional<TDateTime> ReadStoryDate(std::string_view text);
 
 // The date number stored for a record's date text: whole seconds since
 // 2001-01-01 of the text's day. Reads date texts, date-and-time texts and ISO

@@ -1,6 +1,7 @@
 #include "storydb/StoryDbObjects.h"
 
 #include "common/uPvcStr.h"
+#include "storydb/RecordFields.h"
 #include "storydb/StoryDbFormat.h"
 
 #include <pugixml.hpp>
@@ -10,41 +11,13 @@
 namespace pv {
 namespace {
 
-// Where an attribute's value lives in its record; a null field marks a value
-// that is written the same on every store and ignored on reading.
 template<class Record>
-struct AttributeField
-{
-    std::string_view name;
-    std::string &(*field)(Record &);
-    std::string_view fixedValue = {};
-};
-
-template<auto Member>
-std::string &Text(TPlotvane_Data &record)
-{
-    return record.*Member;
-}
-template<int Index>
-std::string &ActI(TPlotvane_Data &record)
-{
-    return record.aActI[Index];
-}
-template<int Index>
-std::string &ActIIYes(TPlotvane_Data &record)
-{
-    return record.aActIIY[Index];
-}
-template<int Index>
-std::string &ActIINo(TPlotvane_Data &record)
-{
-    return record.aActIIN[Index];
-}
-template<auto Member>
-std::string &IdeaText(TPlotvane_Idea &idea)
-{
-    return idea.*Member;
-}
+using AttributeField = fields::Field<Record>;
+using fields::ActI;
+using fields::ActIINo;
+using fields::ActIIYes;
+using fields::IdeaText;
+using fields::Text;
 
 using D = TPlotvane_Data;
 

@@ -32,49 +32,9 @@ class StoryDbObjectsTest : public ::testing::Test
     test::UsUserOnFixedDay m_user;
 };
 
-// Writes every text of the record as it goes into the database and names it after its field.
-TPlotvane_Data EveryFieldFilled()
-{
-    const std::string tricky = "CR LF\r\ninside, \"quotes\", <tag> & co, \\u2600, "
-                               "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80, C:\\notes\\new";
-    TPlotvane_Data r;
-    int n = 0;
-    const auto next = [&](const char *field) { return std::string(field) + " " + std::to_string(++n) + ": " + tricky; };
-    r.sName = next("name");
-    r.sAuthor = next("author");
-    r.sStatus = next("status");
-    r.sGenre = next("genre");
-    r.sSource = next("source");
-    r.sStartDate = "03/07/2024";
-    r.sOverview = next("overview");
-    r.sNotes = next("notes") + "\r\n\r\nafter an empty line";
-    r.sMainCharacter = next("main character");
-    r.sAccomplish = next("accomplish");
-    r.sStopHim = next("stop him");
-    r.sFails = next("fails");
-    r.sOrphan = next("orphan");
-    r.sWanderer = next("wanderer");
-    r.sWarrior = next("warrior");
-    r.sMartyr = next("martyr");
-    r.sCentralQuestion = next("central question");
-    r.sFormula = next("formula");
-    for (auto &text : r.aActI)
-        text = next("act I");
-    for (auto &text : r.aActIIY)
-        text = next("act II yes");
-    for (auto &text : r.aActIIN)
-        text = next("act II no");
-    r.sBigYes = next("big yes");
-    r.sNo = next("no");
-    r.sBigNo = next("big no");
-    r.sFinalYes = next("final yes");
-    r.sID = "4711";
-    return r;
-}
-
 TEST_F(StoryDbObjectsTest, AScreenplayWithEveryFieldFilledComesBackUnchanged)
 {
-    const TPlotvane_Data original = EveryFieldFilled();
+    const TPlotvane_Data original = test::EveryFieldFilled();
     const std::string text = SavedAndLoaded(WithObject(BuildScreenplayObject(original)));
 
     EXPECT_EQ(ListScreenplayIDs(text), "4711,");
