@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,6 +43,10 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 std::optional<std::int64_t> ParseInt64(std::string_view text);
 
 bool StartsWith(std::string_view text, std::string_view prefix);
+// Whether `text` begins with `lowerPrefix` when ASCII letters are folded;
+// `lowerPrefix` is written in lower case.
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix);
+bool EqualsNoCase(std::string_view text, std::string_view lowerText);
 bool Contains(std::string_view text, std::string_view part);
 
 // Drops leading and trailing characters up to U+0020 (blanks and control characters).
@@ -62,13 +67,19 @@ struct TextLine
 template<class Visit>
 void ForEachLine(std::string_view text, Visit visit)
 {
+    // The next CR and LF are looked up with memchr and remembered, so long texts
+    // are scanned at memory speed and never twice.
+    std::size_t nextCr = text.find('\r');
+    std::size_t nextLf = text.find('\n');
     std::size_t begin = 0;
     while (begin < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", begin);
+        if (nextCr != std::string_view::npos && nextCr < begin)
+            nextCr = text.find('\r', begin);
+        if (nextLf != std::string_view::npos && nextLf < begin)
+            nextLf = text.find('\n', begin);
+        const std::size_t end = std::min(std::min(nextCr, nextLf), text.size());
         std::size_t next = end;
-        if (end == std::string_view::npos) {
-            end = next = text.size();
-        } else {
+        if (end < text.size()) {
             ++next;
             if (text[end] == '\r' && next < text.size() && text[next] == '\n')
                 ++next;

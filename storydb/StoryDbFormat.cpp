@@ -8,6 +8,9 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace pv {
 namespace {
@@ -124,9 +127,59 @@ int ObjectRegionLevel(std::string_view line, int previousLevel)
     return StartsWith(line, "<") ? previousLevel : 0;
 }
 
-std::string ToDiskForm(std::string_view line)
+// Appends a line as the disk holds it: "&quot;" as a plain double quote, every
+// other "&" as \u2600.
+void AppendDiskForm(std::string &out, std::string_view line)
 {
-    return ReplaceAll(ReplaceAll(line, "&quot;", "\""), "&", kStoredAmpersand);
+    constexpr std::string_view quote = "&quot;";
+    std::size_t from = 0;
+    for (std::size_t amp = line.find('&'); amp != std::string_view::npos; amp = line.find('&', from)) {
+        out.append(line.substr(from, amp - from));
+        if (line.substr(amp, quote.size()) == quote) {
+            out.push_back('"');
+            from = amp + quote.size();
+        } else {
+            out.append(kStoredAmpersand);
+            from = amp + 1;
+        }
+    }
+    out.append(line.substr(from));
+}
+
+// Appends a line as it reads back from the disk: "&quot;" as a plain double
+// quote, and \u2600 as "&".
+void AppendLoadedForm(std::string &out, std::string_view line)
+{
+    constexpr std::string_view quote = "&quot;";
+    std::size_t from = 0;
+    const auto nextSpecial = [&](std::size_t at) {
+        return std::min(line.find('&', at), line.find('\\', at));
+    };
+    for (std::size_t at = nextSpecial(0); at != std::string_view::npos; at = nextSpecial(from)) {
+        out.append(line.substr(from, at - from));
+        if (line.substr(at, quote.size()) == quote) {
+            out.push_back('"');
+            from = at + quote.size();
+        } else if (line.substr(at, kStoredAmpersand.size()) == kStoredAmpersand) {
+            out.push_back('&');
+            from = at + kStoredAmpersand.size();
+        } else {
+            out.push_back(line[at]);
+            from = at + 1;
+        }
+    }
+    out.append(line.substr(from));
+}
+
+std::string TrimmedInPlace(std::string text)
+{
+    const std::string_view trimmed = TrimView(text);
+    if (trimmed.size() == text.size())
+        return text;
+    const std::size_t front = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.resize(front + trimmed.size());
+    text.erase(0, front);
+    return text;
 }
 
 // ---- dates -----------------------------------------------------------------
@@ -209,49 +262,90 @@ std::string NewStoryDatabase()
     return text;
 }
 
-std::string RelayoutStoryDatabase(std::string_view text)
+StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm)
 {
-    const std::string nextIdLine = "<nextObjectID>" + NextObjectID(text) + "</nextObjectID>";
+    constexpr std::string_view idLineStart = "<nextObjectID>";
+    constexpr std::string_view idLineEnd = "</nextObjectID>";
     Region region = Region::BeforeInfo;
     InfoBlockIndenter infoIndenter;
     int objectLevel = 0;
     bool insideObject = false;
     bool firstLine = true;
+    std::int64_t highestId = kLowestFreeObjectId - 1;
+    // Where the next free id goes, in the disk and the loaded form; it is known
+    // only once every object has been seen.
+    std::vector<std::pair<std::size_t, std::size_t>> idPlaces;
 
-    std::string result;
-    result.reserve(text.size() + text.size() / 8);
-    for (std::string_view rawLine : SplitLines(text)) {
-        std::string_view line = TrimView(rawLine);
-        if (StartsWith(line, "<nextObjectID>"))
-            line = nextIdLine;
+    std::size_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    StoryDbLayout layout;
+    layout.disk.reserve(size + size / 8);
+    if (withLoadedForm)
+        layout.loaded.reserve(size + size / 8);
+    const auto layOutLine = [&](const TextLine &rawLine) {
+        std::string_view line = TrimView(rawLine.text);
+        NoteObjectId(line, highestId);
+        const bool idLine = StartsWith(line, idLineStart);
+        if (idLine)
+            line = idLineStart;
 
         if (region == Region::BeforeInfo && StartsWith(line, "<databaseInfo>"))
             region = Region::Info;
         if (region != Region::Objects && StartsWith(line, "<object "))
             region = Region::Objects;
 
-        const std::string lower = LowerText(line.substr(0, 10));
-        if (StartsWith(lower, "<object "))
+        if (StartsWithNoCase(line, "<object "))
             insideObject = true;
         const bool lineIsInsideObject = insideObject;
-        if (StartsWith(lower, "</object>"))
+        if (StartsWithNoCase(line, "</object>"))
             insideObject = false;
 
         int level = 0;
         if (region == Region::Info)
-            level = infoIndenter.LevelOf(line);
+            level = infoIndenter.LevelOf(idLine ? "<nextObjectID></nextObjectID>" : line);
         else if (region == Region::Objects)
             level = objectLevel = ObjectRegionLevel(line, objectLevel);
 
         if (line.empty() && !lineIsInsideObject)
-            continue;
-        if (!firstLine)
-            result += kCrLf;
+            return;
+        if (!firstLine) {
+            layout.disk += kCrLf;
+            if (withLoadedForm)
+                layout.loaded += kCrLf;
+        }
         firstLine = false;
-        result += Blanks(line.empty() ? 0 : level * 4);
-        result += ToDiskForm(line);
+        const std::size_t blanks = line.empty() ? 0 : static_cast<std::size_t>(level) * 4;
+        layout.disk.append(blanks, ' ');
+        AppendDiskForm(layout.disk, line);
+        if (withLoadedForm) {
+            layout.loaded.append(blanks, ' ');
+            AppendLoadedForm(layout.loaded, line);
+        }
+        if (idLine) {
+            idPlaces.emplace_back(layout.disk.size(), layout.loaded.size());
+            layout.disk += idLineEnd;
+            if (withLoadedForm)
+                layout.loaded += idLineEnd;
+        }
+    };
+    for (std::string_view piece : pieces)
+        ForEachLine(piece, layOutLine);
+    const std::string nextId = std::to_string(highestId + 1);
+    for (auto place = idPlaces.rbegin(); place != idPlaces.rend(); ++place) {
+        layout.disk.insert(place->first, nextId);
+        if (withLoadedForm)
+            layout.loaded.insert(place->second, nextId);
     }
-    return Trim(result);
+    layout.disk = TrimmedInPlace(std::move(layout.disk));
+    if (withLoadedForm)
+        layout.loaded = TrimmedInPlace(std::move(layout.loaded)) + std::string(kCrLf);
+    return layout;
+}
+
+std::string RelayoutStoryDatabase(std::string_view text)
+{
+    return LayOutStoryDatabase(std::span<const std::string_view>(&text, 1), false).disk;
 }
 
 std::string RestoreStoredAmpersands(std::string_view text)
@@ -261,13 +355,23 @@ std::string RestoreStoredAmpersands(std::string_view text)
 
 std::optional<ObjectStart> ParseObjectStart(std::string_view trimmedLine)
 {
-    constexpr std::string_view opening = "<object ";
-    if (LowerText(trimmedLine.substr(0, opening.size())) != opening)
+    if (!StartsWithNoCase(trimmedLine, "<object "))
         return std::nullopt;
     ObjectStart start;
     start.kind = LowerText(GetTagAttribute(trimmedLine, "type"));
     start.id = ReplaceAll(GetTagAttribute(trimmedLine, "id"), "z", "");
     return start;
+}
+
+void NoteObjectId(std::string_view trimmedLine, std::int64_t &highest)
+{
+    // Most lines are attributes or text; only "<o..." can open an object.
+    if (trimmedLine.size() < 2 || trimmedLine[0] != '<'
+        || (trimmedLine[1] != 'o' && trimmedLine[1] != 'O'))
+        return;
+    const auto start = ParseObjectStart(trimmedLine);
+    if (start && (start->kind == kScreenplayKind || start->kind == kIdeaKind))
+        highest = std::max(highest, ParseInt64(start->id).value_or(kLowestFreeObjectId - 1));
 }
 
 std::string ObjectStartLine(std::string_view kind, std::string_view id)
@@ -278,12 +382,7 @@ std::string ObjectStartLine(std::string_view kind, std::string_view id)
 std::string NextObjectID(std::string_view text)
 {
     std::int64_t highest = kLowestFreeObjectId - 1;
-    for (std::string_view line : SplitLines(text)) {
-        const auto start = ParseObjectStart(TrimView(line));
-        if (!start || (start->kind != kScreenplayKind && start->kind != kIdeaKind))
-            continue;
-        highest = std::max(highest, ParseInt64(start->id).value_or(kLowestFreeObjectId - 1));
-    }
+    ForEachLine(text, [&](const TextLine &line) { NoteObjectId(TrimView(line.text), highest); });
     return std::to_string(highest + 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,16 @@ std::string NewStoryDatabase();
 // after the last.
 std::string RelayoutStoryDatabase(std::string_view text);
 
+// The disk form of a text given in pieces and, when asked for, the loaded form of
+// that disk form (what reading the file back would give), made in one pass. The
+// text is the pieces one after the other; a piece ends where a line ends.
+struct StoryDbLayout
+{
+    std::string disk;
+    std::string loaded;
+};
+StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm);
+
 // Turns the disk form's \u2600 back into "&".
 std::string RestoreStoredAmpersands(std::string_view text);
 
@@ -51,6 +62,9 @@ std::string ObjectStartLine(std::string_view kind, std::string_view id);
 
 // One more than the highest screenplay or idea id of the text, at least 112.
 std::string NextObjectID(std::string_view text);
+
+// Raises `highest` to the id of a screenplay or idea whose start line this is.
+void NoteObjectId(std::string_view trimmedLine, std::int64_t &highest);
 
 // The value of attribute `name` in a tag's text, entities decoded; empty when
 // the tag has no such attribute.

@@ -127,12 +127,6 @@ std::string GetObject(std::string_view text, std::string_view kind, std::string_
     return span ? ObjectText(text, *span) : std::string();
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix)
-{
-    return text.size() >= lowerPrefix.size()
-           && LowerText(text.substr(0, lowerPrefix.size())) == lowerPrefix;
-}
-
 constexpr std::string_view kAttributeStart = "<attribute ";
 constexpr std::string_view kAttributeEnd = "</attribute>";
 

@@ -6,8 +6,11 @@
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <system_error>
+#include <vector>
 
 namespace pv {
 namespace {
@@ -49,38 +52,109 @@ void RotateBackups(const fs::path &folder)
     }
 }
 
-// The loaded form of what a save has just written.
+// The loaded form of a database file's text: CR LF after every line, \u2600 as "&".
 std::string LoadedForm(std::string_view diskText)
 {
     std::string text;
     text.reserve(diskText.size() + 2);
     ForEachLine(diskText, [&](const TextLine &line) {
-        text.append(line.text);
+        std::size_t from = 0;
+        for (std::size_t at = line.text.find(kStoredAmpersand); at != std::string_view::npos;
+             at = line.text.find(kStoredAmpersand, from)) {
+            text.append(line.text.substr(from, at - from));
+            text.push_back('&');
+            from = at + kStoredAmpersand.size();
+        }
+        text.append(line.text.substr(from));
         text.append("\r\n");
     });
-    return RestoreStoredAmpersands(text);
+    return text;
 }
 
-std::string WithoutSpan(std::string_view text, const ObjectSpan &span)
+bool HasDatabaseLine(std::string_view piece)
 {
-    std::string result(text.substr(0, span.begin));
-    result.append(text.substr(span.end));
+    for (std::size_t at = 0; at < piece.size();) {
+        std::size_t end = piece.find('\n', at);
+        if (end == std::string_view::npos)
+            end = piece.size();
+        if (EqualsNoCase(TrimView(piece.substr(at, end - at)), "<database>"))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Why the text made of `pieces` cannot be a whole database, or nothing.
+std::optional<std::string> DamageOf(std::span<const std::string_view> pieces)
+{
+    std::optional<std::string_view> lastLine;
+    for (auto piece = pieces.rbegin(); piece != pieces.rend() && !lastLine; ++piece) {
+        const std::string_view trimmed = TrimView(*piece);
+        if (trimmed.empty())
+            continue;
+        const std::size_t lastBreak = trimmed.find_last_of("\r\n");
+        lastLine = TrimView(lastBreak == std::string_view::npos ? trimmed : trimmed.substr(lastBreak + 1));
+    }
+    if (!lastLine)
+        return "it is empty";
+    if (std::none_of(pieces.begin(), pieces.end(), HasDatabaseLine))
+        return "it has no <database> line";
+    if (!EqualsNoCase(*lastLine, "</database>"))
+        return "it ends before its closing </database> line";
+    return std::nullopt;
+}
+
+StoryDbResult SavePieces(const fs::path &folder, std::span<const std::string_view> pieces,
+                         BackupPolicy backups)
+{
+    const fs::path database = StoryDatabasePath(folder);
+    if (const auto damage = DamageOf(pieces))
+        return Failed("The story database was not saved to \"" + database.string()
+                      + "\" because the text to save is damaged: " + *damage + ".");
+
+    StoryDbLayout layout = LayOutStoryDatabase(pieces, true);
+    platform::PendingFile pending(database, layout.disk);
+    if (!pending.Prepared())
+        return Failed(pending.Prepared().error);
+    if (backups == BackupPolicy::Rotate)
+        RotateBackups(folder);
+    if (const platform::WriteResult committed = pending.Commit(); !committed)
+        return Failed(committed.error);
+
+    StoryDbResult result;
+    result.ok = true;
+    result.savedText = std::move(layout.loaded);
     return result;
 }
 
-// Puts an object in front of the database's closing line, or closes a database
-// that lost its closing line behind the new object, so nothing already in the
-// text is ever cut away.
-std::string WithObjectAtEnd(std::string text, std::optional<std::size_t> closing,
-                            const std::string &object)
+// The text with `removed` cut out (when given) and `object` put in front of the
+// database's closing line, as pieces that each end where a line ends. A
+// database that lost its closing line gets one behind the new object, so
+// nothing already in the text is ever cut away.
+std::vector<std::string_view> SplicedPieces(std::string_view text, const StoryDbIndex &index,
+                                            const ObjectSpan *removed, std::string_view object)
 {
-    if (closing) {
-        text.insert(*closing, object);
-        return text;
+    std::vector<std::string_view> pieces;
+    const auto addWithoutRemoved = [&](std::size_t from, std::size_t to) {
+        if (removed && removed->begin >= from && removed->end <= to) {
+            pieces.push_back(text.substr(from, removed->begin - from));
+            pieces.push_back(text.substr(removed->end, to - removed->end));
+        } else {
+            pieces.push_back(text.substr(from, to - from));
+        }
+    };
+    if (index.closing) {
+        addWithoutRemoved(0, *index.closing);
+        pieces.push_back(object);
+        addWithoutRemoved(*index.closing, text.size());
+        return pieces;
     }
+    addWithoutRemoved(0, text.size());
     if (!text.empty() && text.back() != '\n' && text.back() != '\r')
-        text += "\r\n";
-    return text + object + "</database>";
+        pieces.push_back("\r\n");
+    pieces.push_back(object);
+    pieces.push_back("</database>");
+    return pieces;
 }
 
 template<class Record>
@@ -94,18 +168,10 @@ StoryDbResult StoreObject(const fs::path &folder, std::string_view text, std::st
         return Failed("Its entry in the story database has no end, so it cannot be replaced safely.");
 
     Record stored = record;
-    std::optional<std::size_t> closing = index.closing;
-    std::string changed;
-    if (existing) {
-        changed = WithoutSpan(text, *existing);
-        if (closing && *closing >= existing->end)
-            *closing -= existing->end - existing->begin;
-    } else {
+    if (!existing)
         stored.sID = NextObjectID(text);
-        changed = std::string(text);
-    }
-    StoryDbResult result =
-        SaveStoryDatabase(folder, WithObjectAtEnd(std::move(changed), closing, build(stored)), backups);
+    const std::string object = build(stored);
+    StoryDbResult result = SavePieces(folder, SplicedPieces(text, index, existing, object), backups);
     result.id = stored.sID;
     return result;
 }
@@ -119,7 +185,8 @@ StoryDbResult RemoveObject(const fs::path &folder, std::string_view text, std::s
         return Failed("There is no entry with the id " + id + " in the story database.");
     if (!existing->closed)
         return Failed("Its entry in the story database has no end, so it cannot be removed safely.");
-    StoryDbResult result = SaveStoryDatabase(folder, WithoutSpan(text, *existing));
+    const std::string_view pieces[] = {text.substr(0, existing->begin), text.substr(existing->end)};
+    StoryDbResult result = SavePieces(folder, pieces, BackupPolicy::Rotate);
     result.id = id;
     return result;
 }
@@ -142,7 +209,9 @@ std::string StoryTextFromFileBytes(std::string_view bytes)
 {
     if (StartsWith(bytes, kUtf8ByteOrderMark))
         bytes.remove_prefix(kUtf8ByteOrderMark.size());
-    return LoadedForm(platform::TextFromFileBytes(bytes));
+    if (platform::IsValidUtf8(bytes))
+        return LoadedForm(bytes);
+    return LoadedForm(platform::Windows1252ToUtf8(bytes));
 }
 
 LoadedStoryDatabase LoadStoryDatabase(const fs::path &folder)
@@ -158,44 +227,12 @@ LoadedStoryDatabase LoadStoryDatabase(const fs::path &folder)
 
 std::optional<std::string> StoryDatabaseDamage(std::string_view text)
 {
-    bool opened = false;
-    std::string_view lastLine;
-    ForEachLine(text, [&](const TextLine &line) {
-        const std::string_view trimmed = TrimView(line.text);
-        if (trimmed.empty())
-            return;
-        opened = opened || LowerText(trimmed) == "<database>";
-        lastLine = trimmed;
-    });
-    if (lastLine.empty())
-        return "it is empty";
-    if (!opened)
-        return "it has no <database> line";
-    if (LowerText(lastLine) != "</database>")
-        return "it ends before its closing </database> line";
-    return std::nullopt;
+    return DamageOf(std::span<const std::string_view>(&text, 1));
 }
 
 StoryDbResult SaveStoryDatabase(const fs::path &folder, std::string_view text, BackupPolicy backups)
 {
-    const fs::path database = StoryDatabasePath(folder);
-    if (const auto damage = StoryDatabaseDamage(text))
-        return Failed("The story database was not saved to \"" + database.string()
-                      + "\" because the text to save is damaged: " + *damage + ".");
-
-    const std::string diskText = RelayoutStoryDatabase(text);
-    platform::PendingFile pending(database, diskText);
-    if (!pending.Prepared())
-        return Failed(pending.Prepared().error);
-    if (backups == BackupPolicy::Rotate)
-        RotateBackups(folder);
-    if (const platform::WriteResult committed = pending.Commit(); !committed)
-        return Failed(committed.error);
-
-    StoryDbResult result;
-    result.ok = true;
-    result.savedText = LoadedForm(diskText);
-    return result;
+    return SavePieces(folder, std::span<const std::string_view>(&text, 1), backups);
 }
 
 StoryDbResult StoreScreenplay(const fs::path &folder, std::string_view text,

@@ -1,0 +1,308 @@
+// Costs of the story database roads on a generated database of realistic size:
+// 200 screenplays of 54 entries of about 1 KB and 500 ideas (about 11 MB), and
+// the same doubled. Prints Google Benchmark's timings, then the ratios the
+// database is held to: a store against one plain write of the same bytes, and
+// the growth of each road when the database doubles.
+#include "platform/AtomicFile.h"
+#include "platform/MemoryReuse.h"
+#include "storydb/StoryDbFormat.h"
+#include "storydb/StoryDbObjects.h"
+#include "storydb/uWPlotvane_File.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// About 1 KB of prose in three paragraphs, with the characters that need escaping.
+std::string Entry(std::mt19937 &random)
+{
+    static const char *words[] = {"the", "writer", "opens", "a", "door", "&", "<beat>", "\"quote\"",
+                                  "caf\xC3\xA9", "storm", "harbour", "letter", "night", "runs",
+                                  "\xE6\x97\xA5", "silence", "she", "he", "they", "answers"};
+    std::string text;
+    for (int paragraph = 0; paragraph < 3; ++paragraph) {
+        if (paragraph > 0)
+            text += "\r\n\r\n";
+        for (int word = 0; word < 55; ++word)
+            text += std::string(words[random() % std::size(words)]) + " ";
+        text += "end.";
+    }
+    return text;
+}
+
+pv::TPlotvane_Data Screenplay(std::mt19937 &random, int number)
+{
+    pv::TPlotvane_Data record;
+    record.sName = "Screenplay " + std::to_string(number);
+    record.sGenre = "Drama";
+    record.sStartDate = "03/15/2010";
+    for (std::string *text : {&record.sMainCharacter, &record.sAccomplish, &record.sStopHim,
+                              &record.sFails, &record.sOrphan, &record.sWanderer, &record.sWarrior,
+                              &record.sMartyr, &record.sFormula, &record.sCentralQuestion,
+                              &record.sBigYes, &record.sNo, &record.sBigNo, &record.sFinalYes})
+        *text = Entry(random);
+    for (auto &text : record.aActI)
+        text = Entry(random);
+    for (auto &text : record.aActIIY)
+        text = Entry(random);
+    for (auto &text : record.aActIIN)
+        text = Entry(random);
+    return record;
+}
+
+// A database of `scale` times 200 screenplays and 500 ideas, saved in `folder`.
+struct Database
+{
+    fs::path folder;
+    std::string text;
+    std::string disk;
+};
+
+Database Generate(int scale)
+{
+    std::mt19937 random(20261214 + scale);
+    std::string text = pv::NewStoryDatabase();
+    std::string objects;
+    for (int i = 0; i < 200 * scale; ++i) {
+        pv::TPlotvane_Data record = Screenplay(random, i);
+        record.sID = std::to_string(112 + i);
+        objects += pv::BuildScreenplayObject(record);
+    }
+    for (int i = 0; i < 500 * scale; ++i) {
+        pv::TPlotvane_Idea idea;
+        idea.sID = std::to_string(112 + 200 * scale + i);
+        idea.sType = "Dialogue";
+        idea.sNotes = Entry(random).substr(0, 300);
+        idea.sDate = "07/04/2026";
+        objects += pv::BuildIdeaObject(idea);
+    }
+    text.insert(text.rfind("</database>"), objects);
+
+    Database database;
+    database.folder = fs::temp_directory_path() / ("plotvane-bench-" + std::to_string(getpid()) + "-"
+                                                   + std::to_string(scale));
+    fs::create_directories(database.folder);
+    const pv::StoryDbResult saved = pv::SaveStoryDatabase(database.folder, text);
+    if (!saved) {
+        std::fprintf(stderr, "%s\n", saved.error.c_str());
+        std::exit(1);
+    }
+    database.text = saved.savedText;
+    database.disk = pv::RelayoutStoryDatabase(database.text);
+    return database;
+}
+
+const Database &Of(int scale)
+{
+    static Database single = Generate(1);
+    static Database doubled = Generate(2);
+    return scale == 1 ? single : doubled;
+}
+
+std::string MiddleId(const std::string &text)
+{
+    std::string ids = pv::ListScreenplayIDs(text);
+    std::vector<std::string> all;
+    for (std::size_t at = 0, comma; (comma = ids.find(',', at)) != std::string::npos; at = comma + 1)
+        all.push_back(ids.substr(at, comma - at));
+    return all[all.size() / 2];
+}
+
+// ---- the roads ---------------------------------------------------------------
+
+// The screenplay in the middle of the database, opened and edited.
+const pv::TPlotvane_Data &EditedRecord(const Database &database)
+{
+    static std::map<const Database *, pv::TPlotvane_Data> edited;
+    auto found = edited.find(&database);
+    if (found == edited.end()) {
+        const std::string id = MiddleId(database.text);
+        pv::TPlotvane_Data record;
+        pv::ParseScreenplayObject(pv::GetScreenplayObject(database.text, id), id, record);
+        record.sMainCharacter += " Edited.";
+        found = edited.emplace(&database, record).first;
+    }
+    return found->second;
+}
+
+// Splice, re-layout, rotate, write, fsync, and the text as saved for the caller.
+void StoreEdited(const Database &database)
+{
+    const pv::StoryDbResult stored =
+        pv::StoreScreenplay(database.folder, database.text, EditedRecord(database));
+    if (!stored)
+        std::abort();
+    benchmark::DoNotOptimize(stored.savedText.data());
+}
+
+void PlainWrite(const Database &database)
+{
+    if (!pv::platform::WriteFileAtomically(database.folder / "plain.bin", database.disk))
+        std::abort();
+}
+
+void ListAll(const Database &database)
+{
+    const pv::StoryDbIndex index = pv::IndexStoryDatabase(database.text);
+    std::size_t names = 0;
+    for (const pv::ObjectSpan &span : index.objects) {
+        if (span.kind != pv::kScreenplayKind)
+            continue;
+        const pv::AttributeValues values(pv::ObjectText(database.text, span));
+        names += values.Value("projname").size() + values.Value("projgenre").size();
+    }
+    benchmark::DoNotOptimize(names);
+}
+
+void OpenOne(const Database &database)
+{
+    const std::string id = MiddleId(database.text);
+    pv::TPlotvane_Data record;
+    pv::ParseScreenplayObject(pv::GetScreenplayObject(database.text, id), id, record);
+    benchmark::DoNotOptimize(record.sName.data());
+}
+
+void LoadFromDisk(const Database &database)
+{
+    const pv::LoadedStoryDatabase loaded = pv::LoadStoryDatabase(database.folder);
+    benchmark::DoNotOptimize(loaded.text.data());
+}
+
+template<void (*Road)(const Database &)>
+void Bench(benchmark::State &state)
+{
+    const Database &database = Of(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        Road(database);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * database.disk.size());
+}
+
+BENCHMARK(Bench<StoreEdited>)->Name("StoreEditedScreenplay")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<PlainWrite>)->Name("PlainWriteFsyncRename")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<ListAll>)->Name("ListAllScreenplays")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<OpenOne>)->Name("OpenOneScreenplay")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<LoadFromDisk>)->Name("LoadDatabase")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// ---- the ratios ----------------------------------------------------------------
+
+double MedianSeconds(const std::function<void()> &road, int runs)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        road();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+long MaxResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Run in a fresh process of its own: loads the database of `folder`, opens and
+// edits the middle screenplay, and stores it. Prints the peak memory of the
+// store above what the program and the loaded database took before it, as a
+// multiple of the database's size.
+int MeasureStorePeak(const fs::path &folder)
+{
+    const pv::LoadedStoryDatabase loaded = pv::LoadStoryDatabase(folder);
+    Database database{folder, loaded.text, {}};
+    const pv::TPlotvane_Data record = EditedRecord(database);
+    const auto size = static_cast<double>(fs::file_size(pv::StoryDatabasePath(folder)));
+    const long before = MaxResidentKilobytes();
+    if (!pv::StoreScreenplay(folder, database.text, record))
+        return 1;
+    std::printf("%.2f\n", (MaxResidentKilobytes() - before) * 1024.0 / size);
+    return 0;
+}
+
+double StorePeakOverDatabaseSize(const Database &database)
+{
+    const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --store-peak '"
+                                + database.folder.string() + "'";
+    FILE *child = popen(command.c_str(), "r");
+    double ratio = -1;
+    if (child) {
+        if (std::fscanf(child, "%lf", &ratio) != 1)
+            ratio = -1;
+        pclose(child);
+    }
+    return ratio;
+}
+
+void PrintRatios()
+{
+    const Database &single = Of(1);
+    const Database &doubled = Of(2);
+    EditedRecord(single);
+    EditedRecord(doubled);
+    const int runs = 15;
+    // Single and doubled runs alternate, so a busy moment of the machine falls on both.
+    std::vector<double> store1, store2, plain1, list1, list2, open1, open2;
+    for (int i = 0; i < runs; ++i) {
+        store1.push_back(MedianSeconds([&] { StoreEdited(single); }, 1));
+        store2.push_back(MedianSeconds([&] { StoreEdited(doubled); }, 1));
+        plain1.push_back(MedianSeconds([&] { PlainWrite(single); }, 1));
+        list1.push_back(MedianSeconds([&] { ListAll(single); }, 1));
+        list2.push_back(MedianSeconds([&] { ListAll(doubled); }, 1));
+        open1.push_back(MedianSeconds([&] { OpenOne(single); }, 1));
+        open2.push_back(MedianSeconds([&] { OpenOne(doubled); }, 1));
+    }
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const double store1m = median(store1), store2m = median(store2), plain1m = median(plain1);
+    const double list1m = median(list1), list2m = median(list2), open1m = median(open1),
+                 open2m = median(open2);
+    std::printf("\nStory database of %.1f MB (doubled: %.1f MB), medians of %d runs:\n",
+                single.disk.size() / 1e6, doubled.disk.size() / 1e6, runs);
+    std::printf("  store one edited screenplay     %8.1f ms\n", store1m * 1e3);
+    std::printf("  plain write+fsync+rename        %8.1f ms\n", plain1m * 1e3);
+    std::printf("  store / plain write             %8.2f   (held to at most 3)\n", store1m / plain1m);
+    std::printf("  store, doubled / single         %8.2f   (held to at most 2.2)\n", store2m / store1m);
+    std::printf("  list all screenplays            %8.1f ms, doubled / single %.2f\n", list1m * 1e3,
+                list2m / list1m);
+    std::printf("  open one screenplay             %8.2f ms, doubled / single %.2f\n", open1m * 1e3,
+                open2m / open1m);
+    std::printf("  peak memory of a store          %8.2f x the database size (held to at most 4)\n",
+                StorePeakOverDatabaseSize(single));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--store-peak")
+        return MeasureStorePeak(argv[2]);
+    pv::platform::KeepFreedMemoryForReuse(); // as the program does
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    PrintRatios();
+    for (int scale : {1, 2}) {
+        std::error_code ignored;
+        fs::remove_all(Of(scale).folder, ignored);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,210 @@
+#include "storydb/StoryConversion.h"
+
+#include "common/uPvFileOp.h"
+#include "common/uPvcDir.h"
+#include "common/uPvcStr.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "storydb/LegacyStoryFile.h"
+#include "storydb/StoryDbFormat.h"
+#include "storydb/uWPlotvane_File.h"
+
+#include <optional>
+#include <system_error>
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const fs::path &path)
+{
+    return "\"" + path.string() + "\"";
+}
+
+// A name in `folder` that no file holds yet: "name.ext", "name (1).ext", ...
+fs::path UnusedName(const fs::path &folder, const fs::path &fileName)
+{
+    std::error_code ignored;
+    fs::path candidate = folder / fileName;
+    for (int number = 1; fs::exists(fs::symlink_status(candidate, ignored)); ++number) {
+        candidate = folder / (fileName.stem().string() + " (" + std::to_string(number) + ")"
+                              + fileName.extension().string());
+    }
+    return candidate;
+}
+
+// Moves a converted file into the archive; the original goes only once its copy is safe.
+void Archive(const fs::path &folder, const fs::path &file, std::vector<std::string> &messages)
+{
+    const fs::path archive = folder / kArchiveFolderName;
+    const fs::path target = UnusedName(archive, file.filename());
+    const platform::WriteResult copied = ForceFolders(archive.string())
+                                             ? CopyFileAtomically(file.string(), target.string(), true)
+                                             : platform::WriteResult{false, "the folder "
+                                                                                + Quoted(archive)
+                                                                                + " could not be created"};
+    std::error_code removed;
+    if (copied)
+        fs::remove(file, removed);
+    if (!copied || removed)
+        messages.push_back("The file " + Quoted(file)
+                           + " was taken into the story database but could not be moved to "
+                           + Quoted(archive) + ": " + (copied ? removed.message() : copied.error));
+}
+
+// Stores every single-screenplay file of `source` into the database text, last
+// name first. Returns how many were stored.
+int StoreStoryFiles(const fs::path &folder, const fs::path &source, bool archive,
+                    std::string &text, std::vector<std::string> &messages)
+{
+    const std::vector<FolderEntry> entries = ListFolderEntries(source.string(), false);
+    int stored = 0;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (entry->isFolder || !IsLegacyStoryFileName(entry->path))
+            continue;
+        TPlotvane_Data record;
+        std::string problem;
+        if (ReadStoryFile(entry->path, record, &problem) != StoryFileRead::Read) {
+            if (!problem.empty())
+                messages.push_back(problem);
+            continue;
+        }
+        record.sFileName.clear();
+        const StoryDbResult result = StoreScreenplay(folder, text, record, BackupPolicy::Keep);
+        if (!result) {
+            messages.push_back("The screenplay in " + Quoted(entry->path)
+                               + " could not be taken into the story database: " + result.error);
+            continue;
+        }
+        text = result.savedText;
+        ++stored;
+        if (archive)
+            Archive(folder, entry->path, messages);
+    }
+    return stored;
+}
+
+bool IsSound(const LoadedStoryDatabase &loaded)
+{
+    return loaded.ok && !StoryDatabaseDamage(loaded.text);
+}
+
+struct SoundBackup
+{
+    fs::path path;
+    std::string bytes;
+};
+
+std::optional<SoundBackup> NewestSoundBackup(const fs::path &folder)
+{
+    for (int generation = 0; generation < kBackupCount; ++generation) {
+        const fs::path path = StoryBackupPath(folder, generation);
+        const auto bytes = platform::ReadFileBytes(path);
+        if (bytes && !StoryDatabaseDamage(StoryTextFromFileBytes(*bytes)))
+            return SoundBackup{path, *bytes};
+    }
+    return std::nullopt;
+}
+
+std::string TimeStamp()
+{
+    const platform::LocalDateTime now = platform::CurrentClock().Now();
+    const auto two = [](int n) { return PadLeft(std::to_string(n), '0', 2); };
+    return std::to_string(now.year) + two(now.month) + two(now.day) + "-" + two(now.hour)
+           + two(now.minute) + two(now.second);
+}
+
+// The damaged database keeps its bytes under a name no other part of the
+// program takes for a database or a screenplay file.
+std::optional<fs::path> KeepAside(const fs::path &database, std::string &error)
+{
+    const fs::path kept = UnusedName(database.parent_path(),
+                                     "Plotvane.damaged-" + TimeStamp());
+    std::error_code renamed;
+    fs::rename(database, kept, renamed);
+    if (renamed) {
+        error = "it could not be kept aside as " + Quoted(kept) + " (" + renamed.message() + ")";
+        return std::nullopt;
+    }
+    return kept;
+}
+
+StoryDatabaseOpening RestoreFrom(const fs::path &folder, const SoundBackup &backup,
+                                 const std::string &what)
+{
+    StoryDatabaseOpening opening;
+    const fs::path database = StoryDatabasePath(folder);
+    std::string message = "The story database " + Quoted(database) + " " + what + ".";
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(database, ignored))) {
+        std::string error;
+        const auto kept = KeepAside(database, error);
+        if (!kept) {
+            opening.error = message + " The backup " + Quoted(backup.path)
+                            + " was not restored because " + error + ".";
+            return opening;
+        }
+        message += " It has been kept as " + Quoted(*kept) + ".";
+    }
+    if (const platform::WriteResult written = platform::WriteFileAtomically(database, backup.bytes);
+        !written) {
+        opening.error = message + " The backup " + Quoted(backup.path)
+                        + " could not be restored: " + written.error;
+        return opening;
+    }
+    opening.ok = true;
+    opening.text = StoryTextFromFileBytes(backup.bytes);
+    opening.messages.push_back(message + " The backup " + Quoted(backup.path)
+                               + " has been restored in its place; changes made after that "
+                                 "backup was saved are not in it.");
+    return opening;
+}
+
+} // namespace
+
+StoryDatabaseOpening ConvertStoryFiles(const fs::path &folder)
+{
+    StoryDatabaseOpening opening;
+    std::string text = NewStoryDatabase();
+    if (StoreStoryFiles(folder, folder, true, text, opening.messages) == 0)
+        StoreStoryFiles(folder, folder / kSamplesFolderName, false, text, opening.messages);
+    const StoryDbResult saved = SaveStoryDatabase(folder, text, BackupPolicy::Keep);
+    if (!saved) {
+        opening.error = "A new story database could not be made: " + saved.error;
+        return opening;
+    }
+    opening.ok = true;
+    opening.text = saved.savedText;
+    return opening;
+}
+
+StoryDatabaseOpening OpenStoryDatabase(const fs::path &folder)
+{
+    const fs::path database = StoryDatabasePath(folder);
+    std::error_code ignored;
+    const bool exists = fs::exists(fs::symlink_status(database, ignored));
+    if (exists) {
+        const LoadedStoryDatabase loaded = LoadStoryDatabase(folder);
+        if (IsSound(loaded)) {
+            StoryDatabaseOpening opening;
+            opening.ok = true;
+            opening.text = loaded.text;
+            return opening;
+        }
+        const std::string why = loaded.ok ? "is damaged: " + *StoryDatabaseDamage(loaded.text)
+                                          : "cannot be read: " + loaded.error;
+        if (const auto backup = NewestSoundBackup(folder))
+            return RestoreFrom(folder, *backup, why);
+        StoryDatabaseOpening opening;
+        opening.error = "The story database " + Quoted(database) + " " + why
+                        + ". No backup beside it could be read either. The file has been left "
+                          "as it is; nothing will be saved into it.";
+        return opening;
+    }
+    if (const auto backup = NewestSoundBackup(folder))
+        return RestoreFrom(folder, *backup, "was missing");
+    return ConvertStoryFiles(folder);
+}
+
+} // namespace pv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "storydb/StoryFolder.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Opening the story database of a story folder: building it on first use from
+// the single-screenplay files there (or from the samples), and restoring the
+// newest sound backup when the database is missing or damaged.
+namespace pv {
+
+struct StoryDatabaseOpening
+{
+    bool ok = false;
+    std::string text;                  // the database in loaded form, when ok
+    std::vector<std::string> messages; // for the user: what was converted, restored or left
+    std::string error;                 // when not ok: why there is no database to work on
+    explicit operator bool() const { return ok; }
+};
+
+// Builds a new database in `folder` from its ".plotvane" files, newest name
+// first, each moved into "Archive/" once its screenplay is saved; when none of
+// them could be stored, from the files in "Samples/", which stay where they are.
+// No backups rotate meanwhile.
+StoryDatabaseOpening ConvertStoryFiles(const std::filesystem::path &folder);
+
+// The database of `folder`. A missing or damaged database is replaced by its
+// newest sound backup (a damaged file is first kept aside under a name of its
+// own, never overwritten); a folder without a database and without backups is
+// converted. When the database is damaged and no backup is sound, nothing is
+// changed and the result is not ok.
+StoryDatabaseOpening OpenStoryDatabase(const std::filesystem::path &folder);
+
+} // namespace pv

@@ -1,0 +1,217 @@
+#include "storydb/StoryConversion.h"
+
+#include "TestSupport.h"
+#include "platform/AtomicFile.h"
+#include "storydb/LegacyStoryFile.h"
+#include "storydb/StoryDbFormat.h"
+#include "storydb/StoryDbObjects.h"
+#include "storydb/uWPlotvane_File.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoryConversionTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { platform::ResetWriteFailures(); }
+
+    const fs::path &Folder() const { return m_folder.Path(); }
+
+    fs::path StoryFile(const fs::path &path, const std::string &name)
+    {
+        TPlotvane_Data record;
+        record.sName = name;
+        record.sGenre = "Drama";
+        record.sStartDate = "03/15/2010";
+        const fs::path file = Folder() / path;
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(WriteStoryFile(file, record, false));
+        return file;
+    }
+
+    static std::string NameOf(const std::string &text, const std::string &id)
+    {
+        TPlotvane_Data record;
+        ParseScreenplayObject(GetScreenplayObject(text, id), id, record);
+        return record.sName;
+    }
+
+    bool Exists(const fs::path &relative) const { return fs::exists(Folder() / relative); }
+
+private:
+    test::UsUserOnFixedDay m_user;
+    test::TempFolder m_folder;
+};
+
+TEST_F(StoryConversionTest, StoryFilesAreStoredLastNameFirstAndArchived)
+{
+    StoryFile("a.plotvane", "Alpha");
+    StoryFile("b.plotvane", "Beta");
+    test::WriteBytes(Folder() / "notes.txt", "not a screenplay");
+    StoryFile("Samples/sample.plotvane", "Sample");
+
+    const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_TRUE(opened.messages.empty());
+    EXPECT_EQ(ListScreenplayIDs(opened.text), "112,113,");
+    EXPECT_EQ(NameOf(opened.text, "112"), "Beta");
+    EXPECT_EQ(NameOf(opened.text, "113"), "Alpha");
+    EXPECT_EQ(LoadStoryDatabase(Folder()).text, opened.text);
+    EXPECT_NE(test::ReadBytes(StoryDatabasePath(Folder())).find("<nextObjectID>114</nextObjectID>"),
+              std::string::npos);
+
+    EXPECT_FALSE(Exists("a.plotvane"));
+    EXPECT_FALSE(Exists("b.plotvane"));
+    EXPECT_TRUE(Exists("Archive/a.plotvane"));
+    EXPECT_TRUE(Exists("Archive/b.plotvane"));
+    EXPECT_TRUE(Exists("notes.txt"));
+    EXPECT_TRUE(Exists("Samples/sample.plotvane"));
+    for (int generation = 0; generation < kBackupCount; ++generation)
+        EXPECT_FALSE(fs::exists(StoryBackupPath(Folder(), generation)));
+}
+
+TEST_F(StoryConversionTest, ALoneStoryFileIsConvertedAndOddNamesAreSortedOut)
+{
+    StoryFile("story.PlotVane", "Lone");
+    fs::create_directories(Folder() / "folder.plotvane");
+    test::WriteBytes(Folder() / "a.plotvane.bak", "a backup, not a screenplay");
+
+    const StoryDatabaseOpening opened = ConvertStoryFiles(Folder());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(ListScreenplayIDs(opened.text), "112,");
+    EXPECT_EQ(NameOf(opened.text, "112"), "Lone");
+    EXPECT_TRUE(Exists("Archive/story.PlotVane"));
+    EXPECT_TRUE(Exists("folder.plotvane"));
+    EXPECT_TRUE(Exists("a.plotvane.bak"));
+}
+
+TEST_F(StoryConversionTest, UnreadableFilesStayAndTheSamplesComeIn)
+{
+    test::WriteBytes(Folder() / "broken.plotvane", "<plist><dict>");
+    StoryFile("Samples/one.plotvane", "Sample One");
+    StoryFile("Samples/two.plotvane", "Sample Two");
+
+    const StoryDatabaseOpening opened = ConvertStoryFiles(Folder());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(ListScreenplayIDs(opened.text), "112,113,");
+    EXPECT_EQ(NameOf(opened.text, "112"), "Sample Two");
+    EXPECT_TRUE(Exists("broken.plotvane"));
+    EXPECT_TRUE(Exists("Samples/one.plotvane"));
+    ASSERT_EQ(opened.messages.size(), 1u);
+    EXPECT_NE(opened.messages[0].find("broken.plotvane"), std::string::npos);
+}
+
+TEST_F(StoryConversionTest, AnArchivedFileOfTheSameNameIsKept)
+{
+    StoryFile("a.plotvane", "New");
+    test::WriteBytes(Folder() / "Archive/a.plotvane", "the older one");
+
+    ASSERT_TRUE(ConvertStoryFiles(Folder()));
+    EXPECT_EQ(test::ReadBytes(Folder() / "Archive/a.plotvane"), "the older one");
+    EXPECT_TRUE(Exists("Archive/a (1).plotvane"));
+    EXPECT_FALSE(Exists("a.plotvane"));
+}
+
+TEST_F(StoryConversionTest, AFileWhoseScreenplayWasNotSavedStaysWhereItIs)
+{
+    StoryFile("a.plotvane", "Unsaved");
+    platform::FailNextWrites(1);
+
+    const StoryDatabaseOpening opened = ConvertStoryFiles(Folder());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(ListScreenplayIDs(opened.text), "");
+    EXPECT_EQ(ListIdeaIDs(opened.text), "111,");
+    EXPECT_TRUE(Exists("a.plotvane"));
+    EXPECT_FALSE(Exists("Archive/a.plotvane"));
+    ASSERT_EQ(opened.messages.size(), 1u);
+}
+
+TEST_F(StoryConversionTest, AnEmptyFolderGetsTheTemplateDatabase)
+{
+    const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(ListScreenplayIDs(opened.text), "");
+    EXPECT_EQ(ListIdeaIDs(opened.text), "111,");
+    EXPECT_TRUE(fs::exists(StoryDatabasePath(Folder())));
+}
+
+class StoryDatabaseRestoreTest : public StoryConversionTest
+{
+protected:
+    // A database with two saves behind it: ".bak" holds "Older", the database "Newer".
+    void SaveTwoVersions()
+    {
+        std::string text = SaveStoryDatabase(Folder(), NewStoryDatabase()).savedText;
+        TPlotvane_Data record;
+        record.sName = "Older";
+        text = StoreScreenplay(Folder(), text, record).savedText;
+        record.sID = "112";
+        record.sName = "Newer";
+        StoreScreenplay(Folder(), text, record);
+    }
+};
+
+TEST_F(StoryDatabaseRestoreTest, ASoundDatabaseOpensAsItIs)
+{
+    SaveTwoVersions();
+    const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened.messages.empty());
+    EXPECT_EQ(NameOf(opened.text, "112"), "Newer");
+}
+
+TEST_F(StoryDatabaseRestoreTest, AMissingDatabaseComesBackFromItsNewestBackup)
+{
+    SaveTwoVersions();
+    StoryFile("stray.plotvane", "Not converted");
+    fs::remove(StoryDatabasePath(Folder()));
+
+    const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(NameOf(opened.text, "112"), "Older");
+    ASSERT_EQ(opened.messages.size(), 1u);
+    EXPECT_NE(opened.messages[0].find("missing"), std::string::npos);
+    EXPECT_EQ(LoadStoryDatabase(Folder()).text, opened.text);
+    EXPECT_TRUE(Exists("stray.plotvane"));
+}
+
+TEST_F(StoryDatabaseRestoreTest, ADamagedDatabaseIsKeptAsideAndTheNewestSoundBackupRestored)
+{
+    SaveTwoVersions();
+    const std::string damaged = "<?xml version=\"1.0\"?>\r\n<database>\r\n<object type=\"PROJECTS\"";
+    test::WriteBytes(StoryDatabasePath(Folder()), damaged);
+    test::WriteBytes(StoryBackupPath(Folder(), 0), ""); // the newest backup is empty too
+
+    const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_NE(opened.text.find("</database>"), std::string::npos);
+    EXPECT_EQ(ListIdeaIDs(opened.text), "111,");
+    EXPECT_EQ(ListScreenplayIDs(opened.text), "");
+    ASSERT_EQ(opened.messages.size(), 1u);
+    EXPECT_NE(opened.messages[0].find("Plotvane.damaged-20260615-102030"), std::string::npos)
+        << opened.messages[0];
+    EXPECT_EQ(test::ReadBytes(Folder() / "Plotvane.damaged-20260615-102030"), damaged);
+}
+
+TEST_F(StoryDatabaseRestoreTest, ADamagedDatabaseWithoutASoundBackupIsLeftAlone)
+{
+    const std::string damaged = "<database>\r\n<object type=\"PROJECTS\" id=\"z112\">";
+    test::WriteBytes(StoryDatabasePath(Folder()), damaged);
+    StoryFile("a.plotvane", "Not converted over a damaged database");
+
+    const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+    EXPECT_FALSE(opened);
+    EXPECT_NE(opened.error.find("Plotvane.xml"), std::string::npos) << opened.error;
+    EXPECT_EQ(test::ReadBytes(StoryDatabasePath(Folder())), damaged);
+    EXPECT_TRUE(Exists("a.plotvane"));
+}
+
+} // namespace
+} // namespace pv
