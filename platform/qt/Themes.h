@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's looks, chosen by name: each carried style is a colour scheme on
+// Qt's Fusion style, dark or light as the product's list of light styles says,
+// so that the dark or light picture sets drawn over it stay readable. The
+// system style "Windows" and the plain look "<none>" give back the style and
+// palette the program started with. No style sheets are involved.
+namespace pv::platform {
+
+inline constexpr char kSystemStyleName[] = "Windows";
+inline constexpr char kPlainStyleName[] = "<none>";
+
+// The system style first, then every carried style in alphabetical order.
+QStringList StyleNames();
+
+// Applies the style of that name (compared without case) to the whole program
+// and makes its own spelling the current name. False, and nothing changes, for
+// a name no style has or when there is no QApplication.
+bool ApplyStyle(const QString &name);
+
+// Whether pictures drawn for dark backgrounds suit the style: true for every
+// name (compared exactly, with case) that is not on the list of light styles;
+// false for "" (no style at all), "<none>" and "Windows".
+bool IsDarkStyle(const QString &name);
+
+// The name of the style in force, "<none>" until a style is applied. The start
+// code may name a style it could not apply (the stored choice), which is why
+// it can be set without applying anything.
+QString CurrentStyleName();
+void SetCurrentStyleName(const QString &name);
+
+} // namespace pv::platform

@@ -1,0 +1,88 @@
+#include "common/uPvcRun.h"
+
+#include "platform/Launcher.h"
+#include "tests/platform/TempPlatformRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+using Call = platform::RecordingLauncher::Call;
+
+void WriteProgram(const fs::path &path)
+{
+    test::WriteWholeFile(path, "#!/bin/sh\nexit 0\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+class ShellOpenTest : public test::TempPlatformRoot
+{
+protected:
+    void SetUp() override
+    {
+        test::TempPlatformRoot::SetUp();
+        m_opener = Root() / "bin" / "xdg-open";
+        WriteProgram(m_opener);
+        Environment().Set("PATH", m_opener.parent_path().c_str());
+    }
+
+    std::string Opener() const { return m_opener.string(); }
+
+private:
+    fs::path m_opener;
+};
+
+TEST_F(ShellOpenTest, ProgramsRunWithTheParameterAsOneArgumentAndDocumentsGoToTheOpener)
+{
+    const std::string splash = (Root() / "program folder" / "PvSplash").string();
+    WriteProgram(splash);
+    const std::string readMe = (Root() / "program folder" / "ReadMe.rtf").string();
+    test::WriteWholeFile(readMe, "{\\rtf1}");
+
+    const struct
+    {
+        std::string file;
+        std::string parameter;
+        Call started;
+    } cases[] = {
+        {splash, "SPLASH", {splash, {"SPLASH"}}},
+        {splash, "", {splash, {}}},
+        {splash, "/REMOVE \"all of it\"", {splash, {"/REMOVE \"all of it\""}}},
+        {readMe, "ignored", {Opener(), {readMe}}},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.file + " " + each.parameter);
+        platform::RecordingLauncher recorder;
+        EXPECT_TRUE(ShellOpen(each.file, each.parameter));
+        EXPECT_EQ(recorder.calls, std::vector<Call>{each.started});
+    }
+}
+
+TEST_F(ShellOpenTest, MissingFilesStartNothing)
+{
+    platform::RecordingLauncher recorder;
+    for (const std::string &file : {std::string(), (Root() / "PvSplash").string()}) {
+        const platform::LaunchResult result = ShellOpen(file, "SPLASH");
+        EXPECT_FALSE(result) << file;
+        EXPECT_FALSE(result.error.empty());
+    }
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(ShellOpenTest, ProgramsGetAnyNumberOfArgumentsUnsplit)
+{
+    const std::string tool = (Root() / "tool").string();
+    WriteProgram(tool);
+    platform::RecordingLauncher recorder;
+    EXPECT_TRUE(ShellOpenWithArguments(tool, {"a b", "", "c"}));
+    EXPECT_EQ(recorder.calls, (std::vector<Call>{{tool, {"a b", "", "c"}}}));
+}
+
+} // namespace
+} // namespace pv
