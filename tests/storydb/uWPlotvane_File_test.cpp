@@ -82,6 +82,26 @@ TEST_F(StoryDatabaseFileTest, StoringANewScreenplayGivesItTheNextIdAfterTheSampl
     EXPECT_FALSE(fs::exists(platform::SavingPathFor(Database())));
 }
 
+TEST_F(StoryDatabaseFileTest, EveryFieldSurvivesAStoreAndARemoveLeavesNoTrace)
+{
+    const std::string text = SavedTemplate();
+    TPlotvane_Data original = test::EveryFieldFilled();
+    original.sID.clear();
+    const StoryDbResult stored = StoreScreenplay(Folder(), text, original);
+    ASSERT_TRUE(stored) << stored.error;
+
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
+    TPlotvane_Data read;
+    ASSERT_TRUE(ParseScreenplayObject(GetScreenplayObject(loaded.text, stored.id), stored.id, read));
+    EXPECT_TRUE(SameStoryRecord(read, original));
+    EXPECT_EQ(read.sID, stored.id);
+
+    const StoryDbResult removed = RemoveScreenplay(Folder(), loaded.text, read);
+    ASSERT_TRUE(removed) << removed.error;
+    EXPECT_EQ(ListScreenplayIDs(LoadStoryDatabase(Folder()).text), "");
+    EXPECT_EQ(test::ReadBytes(Database()), test::ReadBytes(StoryBackupPath(Folder(), 1)));
+}
+
 TEST_F(StoryDatabaseFileTest, StoringAgainMovesTheScreenplayToTheEndAndKeepsItsId)
 {
     std::string text = SavedTemplate();
