@@ -23,6 +23,17 @@ public:
     }
 };
 
+} // namespace
+
+std::int64_t Clock::MonotonicMilliseconds() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+namespace {
+
 const Clock *&ClockOverride()
 {
     static const Clock *clock = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace pv::platform {
 
 // A moment of the local wall clock, broken into its calendar parts.
@@ -21,6 +23,8 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual LocalDateTime Now() const = 0;
+    // Milliseconds of a clock that only moves forward, for measuring intervals.
+    virtual std::int64_t MonotonicMilliseconds() const;
 };
 
 const Clock &CurrentClock();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/ProgramEntry.h"
+
+namespace pv {
+
+// Creates every window of the program, each once and in the program's order,
+// the main window first.
+ProgramWindows CreateProgramWindows();
+
+} // namespace pv

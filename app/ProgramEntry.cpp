@@ -1,0 +1,281 @@
+#include "app/ProgramEntry.h"
+
+#include "app/PlotvaneApplication.h"
+#include "app/TerminationSignals.h"
+#include "common/uPvcDir.h"
+#include "common/uPvcRun.h"
+#include "platform/MemoryReuse.h"
+#include "platform/ProgramNames.h"
+#include "platform/qt/DesktopOpener.h"
+#include "platform/qt/DialogService.h"
+#include "platform/qt/InstanceLock.h"
+#include "platform/qt/KeyState.h"
+#include "platform/qt/Themes.h"
+#include "platform/qt/WindowRegistry.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace pv {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kExitCode = 0;
+constexpr char kStartStyle[] = "Lucky Point";
+constexpr char kSplashArgument[] = "SPLASH";
+constexpr auto kRunningCopyWait = 10s;
+constexpr auto kRunningCopyPoll = 100ms;
+
+bool &RestartFlag()
+{
+    static bool requested = false;
+    return requested;
+}
+
+std::optional<std::chrono::milliseconds> &RunningCopyWaitOverride()
+{
+    static std::optional<std::chrono::milliseconds> wait;
+    return wait;
+}
+
+void Note(const char *text)
+{
+    std::fprintf(stderr, "%s: %s\n", platform::kMainProgramName, text);
+}
+
+// Brings the running copy's main window to the front; false when no copy
+// shows it (yet), or it ended between the look and the request.
+bool RaiseRunningCopy()
+{
+    const std::optional<platform::WindowRecord> running = platform::FindWindow(
+        QLatin1String(platform::kMainWindowClass), QLatin1String(platform::kMainWindowCaption));
+    return running && platform::RequestRaise(*running);
+}
+
+enum class Handover { RunHere, RunningCopyRaised, GaveUp };
+
+// Another copy holds the lock but shows no window yet: it is still starting.
+// Wait for its window (or for the lock, should that copy end first) with the
+// event loop asleep between looks.
+Handover WaitForRunningCopy(platform::InstanceLock &lock)
+{
+    Handover outcome = Handover::GaveUp;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(kRunningCopyPoll);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (RaiseRunningCopy())
+            outcome = Handover::RunningCopyRaised;
+        else if (lock.TryAcquire() == platform::InstanceLock::Outcome::Acquired)
+            outcome = Handover::RunHere;
+        else
+            return;
+        loop.quit();
+    });
+    QTimer::singleShot(RunningCopyWaitOverride().value_or(kRunningCopyWait), &loop,
+                       &QEventLoop::quit);
+    look.start();
+    loop.exec();
+    return outcome;
+}
+
+// The look for a running copy, made safe against two copies starting at once
+// (each would hold the story database and overwrite the other's saves): the
+// copy that holds the lock runs, every other one hands over to it.
+bool BecomeTheRunningCopy(platform::InstanceLock &lock)
+{
+    if (RaiseRunningCopy())
+        return false;
+    switch (lock.TryAcquire()) {
+    case platform::InstanceLock::Outcome::Acquired:
+        return true;
+    case platform::InstanceLock::Outcome::Unavailable:
+        // Nothing can tell whether another copy runs; refusing to start would
+        // keep the writer from their work altogether.
+        Note("the single-copy lock is not available; starting without it");
+        return true;
+    case platform::InstanceLock::Outcome::HeldByAnotherCopy:
+        break;
+    }
+    switch (WaitForRunningCopy(lock)) {
+    case Handover::RunHere:
+        return true;
+    case Handover::RunningCopyRaised:
+        return false;
+    case Handover::GaveUp:
+        break;
+    }
+    Note("another copy is starting and has not shown its window yet; this copy ends");
+    return false;
+}
+
+// Only a program file is started: a file of that name that is not one would
+// otherwise go to the desktop opener, and a bare name to the working folder.
+void StartProgramFile(const std::string &path, const std::string &parameter)
+{
+    if (std::filesystem::path(path).is_absolute() && IsProgramFile(path))
+        ShellOpen(path, parameter);
+}
+
+void StartSplash()
+{
+    const std::string programFolder = GetProgramFolder();
+    if (!programFolder.empty())
+        StartProgramFile(programFolder + platform::kSplashProgramName, kSplashArgument);
+}
+
+void StartOwnProgramAgain()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        StartProgramFile(self.string(), {});
+}
+
+void PrepareApplication()
+{
+    platform::InstallQtKeyState();
+    platform::InstallQtDesktopFallback();
+    if (!platform::ApplyStyle(QLatin1String(kStartStyle)))
+        ReportProgramError(QStringLiteral("The style \"%1\" could not be applied.")
+                               .arg(QLatin1String(kStartStyle)));
+}
+
+// Ends the event loop once the main window has closed (a close it refused
+// leaves it shown) or is gone; the program's other windows never end it.
+class MainWindowCloseWatch final : public QObject
+{
+public:
+    explicit MainWindowCloseWatch(QWidget &mainWindow) : m_mainWindow(&mainWindow)
+    {
+        mainWindow.installEventFilter(this);
+        connect(&mainWindow, &QObject::destroyed, this, [] { QCoreApplication::quit(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_mainWindow && event->type() == QEvent::Close) {
+            // Whether the close was accepted shows only after the window's own handler.
+            QTimer::singleShot(0, this, [this] {
+                if (m_mainWindow.isNull() || !m_mainWindow->isVisible())
+                    QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_mainWindow;
+};
+
+void RunUntilMainWindowCloses(QWidget &mainWindow)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    const MainWindowCloseWatch watch(mainWindow);
+    const TerminationSignals endRequests([window = QPointer<QWidget>(&mainWindow)] {
+        if (!window.isNull())
+            window->close();
+    });
+    mainWindow.show();
+    if (mainWindow.isVisible())
+        QApplication::exec();
+}
+
+// The windows as the factory made them, unless one was deleted meanwhile (a
+// window deleted on close, or a child deleted with its parent).
+struct CreatedWindows
+{
+    QPointer<QWidget> mainWindow;
+    std::vector<QPointer<QWidget>> all;  // in creation order, the main window first
+
+    explicit CreatedWindows(ProgramWindows windows)
+    {
+        mainWindow = windows.mainWindow.get();
+        all.emplace_back(windows.mainWindow.release());
+        for (std::unique_ptr<QWidget> &window : windows.otherWindows)
+            all.emplace_back(window.release());
+    }
+
+    void DestroyInReverseOrder()
+    {
+        for (auto window = all.rbegin(); window != all.rend(); ++window)
+            delete window->data();
+        all.clear();
+    }
+};
+
+std::optional<CreatedWindows> CreateWindows(const MainWindowFactory &createWindows)
+{
+    try {
+        ProgramWindows windows = createWindows();
+        if (windows.mainWindow)
+            return CreatedWindows(std::move(windows));
+        ReportProgramError(QStringLiteral("The main window could not be created."));
+    } catch (const std::exception &error) {
+        ReportProgramError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ReportProgramError(QStringLiteral("The main window could not be created."));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int RunProgramEntry(int argc, char **argv, const MainWindowFactory &createWindows)
+{
+    platform::KeepFreedMemoryForReuse();
+    RestartFlag() = false;
+    // The application object comes before the look for a running copy: the
+    // window registry talks over local sockets, which need it. It opens no window.
+    std::optional<PlotvaneApplication> ownApplication;
+    if (QCoreApplication::instance() == nullptr)
+        ownApplication.emplace(argc, argv);
+
+    platform::InstanceLock lock;
+    if (!BecomeTheRunningCopy(lock))
+        return kExitCode;
+    StartSplash();
+    PrepareApplication();
+    std::optional<CreatedWindows> windows = CreateWindows(createWindows);
+    if (windows && !windows->mainWindow.isNull())
+        RunUntilMainWindowCloses(*windows->mainWindow);
+    // The restarted copy must find the lock free; this one saves nothing more.
+    lock.Release();
+    if (RestartRequested())
+        StartOwnProgramAgain();
+    if (windows)
+        windows->DestroyInReverseOrder();
+    return kExitCode;
+}
+
+void RequestRestart(bool requested)
+{
+    RestartFlag() = requested;
+}
+
+bool RestartRequested()
+{
+    return RestartFlag();
+}
+
+bool PublishMainWindow(QWidget *mainWindow)
+{
+    return platform::PublishWindow(mainWindow, QLatin1String(platform::kMainWindowClass))
+           != nullptr;
+}
+
+void SetRunningCopyWaitForTesting(std::optional<std::chrono::milliseconds> wait)
+{
+    RunningCopyWaitOverride() = wait;
+}
+
+} // namespace pv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The start and the end of the main program: one copy per user, the splash,
+// the application's set-up, the windows, the event loop and the restart a
+// story-folder move asks for.
+namespace pv {
+
+// Every window the program creates at start, each once. The main window is
+// created first (its create handler must not reach the others) and its closing
+// ends the program; the others follow in the program's order. All of them
+// live until the program ends and are destroyed in reverse order.
+struct ProgramWindows
+{
+    std::unique_ptr<QWidget> mainWindow;
+    std::vector<std::unique_ptr<QWidget>> otherWindows;
+};
+
+using MainWindowFactory = std::function<ProgramWindows()>;
+
+// The main program's whole run; reads no arguments (argc and argv only reach
+// the application object) and gives 0 on every path. When another copy runs
+// it only brings that copy's main window to the front. Uses the running
+// QApplication when there is one (tests), else makes a PlotvaneApplication.
+int RunProgramEntry(int argc, char **argv, const MainWindowFactory &createWindows);
+
+// Set by the story-folder move before it closes the main window, cleared when
+// the move fails; read once after the event loop. False at every start.
+void RequestRestart(bool requested);
+bool RestartRequested();
+
+// Makes the main window findable by other programs (the installer, the
+// splash, a second start) under its class and its current caption. The main
+// window calls it at its first show, after taking its caption.
+bool PublishMainWindow(QWidget *mainWindow);
+
+// How long a copy that finds the lock taken waits for the other copy's main
+// window before it gives up (10 s); tests shorten it. Nothing restores the default.
+void SetRunningCopyWaitForTesting(std::optional<std::chrono::milliseconds> wait);
+
+} // namespace pv

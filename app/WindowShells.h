@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+// The program's other windows. Each is created once at start, in the order the
+// program entry gives, and lives until the program ends; those whose work is
+// still to come are plain windows with their class and form names.
+namespace pv {
+
+class ShellDialog : public QDialog
+{
+public:
+    ShellDialog(QWidget *parent, const char *formName, const QString &caption);
+};
+
+#define PV_SHELL_WINDOW(ClassName, formName, caption)                                        \
+    class ClassName final : public ShellDialog                                              \
+    {                                                                                       \
+    public:                                                                                 \
+        explicit ClassName(QWidget *parent) : ShellDialog(parent, formName, caption) {}      \
+    };
+
+PV_SHELL_WINDOW(TfWScreenPlayInfo, "fWScreenPlayInfo", QStringLiteral("Screenplay Info"))
+PV_SHELL_WINDOW(TfWIdeas, "fWIdeas", QStringLiteral("Ideas"))
+PV_SHELL_WINDOW(TfWNewIdea, "fWNewIdea", QStringLiteral("New Idea"))
+PV_SHELL_WINDOW(TfBeatSheet, "fBeatSheet", QStringLiteral("Beat Sheet"))
+PV_SHELL_WINDOW(TfPrintDevelopmentParadigm, "fPrintDevelopmentParadigm", QStringLiteral("Structure"))
+PV_SHELL_WINDOW(TfWFind, "fWFind", QStringLiteral("Find"))
+PV_SHELL_WINDOW(TfWGuide, "fWGuide", QStringLiteral("Plotvane Guide"))
+PV_SHELL_WINDOW(TfSpell, "fSpell", QStringLiteral("Spelling"))
+PV_SHELL_WINDOW(TfSkin, "fSkin", QStringLiteral("Themes"))
+PV_SHELL_WINDOW(TfOnLine, "fOnLine", QStringLiteral("On-line Lookup"))
+PV_SHELL_WINDOW(TfSPellCheck, "fSPellCheck", QStringLiteral("Check Spelling"))
+PV_SHELL_WINDOW(TfSpellConfig, "fSpellConfig", QStringLiteral("Spelling Configuration"))
+PV_SHELL_WINDOW(TfToolCfg, "fToolCfg", QStringLiteral("Toolbar"))
+PV_SHELL_WINDOW(TfIdeasPrint, "fIdeasPrint", QStringLiteral("Idea"))
+PV_SHELL_WINDOW(TfGuidePrint, "fGuidePrint", QStringLiteral("Guide"))
+PV_SHELL_WINDOW(TfEditor, "fEditor", QStringLiteral("Editor"))
+
+#undef PV_SHELL_WINDOW
+
+} // namespace pv

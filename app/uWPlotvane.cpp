@@ -1,0 +1,305 @@
+// The main window's life: what happens when it is created, first shown and
+// closed, and how its layout is stored between runs.
+#include "app/uWPlotvane.h"
+
+#include "app/LayoutSettings.h"
+#include "app/StatusBox.h"
+#include "common/qt/uPvcSys.h"
+#include "common/qt/uPvcTaskbar.h"
+#include "common/uPvFileOp.h"
+#include "common/uPvReg.h"
+#include "common/upvcReg.h"
+#include "common/uPvcDir.h"
+#include "common/uPvcStr.h"
+#include "common/uPvcUrl.h"
+#include "platform/Clock.h"
+#include "platform/qt/DialogService.h"
+#include "platform/qt/Themes.h"
+#include "storydb/StoryFolder.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <system_error>
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDefaultStyle[] = "Light";
+constexpr char kProgramVersion[] = "1.0.1";
+constexpr char kFirstRunDone[] = "4";
+constexpr int kAutoSaveTickMs = 1000;
+constexpr int kDefaultAutoSaveInterval = 600000;
+const std::vector<int> kDefaultPanels = {230, 185, 165};
+const std::vector<int> kDefaultColumns = {100, 60};
+const std::vector<int> kPosFieldDefaults = {0, 0, 600, 800};
+
+// The samples the program once shipped; a first run removes them.
+constexpr const char *kRetiredSamples[] = {
+    "AmericanBeauty.plotvane", "LiarLiar.plotvane", "PanicRoom.plotvane",
+    "TheIncredibles.plotvane", "StarWars.plotvane",
+};
+
+std::string Setting(const char *name)
+{
+    return ReadUserSetting(name);
+}
+
+// The work area of the screen the window is on: the screen less its panels.
+QRect WorkArea(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+QString DefaultPos(const QWidget *window)
+{
+    const QRect area = WorkArea(window);
+    return QStringLiteral("0,0,%1,%2,").arg(area.height()).arg(area.width());
+}
+
+// A stored position may come from another screen or a hand edit: the window
+// keeps a usable size and at least its top left corner on the screen.
+QRect ClampedToScreen(QRect bounds, const QRect &area)
+{
+    bounds.setWidth(std::clamp(bounds.width(), 200, std::max(200, area.width())));
+    bounds.setHeight(std::clamp(bounds.height(), 150, std::max(150, area.height())));
+    bounds.moveLeft(std::clamp(bounds.left(), area.left(), std::max(area.left(), area.right() - 100)));
+    bounds.moveTop(std::clamp(bounds.top(), area.top(), std::max(area.top(), area.bottom() - 100)));
+    return bounds;
+}
+
+} // namespace
+
+TfWPlotvane::TfWPlotvane(QWidget *parent) : QMainWindow(parent)
+{
+    BuildWindow();
+    FormCreate();
+}
+
+TfWPlotvane::~TfWPlotvane() = default;
+
+void TfWPlotvane::FormCreate()
+{
+    ApplyUserStyle();
+    m_PlotvanneHelp1->setVisible(fs::exists(GetProgramFolder() + "Plotvane_Help.pdf"));
+    connect(m_PlotvanneHelp1, &QAction::triggered, this,
+            [] { OpenDocument(GetProgramFolder() + "Plotvane_Help.pdf"); });
+    ReadAutosaveSettings();
+    HookEntryEvents();
+    for (QScrollArea *scroll : m_scrollBoxes)
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(0);
+    RunFirstRunSteps();
+    RenameLegacyXmlFiles();
+    PopulateScreenPlays({}, {});
+    ClearStoryRecord(m_savedScreenplay);
+    for (QTextEdit *entry : m_entries)
+        entry->clear();
+    RestoreLayout();
+    LockEntries(true);
+    if (Setting("version") != kProgramVersion)
+        WriteUserSetting("version", kProgramVersion);
+    m_lvScreenPlays->setFocus();
+    CreateStatusBoxes();
+    UpdateStatusStrip();
+    m_layoutReady = true;
+}
+
+// The stored look, or "Light". A stored plain look ("use_skins" 0) gives the
+// start-up look back, and when no style can be applied the name in force is
+// the look actually on screen, so pictures chosen by it match the colours.
+void TfWPlotvane::ApplyUserStyle()
+{
+    if (Setting("use_skins") == "0") {
+        platform::ApplyStyle(QString::fromLatin1(platform::kPlainStyleName));
+        platform::SetCurrentStyleName(QString::fromLatin1(platform::kPlainStyleName));
+        return;
+    }
+    const QString stored = QString::fromStdString(DefaultIfEmpty(Setting("visual_style"), kDefaultStyle));
+    if (platform::ApplyStyle(stored))
+        return;
+    const QString inForce = platform::CurrentStyleName();
+    if (!platform::ApplyStyle(QString::fromLatin1(kDefaultStyle))) {
+        WriteUserSetting("visual_style", kDefaultStyle);
+        platform::SetCurrentStyleName(inForce);
+    }
+}
+
+void TfWPlotvane::ReadAutosaveSettings()
+{
+    m_autoSaveEnabled = Setting("autosave") != "0";
+    m_autoSaveInterval = ReadWholeNumber(Setting("autosave_timeout"), kDefaultAutoSaveInterval);
+    m_mAutoSave->setChecked(m_autoSaveEnabled);
+    // The switch takes effect at the next start; only the stored choice changes now.
+    connect(m_mAutoSave, &QAction::triggered, this, [this](bool checked) {
+        if (!WriteUserSetting("autosave", checked ? "1" : "0"))
+            ShowOwnedInfoMessage(this, QStringLiteral("The autosave setting could not be stored."));
+    });
+    m_Timer1 = new QTimer(this);
+    m_Timer1->setObjectName(QStringLiteral("Timer1"));
+    m_Timer1->setInterval(kAutoSaveTickMs);
+    m_Timer1->start();
+    m_lastAutoSaveTick = platform::CurrentClock().MonotonicMilliseconds();
+}
+
+void TfWPlotvane::RunFirstRunSteps()
+{
+    if (Setting("user_setup") == kFirstRunDone)
+        return;
+    const std::string folder = GetPlotvaneFolder();
+    ForceFolders(folder);
+    const std::string samples = GetProgramFolder() + "Samples/";
+    std::error_code ignored;
+    for (const char *retired : kRetiredSamples) {
+        fs::remove(fs::path(folder) / retired, ignored);
+        fs::remove(fs::path(samples) / retired, ignored);
+    }
+    WriteUserSetting("user_setup", kFirstRunDone);
+    for (const FolderEntry &entry : ListFolderEntries(samples, false)) {
+        const fs::path sample = entry.path;
+        if (entry.isFolder || !Contains(LowerText(sample.filename().string()), ".plotvane"))
+            continue;
+        const fs::path target = fs::path(folder) / sample.filename();
+        if (!fs::exists(fs::symlink_status(target, ignored)))
+            CopyFileOrSchedule(sample.string(), target.string(), true);
+    }
+}
+
+bool TfWPlotvane::RenameLegacyXmlFiles()
+{
+    if (Setting("renamed") == "1")
+        return false;
+    WriteUserSetting("renamed", "1");
+    const std::vector<FolderEntry> entries = ListFolderEntries(GetPlotvaneFolder(), false);
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        const fs::path file = entry->path;
+        if (entry->isFolder || LocaleUpperText(file.filename().string()) == "PLOTVANE.XML"
+            || !Contains(UpperText(file.extension().string()), ".XML"))
+            continue;
+        fs::path renamed = file;
+        renamed.replace_extension(".plotvane");
+        std::error_code ignored;
+        // Never over a file that is there already.
+        if (!fs::exists(fs::symlink_status(renamed, ignored)))
+            fs::rename(file, renamed, ignored);
+    }
+    return true;
+}
+
+void TfWPlotvane::RestoreLayout()
+{
+    const bool defaults = IsCtrlDown();
+    std::string pos = defaults ? std::string() : Setting("pos");
+    if (pos.empty())
+        pos = DefaultPos(this).toStdString();
+    const std::vector<int> bounds = ReadNumberFields(pos, kPosFieldDefaults);
+    setGeometry(ClampedToScreen(QRect(bounds[1], bounds[0], bounds[3], bounds[2]), WorkArea(this)));
+
+    const std::string panelsText = defaults ? std::string() : Setting("panels");
+    m_panelSizes = ReadNumberFields(panelsText, kDefaultPanels);
+
+    const std::string columnsText = defaults ? std::string() : Setting("columns");
+    const std::vector<int> columns = ReadNumberFields(columnsText, kDefaultColumns);
+    m_lvScreenPlays->header()->resizeSection(0, std::max(0, columns[0]));
+    m_lvScreenPlays->header()->resizeSection(1, std::max(0, columns[1]));
+}
+
+// Splitters share out their room only once the window is laid out, so the
+// stored panel sizes go in at the first show.
+void TfWPlotvane::ApplyPanelSizes()
+{
+    if (QLayout *layout = centralWidget()->layout())
+        layout->activate();
+    const int left = std::max(0, m_panelSizes[0]);
+    const int right = std::max(0, m_panelSizes[1]);
+    const int total = std::max(m_sSplitter1->width(), left + right + 100);
+    m_sSplitter1->setSizes({left, total - left - right, right});
+    const int top = std::max(0, m_panelSizes[2]);
+    m_sSplitter2->setSizes({top, std::max(100, m_sSplitter2->height() - top)});
+}
+
+void TfWPlotvane::SaveAppLayout()
+{
+    QString pos;
+    if (isMaximized())
+        pos = DefaultPos(this);
+    else if (!isMinimized())
+        pos = QStringLiteral("%1,%2,%3,%4,")
+                  .arg(geometry().top())
+                  .arg(geometry().left())
+                  .arg(geometry().height())
+                  .arg(geometry().width());
+    WriteUserSetting("pos", pos.toStdString());
+    const QList<int> sides = m_sSplitter1->sizes();
+    WriteUserSetting("panels", NumberFieldsText({sides.value(0), sides.value(2),
+                                                 m_sSplitter2->sizes().value(0)}));
+    WriteUserSetting("columns", NumberFieldsText({m_lvScreenPlays->header()->sectionSize(0),
+                                                  m_lvScreenPlays->header()->sectionSize(1)}));
+}
+
+void TfWPlotvane::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_windowShown)
+        FormShow();
+}
+
+void TfWPlotvane::FormShow()
+{
+    m_windowShown = true;
+    setWindowTitle(QStringLiteral("Plotvane for Windows"));
+    emit firstShown();
+    ApplyPanelSizes();
+    DoControllerResize(true);
+    if (m_lvScreenPlays->selectedItems().isEmpty())
+        ClearGuidancePanes();
+}
+
+void TfWPlotvane::ClearGuidancePanes()
+{
+    m_rtb_example->clear();
+    m_rtb_description->clear();
+    m_rtb_example1->clear();
+    m_rtb_description1->clear();
+}
+
+void TfWPlotvane::closeEvent(QCloseEvent *event)
+{
+    if (!CheckSaveChanges()) {
+        // The changes are still only on screen: the writer may stay and save them.
+        const platform::DialogAnswer answer = platform::Dialogs().Ask(
+            {platform::DialogKind::Question, QStringLiteral("Plotvane"),
+             QStringLiteral("Your changes could not be saved. Close Plotvane anyway and lose them?"),
+             {}, {}, this});
+        if (answer.result != platform::ModalResult::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    m_Timer1->stop();
+    SaveAppLayout();
+    event->accept();
+}
+
+void TfWPlotvane::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    DoControllerResize(true);
+}
+
+} // namespace pv

@@ -1,0 +1,275 @@
+#include "app/StatusBox.h"
+#include "app/uWPlotvane.h"
+
+#include "../platform/TempPlatformRoot.h"
+#include "common/uPvcDir.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/qt/ScriptedDialogs.h"
+#include "storydb/StoryDbObjects.h"
+#include "storydb/StoryFolder.h"
+#include "storydb/uWPlotvane_File.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DialogKind;
+using platform::ModalResult;
+using platform::TextMatch;
+
+const QString kQuestion = QStringLiteral("Would you like to save your changes?");
+
+class FakeClock final : public platform::Clock
+{
+public:
+    platform::LocalDateTime Now() const override { return {2026, 6, 15, 10, 0, 0, 0}; }
+    std::int64_t MonotonicMilliseconds() const override { return milliseconds; }
+    std::int64_t milliseconds = 1000;
+};
+
+class SaveRoadsTest : public test::TempPlatformRoot
+{
+protected:
+    void SetUp() override
+    {
+        test::TempPlatformRoot::SetUp();
+        platform::SetClockForTesting(&m_clock);
+        const fs::path program = Root() / "opt" / "Plotvane";
+        fs::create_directories(program);
+        fs::copy(fs::path(PV_DATA_DIR) / "Samples", program / "Samples");
+        SetProgramFolderForTesting(program.string() + "/");
+        m_dialogs = std::make_unique<platform::ScriptedDialogs>(
+            [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
+        m_window = std::make_unique<TfWPlotvane>();
+        m_window->show();
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        m_dialogs.reset();
+        platform::SetClockForTesting(nullptr);
+        SetProgramFolderForTesting(std::nullopt);
+        test::TempPlatformRoot::TearDown();
+    }
+
+    TfWPlotvane &Window() { return *m_window; }
+    platform::ScriptedDialogs &Dialogs() { return *m_dialogs; }
+    FakeClock &Clock() { return m_clock; }
+
+    QTreeWidget *List() { return Window().findChild<QTreeWidget *>("lvScreenPlays"); }
+
+    // Clicks the list item of a screenplay, as the writer does to open it.
+    void Open(const QString &name)
+    {
+        const QList<QTreeWidgetItem *> items = List()->findItems(name, Qt::MatchExactly, 0);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                          List()->visualItemRect(items.first()).center());
+    }
+
+    QTextEdit *EntryNamed(const char *name) { return Window().findChild<QTextEdit *>(name); }
+
+    // Types into an entry: two lines.
+    void TypeTwoLines(QTextEdit *entry, const QString &first, const QString &second)
+    {
+        entry->setFocus();
+        entry->selectAll();
+        QTest::keyClicks(entry, first);
+        QTest::keyClick(entry, Qt::Key_Return);
+        QTest::keyClicks(entry, second);
+    }
+
+    // The stored text of a field of the named screenplay, as the file holds it now.
+    std::string StoredMainCharacter(const std::string &name)
+    {
+        const LoadedStoryDatabase loaded = LoadStoryDatabase(GetPlotvaneFolder());
+        const std::string id = FindScreenplayByName(loaded.text, name);
+        TPlotvane_Data record;
+        ParseScreenplayObject(GetScreenplayObject(loaded.text, id), id, record);
+        return record.sMainCharacter;
+    }
+
+    std::string EditorTextOf(const char *name)
+    {
+        return EntryNamed(name)->toPlainText().replace('\n', "\r\n").toStdString();
+    }
+
+    std::string DatabaseBytes() { return test::ReadWholeFile(StoryDatabasePath(GetPlotvaneFolder())); }
+
+private:
+    FakeClock m_clock;
+    std::unique_ptr<platform::ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TfWPlotvane> m_window;
+};
+
+TEST_F(SaveRoadsTest, OpeningAScreenplayFillsTheEntriesAndUnlocksThem)
+{
+    Open("Verbatim");
+    EXPECT_TRUE(Window().ScreenplayOpen());
+    EXPECT_FALSE(EntryNamed("rtb_QuestionOne")->toPlainText().isEmpty());
+    EXPECT_FALSE(EntryNamed("rtb_FINAL_YES")->isReadOnly());
+    EXPECT_TRUE(Window().findChild<QFrame *>("panTrack")->isEnabled());
+    EXPECT_EQ(Window().StatusBoxes()[53]->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_EQ(Window().SavedScreenplay().sName, "Verbatim");
+    EXPECT_FALSE(Window().ScreenDiffers());
+}
+
+TEST_F(SaveRoadsTest, SwitchingWithoutChangesAsksNothing)
+{
+    Open("Verbatim");
+    const std::string before = DatabaseBytes();
+    Open("Open House");
+    Open("Verbatim");
+    EXPECT_EQ(Window().SavedScreenplay().sName, "Verbatim");
+    EXPECT_EQ(DatabaseBytes(), before);
+}
+
+TEST_F(SaveRoadsTest, SwitchingAfterTypingAsksAndYesStoresTheLineBreaks)
+{
+    Open("Verbatim");
+    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Nora Pell", "a court reporter");
+    Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::Yes);
+    Open("Open House");
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(StoredMainCharacter("Verbatim"), "Nora Pell\r\na court reporter");
+
+    Open("Verbatim");
+    EXPECT_EQ(EntryNamed("rtb_QuestionOne")->toPlainText(), "Nora Pell\na court reporter");
+    EXPECT_FALSE(Window().ScreenDiffers());
+}
+
+TEST_F(SaveRoadsTest, SwitchingAfterTypingAndAnsweringNoKeepsTheFile)
+{
+    Open("Verbatim");
+    const std::string stored = StoredMainCharacter("Verbatim");
+    const std::string before = DatabaseBytes();
+    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Thrown", "away");
+    Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::No);
+    Open("Open House");
+    EXPECT_EQ(DatabaseBytes(), before);
+    Open("Verbatim");
+    EXPECT_EQ(EditorTextOf("rtb_QuestionOne"), stored);
+}
+
+TEST_F(SaveRoadsTest, ClosingAsksAndStoresOnYes)
+{
+    Open("Verbatim");
+    TypeTwoLines(EntryNamed("rtb_Formula"), "When a reporter", "finds a forgery");
+    Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::Yes);
+    EXPECT_TRUE(Window().close());
+    TPlotvane_Data record;
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(GetPlotvaneFolder());
+    const std::string id = FindScreenplayByName(loaded.text, "Verbatim");
+    ParseScreenplayObject(GetScreenplayObject(loaded.text, id), id, record);
+    EXPECT_EQ(record.sFormula, "When a reporter\r\nfinds a forgery");
+}
+
+TEST_F(SaveRoadsTest, ClosingAndAnsweringNoStoresNothing)
+{
+    Open("Verbatim");
+    const std::string before = DatabaseBytes();
+    TypeTwoLines(EntryNamed("rtb_Formula"), "Not", "kept");
+    Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::No);
+    EXPECT_TRUE(Window().close());
+    EXPECT_EQ(DatabaseBytes(), before);
+}
+
+TEST_F(SaveRoadsTest, MenuSaveStoresAndKeepsTheScreenplaySelected)
+{
+    Open("Verbatim");
+    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Saved", "by the menu");
+    Window().findChild<QAction *>("Save1")->trigger();
+    EXPECT_EQ(StoredMainCharacter("Verbatim"), "Saved\r\nby the menu");
+    ASSERT_EQ(List()->selectedItems().size(), 1);
+    EXPECT_EQ(List()->selectedItems().first()->text(0), "Verbatim");
+    EXPECT_FALSE(Window().ScreenDiffers());
+    EXPECT_EQ(List()->topLevelItemCount(), 3);
+}
+
+TEST_F(SaveRoadsTest, SaveAfterASearchStillStoresTheOpenScreenplay)
+{
+    Open("Verbatim");
+    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "After", "a search");
+    auto *search = Window().findChild<QLineEdit *>("edtSearch");
+    search->setText("nothing matches this");
+    Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::No);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(List()->topLevelItemCount(), 0);
+    Window().findChild<QAction *>("Save1")->trigger();
+    EXPECT_EQ(StoredMainCharacter("Verbatim"), "After\r\na search");
+}
+
+TEST_F(SaveRoadsTest, AutosaveStoresOnlyAfterTheIntervalAndNeverUnderAQuestion)
+{
+    Open("Verbatim");
+    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Auto", "saved");
+    const std::string before = DatabaseBytes();
+    Clock().milliseconds += 600000;
+    Window().Timer1Timer();
+    EXPECT_EQ(DatabaseBytes(), before);
+
+    // A tick while a question is open stores nothing.
+    Dialogs().Expect(DialogKind::Question, "Plotvane", kQuestion, {ModalResult::No, {}},
+                     TextMatch::Exact, [&] {
+                         Clock().milliseconds += 1;
+                         Window().Timer1Timer();
+                         EXPECT_EQ(DatabaseBytes(), before);
+                     });
+    Window().CheckSaveChanges();
+
+    Window().Timer1Timer();
+    EXPECT_EQ(StoredMainCharacter("Verbatim"), "Auto\r\nsaved");
+}
+
+TEST_F(SaveRoadsTest, AFailedStoreSaysWhyKeepsTheTextAndTheQuestionComesAgain)
+{
+    Open("Verbatim");
+    const std::string before = DatabaseBytes();
+    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Must not", "be lost");
+    platform::FailNextWrites(1, "No space left on device");
+    Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "No space left on device",
+                            TextMatch::Contains);
+    Window().findChild<QAction *>("Save1")->trigger();
+    EXPECT_EQ(DatabaseBytes(), before);
+    EXPECT_EQ(EntryNamed("rtb_QuestionOne")->toPlainText(), "Must not\nbe lost");
+    EXPECT_TRUE(Window().ScreenDiffers());
+
+    // Closing asks again; a second failure offers to stay, and staying keeps the window.
+    platform::FailNextWrites(1, "No space left on device");
+    Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::Yes);
+    Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "could not be saved", TextMatch::Contains);
+    Dialogs().ExpectQuestion("Plotvane", "Close Plotvane anyway", ModalResult::No, TextMatch::Contains);
+    EXPECT_FALSE(Window().close());
+    EXPECT_TRUE(Window().isVisible());
+
+    Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::Yes);
+    EXPECT_TRUE(Window().close());
+    EXPECT_EQ(StoredMainCharacter("Verbatim"), "Must not\r\nbe lost");
+}
+
+TEST_F(SaveRoadsTest, ClickingEmptySpaceClearsAndLocksTheScreen)
+{
+    Open("Verbatim");
+    List()->clearSelection();
+    Window().lvScreenPlaysClick();
+    EXPECT_FALSE(Window().ScreenplayOpen());
+    EXPECT_TRUE(EntryNamed("rtb_QuestionOne")->toPlainText().isEmpty());
+    EXPECT_TRUE(EntryNamed("rtb_QuestionOne")->isReadOnly());
+    EXPECT_TRUE(Window().SavedScreenplay().sID.empty());
+    EXPECT_FALSE(Window().findChild<QFrame *>("panTrack")->isEnabled());
+}
+
+} // namespace
+} // namespace pv
