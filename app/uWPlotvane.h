@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -88,6 +89,7 @@ signals:
     void firstShown();
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -112,6 +114,8 @@ private:
     void ApplyPanelSizes();
     void CreateStatusBoxes();
     void MoveToEntry(int index);
+    std::optional<int> EntryAtBarPoint(const QPoint &point) const;
+    void LoadSeparatorPictures();
     void MoveToSectionFromMenu(int index);
     void ClearGuidancePanes();
     void OpenStoryDatabaseFailed(const QString &message);
@@ -188,6 +192,7 @@ private:
     std::unordered_map<std::size_t, ListedScreenplay> m_listedScreenplays;
     bool m_folderWarningShown = false;
     bool m_screenplayOpen = false;
+    bool m_switchingEntry = false;   // ShowEntryGuidance is moving the focus
     bool m_storing = false;          // a store is under way; the autosave waits
     bool m_autoSaveFailing = false;  // told once per run of failed autosaves
     std::int64_t m_lastAutoSaveTick = 0;

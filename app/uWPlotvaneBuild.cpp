@@ -161,6 +161,10 @@ QWidget *TfWPlotvane::BuildNavigationBar(QWidget *parent)
     };
     for (QLabel *label : m_sectionLabels)
         label->move(label->x(), 75);
+    // Each section's labels move to its first entry.
+    const int sectionTargets[] = {0, 4, 8, 9, 22, 36, 50};
+    for (std::size_t i = 0; i < m_sectionLabels.size(); ++i)
+        m_sectionLabels[i]->setProperty("targetEntry", sectionTargets[i]);
     m_actLabels = {
         ActLabel("sLabel5", QStringLiteral("Act I"), 65, m_panTrack),
         ActLabel("sLabel6", QStringLiteral("Act II"), 65, m_panTrack),
@@ -168,8 +172,11 @@ QWidget *TfWPlotvane::BuildNavigationBar(QWidget *parent)
         ActLabel("sLabel10", QStringLiteral("Act III"), 48, m_panTrack),
     };
     const int actTops[] = {60, 62, 60, 60};
-    for (std::size_t i = 0; i < m_actLabels.size(); ++i)
+    const int actTargets[] = {9, 22, 36, 50};
+    for (std::size_t i = 0; i < m_actLabels.size(); ++i) {
         m_actLabels[i]->move(0, actTops[i]);
+        m_actLabels[i]->setProperty("targetEntry", actTargets[i]);
+    }
     const int imageWidths[] = {9, 32, 80, 5, 5, 5};
     for (std::size_t i = 0; i < m_images.size(); ++i) {
         m_images[i] = Named(new QLabel(m_panTrack), QStringLiteral("Image%1").arg(i + 1).toLatin1().constData());

@@ -4,10 +4,14 @@
 #include "app/uWPlotvane.h"
 
 #include "common/uPvReg.h"
+#include "common/uPvcDir.h"
+#include "platform/qt/Themes.h"
 #include "common/upvcReg.h"
 #include "common/uPvcStr.h"
 
+#include <QBitmap>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -15,6 +19,9 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <span>
 
 namespace pv {
 namespace {
@@ -46,8 +53,13 @@ const QColor kEmpty(255, 0, 0);
 
 void TfWPlotvane::ShowSectionPanel(int section)
 {
+    // The new panel first, so that the focus leaving a hidden one has somewhere to go.
     for (std::size_t i = 0; i < m_sectionPanels.size(); ++i)
-        m_sectionPanels[i]->setVisible(static_cast<int>(i) + 1 == section);
+        if (static_cast<int>(i) + 1 == section)
+            m_sectionPanels[i]->setVisible(true);
+    for (std::size_t i = 0; i < m_sectionPanels.size(); ++i)
+        if (static_cast<int>(i) + 1 != section)
+            m_sectionPanels[i]->setVisible(false);
 }
 
 void TfWPlotvane::LockEntries(bool locked)
@@ -85,6 +97,52 @@ void TfWPlotvane::CreateStatusBoxes()
         box->show();
         m_statusBoxes.push_back(box);
     }
+}
+
+// Tab at the last entry of a section goes on to the next section, Shift+Tab at
+// the first entry of a section goes back to the previous one.
+bool TfWPlotvane::focusNextPrevChild(bool next)
+{
+    struct SectionStep
+    {
+        int from;
+        int to;
+    };
+    static constexpr SectionStep forward[] = {{8, 9}, {3, 4}, {7, 8}, {21, 22}, {35, 36}, {49, 50}};
+    static constexpr SectionStep back[] = {{4, 3}, {8, 7}, {9, 8}, {22, 21}, {36, 35}, {50, 49}};
+    // Hiding a section panel also moves the focus on; that is no Tab of the writer's.
+    const QVariant focused = focusWidget() ? focusWidget()->property("entryIndex") : QVariant();
+    if (focused.isValid() && !m_switchingEntry) {
+        for (const SectionStep &step : next ? std::span<const SectionStep>(forward)
+                                            : std::span<const SectionStep>(back)) {
+            if (focused.toInt() == step.from) {
+                MoveToEntry(step.to);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+// The entry under the mouse on the bar: the status box whose column holds x,
+// from where the boxes really are.
+std::optional<int> TfWPlotvane::EntryAtBarPoint(const QPoint &point) const
+{
+    if (m_statusBoxes.empty() || point.y() < m_statusBoxes.front()->y()
+        || point.y() > m_sTrackBar1->geometry().bottom())
+        return std::nullopt;
+    const int first = m_statusBoxes.front()->x();
+    const int last = m_statusBoxes.back()->x() + kBoxSize;
+    if (point.x() < first - kBoxSize || point.x() > last + kBoxSize)
+        return std::nullopt;
+    int nearest = 0;
+    for (std::size_t i = 0; i < m_statusBoxes.size(); ++i) {
+        const int centre = m_statusBoxes[i]->x() + kBoxSize / 2;
+        const int best = m_statusBoxes[static_cast<std::size_t>(nearest)]->x() + kBoxSize / 2;
+        if (std::abs(point.x() - centre) < std::abs(point.x() - best))
+            nearest = static_cast<int>(i);
+    }
+    return nearest;
 }
 
 void TfWPlotvane::MoveToEntry(int index)
@@ -146,6 +204,28 @@ void TfWPlotvane::DoControllerResize(bool changeSize)
     martyr->move(m_actLabels[3]->x(), martyr->y());
 
     track->resize(Right(box(kEntryCount)) + gap - track->x(), track->height());
+    LoadSeparatorPictures();
+    for (std::size_t i = 1; i < m_images.size(); ++i)
+        m_images[i]->move(m_images[i]->x(), m_images[0]->y());
+}
+
+// The separators between the sections, drawn for a dark or a light look.
+void TfWPlotvane::LoadSeparatorPictures()
+{
+    const bool dark = platform::IsDarkStyle(platform::CurrentStyleName());
+    const char *names[] = {"i1", "i2", "i3", "i4", "i4", "i4"};
+    for (std::size_t i = 0; i < m_images.size(); ++i) {
+        const QString file = QString::fromStdString(GetProgramFolder()) + QString::fromLatin1(names[i])
+                             + (dark ? QStringLiteral("d.bmp") : QStringLiteral(".bmp"));
+        QPixmap picture;
+        if (!picture.load(file))
+            continue;
+        // The colour of the bottom left corner is the see-through one.
+        const QColor clear = picture.toImage().pixelColor(0, picture.height() - 1);
+        picture.setMask(picture.createMaskFromColor(clear, Qt::MaskInColor));
+        m_images[i]->setPixmap(picture);
+        m_images[i]->resize(picture.size());
+    }
 }
 
 } // namespace pv

@@ -17,6 +17,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
@@ -213,18 +215,17 @@ void TfWPlotvane::Timer1Timer()
     m_autoSaveFailing = !SaveChanges(!m_autoSaveFailing);
 }
 
-void TfWPlotvane::ShowEntryGuidance(int index)
-{
-    ShowSectionPanel(SectionOfEntry(index).number);
-    QTextEdit *entry = Entry(index);
-    if (entry->isEnabled())
-        entry->setFocus(Qt::OtherFocusReason);
-}
-
 void TfWPlotvane::HookEntryEvents()
 {
-    for (QTextEdit *entry : m_entries)
+    for (QTextEdit *entry : m_entries) {
+        entry->setTabChangesFocus(true);
         entry->installEventFilter(this);
+    }
+    m_panTrack->installEventFilter(this);
+    for (QLabel *label : m_sectionLabels)
+        label->installEventFilter(this);
+    for (QLabel *label : m_actLabels)
+        label->installEventFilter(this);
     m_lvScreenPlays->viewport()->installEventFilter(this);
     m_lvScreenPlays->installEventFilter(this);
     connect(m_sTrackBar1, &QSlider::valueChanged, this, [this](int index) { ShowEntryGuidance(index); });
@@ -243,6 +244,21 @@ bool TfWPlotvane::eventFilter(QObject *watched, QEvent *event)
         lvScreenPlaysClick();
         return false;
     }
+    if (watched == m_panTrack
+        && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // Dragging with the left button walks the entries; releasing any button picks one.
+        const bool picks = event->type() == QEvent::MouseButtonRelease || (mouse->buttons() & Qt::LeftButton);
+        if (const auto index = EntryAtBarPoint(mouse->position().toPoint()); picks && index)
+            MoveToEntry(*index);
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (const QVariant target = watched->property("targetEntry"); target.isValid()) {
+            MoveToSectionFromMenu(target.toInt());
+            return true;
+        }
+    }
     if (watched == m_lvScreenPlays && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -256,7 +272,7 @@ bool TfWPlotvane::eventFilter(QObject *watched, QEvent *event)
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return false;
         UpdateStatusStrip();
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::FocusIn && !m_switchingEntry)
             m_sTrackBar1->setValue(entry->property("entryIndex").toInt());
     }
     return QMainWindow::eventFilter(watched, event);

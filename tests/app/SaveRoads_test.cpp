@@ -1,14 +1,6 @@
+#include "MainWindowFixture.h"
 #include "app/StatusBox.h"
-#include "app/uWPlotvane.h"
-
-#include "../platform/TempPlatformRoot.h"
-#include "common/uPvcDir.h"
 #include "platform/AtomicFile.h"
-#include "platform/Clock.h"
-#include "platform/qt/ScriptedDialogs.h"
-#include "storydb/StoryDbObjects.h"
-#include "storydb/StoryFolder.h"
-#include "storydb/uWPlotvane_File.h"
 
 #include <QAction>
 #include <QFrame>
@@ -28,90 +20,11 @@ using platform::DialogKind;
 using platform::ModalResult;
 using platform::TextMatch;
 
-const QString kQuestion = QStringLiteral("Would you like to save your changes?");
+using test::kSaveQuestion;
+const QString &kQuestion = kSaveQuestion;
 
-class FakeClock final : public platform::Clock
+class SaveRoadsTest : public test::MainWindowFixture
 {
-public:
-    platform::LocalDateTime Now() const override { return {2026, 6, 15, 10, 0, 0, 0}; }
-    std::int64_t MonotonicMilliseconds() const override { return milliseconds; }
-    std::int64_t milliseconds = 1000;
-};
-
-class SaveRoadsTest : public test::TempPlatformRoot
-{
-protected:
-    void SetUp() override
-    {
-        test::TempPlatformRoot::SetUp();
-        platform::SetClockForTesting(&m_clock);
-        const fs::path program = Root() / "opt" / "Plotvane";
-        fs::create_directories(program);
-        fs::copy(fs::path(PV_DATA_DIR) / "Samples", program / "Samples");
-        SetProgramFolderForTesting(program.string() + "/");
-        m_dialogs = std::make_unique<platform::ScriptedDialogs>(
-            [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
-        m_window = std::make_unique<TfWPlotvane>();
-        m_window->show();
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        m_dialogs.reset();
-        platform::SetClockForTesting(nullptr);
-        SetProgramFolderForTesting(std::nullopt);
-        test::TempPlatformRoot::TearDown();
-    }
-
-    TfWPlotvane &Window() { return *m_window; }
-    platform::ScriptedDialogs &Dialogs() { return *m_dialogs; }
-    FakeClock &Clock() { return m_clock; }
-
-    QTreeWidget *List() { return Window().findChild<QTreeWidget *>("lvScreenPlays"); }
-
-    // Clicks the list item of a screenplay, as the writer does to open it.
-    void Open(const QString &name)
-    {
-        const QList<QTreeWidgetItem *> items = List()->findItems(name, Qt::MatchExactly, 0);
-        ASSERT_EQ(items.size(), 1) << name.toStdString();
-        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
-                          List()->visualItemRect(items.first()).center());
-    }
-
-    QTextEdit *EntryNamed(const char *name) { return Window().findChild<QTextEdit *>(name); }
-
-    // Types into an entry: two lines.
-    void TypeTwoLines(QTextEdit *entry, const QString &first, const QString &second)
-    {
-        entry->setFocus();
-        entry->selectAll();
-        QTest::keyClicks(entry, first);
-        QTest::keyClick(entry, Qt::Key_Return);
-        QTest::keyClicks(entry, second);
-    }
-
-    // The stored text of a field of the named screenplay, as the file holds it now.
-    std::string StoredMainCharacter(const std::string &name)
-    {
-        const LoadedStoryDatabase loaded = LoadStoryDatabase(GetPlotvaneFolder());
-        const std::string id = FindScreenplayByName(loaded.text, name);
-        TPlotvane_Data record;
-        ParseScreenplayObject(GetScreenplayObject(loaded.text, id), id, record);
-        return record.sMainCharacter;
-    }
-
-    std::string EditorTextOf(const char *name)
-    {
-        return EntryNamed(name)->toPlainText().replace('\n', "\r\n").toStdString();
-    }
-
-    std::string DatabaseBytes() { return test::ReadWholeFile(StoryDatabasePath(GetPlotvaneFolder())); }
-
-private:
-    FakeClock m_clock;
-    std::unique_ptr<platform::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TfWPlotvane> m_window;
 };
 
 TEST_F(SaveRoadsTest, OpeningAScreenplayFillsTheEntriesAndUnlocksThem)

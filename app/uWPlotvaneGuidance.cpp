@@ -1,0 +1,63 @@
+// Switching the window to an entry: its section, the first entry of the
+// section put back when it was emptied, the focus, and the two guidance pages.
+#include "app/GuidancePages.h"
+#include "app/ScreenTransfer.h"
+#include "app/uWPlotvane.h"
+
+#include "common/uPvReg.h"
+
+#include <QApplication>
+#include <QScopedValueRollback>
+#include <QFile>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace pv {
+namespace {
+
+// The zoom setting counts from a page at half the program's text size, so the
+// default of 200 shows the pages at the size of the program's own text.
+constexpr double kZoomOfProgramText = 200.0;
+
+// Shows a page when it exists; a missing page leaves the pane as it was.
+void LoadPage(QTextBrowser &pane, const std::string &file, int zoom)
+{
+    if (!std::filesystem::is_regular_file(file))
+        return;
+    pane.setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * zoom / kZoomOfProgramText);
+    pane.document()->setDefaultFont(font);
+}
+
+} // namespace
+
+void TfWPlotvane::ShowEntryGuidance(int index)
+{
+    // Hiding a panel moves the focus on by itself; that is no move of the writer's.
+    const QScopedValueRollback<bool> switching(m_switchingEntry, true);
+    const SectionInfo &section = SectionOfEntry(index);
+    ShowSectionPanel(section.number);
+    // The formula's section has only the one entry, which is never put back.
+    QTextEdit *first = Entry(section.firstEntry);
+    if (section.number != 3 && first->toPlainText().isEmpty())
+        SetEditorText(*first, EntryField(m_savedScreenplay, section.firstEntry));
+    QTextEdit *entry = Entry(index);
+    if (!entry->isEnabled() || !entry->isVisibleTo(this))
+        return;
+    entry->setFocus(Qt::OtherFocusReason);
+    if (QScrollArea *scroll = m_scrollBoxes[static_cast<std::size_t>(section.number - 1)])
+        scroll->ensureWidgetVisible(entry);
+
+    const GuidancePages pages = GuidancePagesOf(index);
+    const std::string folder = GetResFolder();
+    LoadPage(*m_rtb_description1, folder + pages.description, GuidanceZoom(ReadUserSetting("description_zoom")));
+    LoadPage(*m_rtb_example1, folder + pages.example, GuidanceZoom(ReadUserSetting("example_zoom")));
+}
+
+} // namespace pv

@@ -1,0 +1,139 @@
+#include "MainWindowFixture.h"
+#include "app/GuidancePages.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSlider>
+#include <QTextBrowser>
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NavigationTest : public test::MainWindowFixture
+{
+protected:
+    QSlider *Track() { return Window().findChild<QSlider *>("sTrackBar1"); }
+
+    QString VisibleSection()
+    {
+        QString shown;
+        for (const SectionInfo &section : Sections()) {
+            QWidget *panel = Window().findChild<QWidget *>(QString::fromLatin1(section.panelName.data(),
+                                                                               int(section.panelName.size())));
+            if (panel->isVisible())
+                shown += panel->objectName();
+        }
+        return shown;
+    }
+
+    QString PageOf(const char *pane)
+    {
+        return Window().findChild<QTextBrowser *>(pane)->source().fileName();
+    }
+};
+
+TEST_F(NavigationTest, EveryEntryShowsItsSectionFocusAndPages)
+{
+    Open("Verbatim");
+    for (int index = 53; index >= 0; --index) {
+        Track()->setValue(index);
+        const EntryInfo &entry = Entries()[static_cast<std::size_t>(index)];
+        const SectionInfo &section = SectionOfEntry(index);
+        EXPECT_EQ(VisibleSection().toStdString(), section.panelName) << index;
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << index;
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), entry.controlName) << index;
+        const GuidancePages pages = GuidancePagesOf(index);
+        EXPECT_EQ(PageOf("rtb_description1").toStdString(), pages.description) << index;
+        EXPECT_EQ(PageOf("rtb_example1").toStdString(), pages.example) << index;
+    }
+}
+
+TEST(GuidancePageNames, FollowTheEntryIndex)
+{
+    struct Case
+    {
+        int index;
+        const char *description;
+        const char *example;
+    };
+    const Case cases[] = {
+        {0, "q1.html", "q1ex.html"},        {7, "a4.html", "a4-ex.html"},
+        {8, "formula.html", "formula-ex.html"}, {9, "pp1.html", "pp1ex.html"},
+        {20, "pp12.html", "pp12ex.html"},   {21, "cq.html", "cq-ex.html"},
+        {22, "y1.html", "y1-ex.html"},      {23, "n1.html", "n1-ex.html"},
+        {36, "y8.html", "y8-ex.html"},      {48, "y14.html", "y14-ex.html"},
+        {49, "n14.html", "n14-ex.html"},    {50, "by.html", "by-ex.html"},
+        {51, "no.html", "no-ex.html"},      {52, "bno.html", "bno-ex.html"},
+        {53, "fy.html", "fy-ex.html"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GuidancePagesOf(c.index).description, c.description) << c.index;
+        EXPECT_EQ(GuidancePagesOf(c.index).example, c.example) << c.index;
+    }
+    for (int index = 0; index < kEntryCount; ++index) {
+        const GuidancePages pages = GuidancePagesOf(index);
+        EXPECT_TRUE(fs::exists(fs::path(PV_DATA_DIR) / "Res" / pages.description)) << pages.description;
+        EXPECT_TRUE(fs::exists(fs::path(PV_DATA_DIR) / "Res" / pages.example)) << pages.example;
+    }
+    EXPECT_EQ(GuidanceZoom(""), 200);
+    EXPECT_EQ(GuidanceZoom("150"), 150);
+    EXPECT_EQ(GuidanceZoom("abc"), 200);
+    EXPECT_EQ(GuidanceZoom("100000"), 200);
+}
+
+TEST_F(NavigationTest, TabAndShiftTabCrossSectionBorders)
+{
+    Open("Verbatim");
+    struct Case
+    {
+        int from;
+        Qt::KeyboardModifiers modifiers;
+        const char *to;
+    };
+    const Case cases[] = {
+        {3, Qt::NoModifier, "rtb_ArchetypeOne"},   {7, Qt::NoModifier, "rtb_Formula"},
+        {8, Qt::NoModifier, "rtb_Act1_pp1"},       {21, Qt::NoModifier, "rtb_14_Y_pp1"},
+        {35, Qt::NoModifier, "rtb_14_Y_pp8"},      {49, Qt::NoModifier, "rtb_BIG_YES"},
+        {4, Qt::ShiftModifier, "rtb_QuestionFour"}, {8, Qt::ShiftModifier, "rtb_ArchetypeFour"},
+        {9, Qt::ShiftModifier, "rtb_Formula"},     {22, Qt::ShiftModifier, "rtb_CentralQuestion"},
+        {36, Qt::ShiftModifier, "rtb_14_N_pp7"},   {50, Qt::ShiftModifier, "rtb_14_N_pp14"},
+        {0, Qt::NoModifier, "rtb_QuestionTwo"},
+    };
+    for (const Case &c : cases) {
+        Track()->setValue(c.from);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, c.modifiers);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.to) << "from " << c.from;
+    }
+}
+
+TEST_F(NavigationTest, MenusLabelsAndBoxesMoveOnlyWhileAScreenplayIsOpen)
+{
+    Window().findChild<QAction *>("ActIIWarrior1")->trigger();
+    EXPECT_EQ(Track()->value(), 0);
+    Open("Verbatim");
+    Window().findChild<QAction *>("ActIIWarrior1")->trigger();
+    EXPECT_EQ(Track()->value(), 36);
+    QTest::mouseClick(Window().findChild<QLabel *>("sMartyr"), Qt::LeftButton);
+    EXPECT_EQ(Track()->value(), 50);
+    QTest::mouseClick(Window().findChild<QWidget *>("panStatus10"), Qt::LeftButton);
+    EXPECT_EQ(Track()->value(), 9);
+}
+
+TEST_F(NavigationTest, AnEmptiedFirstEntryOfASectionComesBack)
+{
+    Open("Verbatim");
+    QTextEdit *first = EntryNamed("rtb_QuestionOne");
+    const QString stored = first->toPlainText();
+    first->clear();
+    Track()->setValue(2);
+    EXPECT_EQ(first->toPlainText(), stored);
+    EntryNamed("rtb_QuestionTwo")->clear();
+    Track()->setValue(3);
+    EXPECT_TRUE(EntryNamed("rtb_QuestionTwo")->toPlainText().isEmpty());
+}
+
+} // namespace
+} // namespace pv
