@@ -1,6 +1,7 @@
 #include "app/MainWindowFactory.h"
 
 #include "app/WindowShells.h"
+#include "app/uWScreenPlayInfo.h"
 #include "app/uWPlotvane.h"
 
 namespace pv {
@@ -20,9 +21,11 @@ ProgramWindows CreateProgramWindows()
     auto mainWindow = std::make_unique<TfWPlotvane>();
     QObject::connect(mainWindow.get(), &TfWPlotvane::firstShown, mainWindow.get(),
                      [window = mainWindow.get()] { PublishMainWindow(window); });
-    QWidget *owner = mainWindow.get();
+    TfWPlotvane *owner = mainWindow.get();
     windows.mainWindow = std::move(mainWindow);
-    AddWindow<TfWScreenPlayInfo>(windows, owner);
+    auto info = std::make_unique<TfWScreenPlayInfo>(owner);
+    owner->SetScreenplayInfoDialog(info.get());
+    windows.otherWindows.push_back(std::move(info));
     AddWindow<TfWIdeas>(windows, owner);
     AddWindow<TfWNewIdea>(windows, owner);
     AddWindow<TfBeatSheet>(windows, owner);

@@ -20,7 +20,6 @@ public:
         explicit ClassName(QWidget *parent) : ShellDialog(parent, formName, caption) {}      \
     };
 
-PV_SHELL_WINDOW(TfWScreenPlayInfo, "fWScreenPlayInfo", QStringLiteral("Screenplay Info"))
 PV_SHELL_WINDOW(TfWIdeas, "fWIdeas", QStringLiteral("Ideas"))
 PV_SHELL_WINDOW(TfWNewIdea, "fWNewIdea", QStringLiteral("New Idea"))
 PV_SHELL_WINDOW(TfBeatSheet, "fBeatSheet", QStringLiteral("Beat Sheet"))

@@ -31,7 +31,9 @@ class QTreeWidgetItem;
 namespace pv {
 
 class StatusBox;
+class TfWScreenPlayInfo;
 struct ObjectSpan;
+struct ScreenplayInfo;
 
 // The main window: the screenplay list on the left, the seven section panels
 // with the 54 entries in the centre, the guidance on the right and the
@@ -67,6 +69,13 @@ public:
     // Switches the window to an entry: its section and the focus.
     void ShowEntryGuidance(int index);
     bool ScreenplayOpen() const { return m_screenplayOpen; }
+
+    // Adding, editing and removing screenplays.
+    void sbtnAddScreenplayClick();
+    void sbtnEditScreenplayClick();
+    void sbtnRemoveScreenplayClick();
+    // The program's one Screenplay Info dialog; made on first use when none was given.
+    void SetScreenplayInfoDialog(TfWScreenPlayInfo *dialog);
 
     // Stores the window's position, the panel sizes and the column widths.
     void SaveAppLayout();
@@ -133,6 +142,9 @@ private:
     void ClearScreen();
     bool StoreOpenScreenplay(const TPlotvane_Data &record, bool reportFailure = true);
     void HookEntryEvents();
+    TfWScreenPlayInfo &ScreenplayInfoDialog();
+    void ShowInformation(const ScreenplayInfo &info, const QString &dateText);
+    std::string NewScreenplayId() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Controls, named as the forms name them.
@@ -192,7 +204,9 @@ private:
     std::unordered_map<std::size_t, ListedScreenplay> m_listedScreenplays;
     bool m_folderWarningShown = false;
     bool m_screenplayOpen = false;
-    bool m_switchingEntry = false;   // ShowEntryGuidance is moving the focus
+    bool m_switchingEntry = false;
+    TfWScreenPlayInfo *m_screenplayInfo = nullptr;
+    std::int64_t m_highestRemovedId = 0; // ids of removed screenplays are not handed out again   // ShowEntryGuidance is moving the focus
     bool m_storing = false;          // a store is under way; the autosave waits
     bool m_autoSaveFailing = false;  // told once per run of failed autosaves
     std::int64_t m_lastAutoSaveTick = 0;

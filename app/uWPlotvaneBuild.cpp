@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -211,9 +212,31 @@ QWidget *TfWPlotvane::BuildScreenplayPanel()
     column->addWidget(m_lvScreenPlays, 1);
 
     auto *buttons = new QHBoxLayout;
-    m_sbtnAddScreenplay = Named(new QPushButton(QStringLiteral("Add"), m_sPanel1), "sbtnAddScreenplay");
-    m_sbtnEditScreenplay = Named(new QPushButton(QStringLiteral("Info"), m_sPanel1), "sbtnEditScreenplay");
-    m_sbtnRemoveScreenplay = Named(new QPushButton(QStringLiteral("Delete"), m_sPanel1), "sbtnRemoveScreenplay");
+    m_sbtnAddScreenplay = Named(new QPushButton(QStringLiteral("+"), m_sPanel1), "sbtnAddScreenplay");
+    m_sbtnAddScreenplay->setToolTip(QStringLiteral("Add Screenplay"));
+    m_sbtnEditScreenplay = Named(new QPushButton(QStringLiteral("i"), m_sPanel1), "sbtnEditScreenplay");
+    m_sbtnEditScreenplay->setToolTip(QStringLiteral("Edit Screenplay Information"));
+    m_sbtnRemoveScreenplay = Named(new QPushButton(QStringLiteral("-"), m_sPanel1), "sbtnRemoveScreenplay");
+    m_sbtnRemoveScreenplay->setToolTip(QStringLiteral("Remove Screenplay"));
+    connect(m_sbtnAddScreenplay, &QPushButton::clicked, this, &TfWPlotvane::sbtnAddScreenplayClick);
+    connect(m_sbtnEditScreenplay, &QPushButton::clicked, this, &TfWPlotvane::sbtnEditScreenplayClick);
+    connect(m_sbtnRemoveScreenplay, &QPushButton::clicked, this, &TfWPlotvane::sbtnRemoveScreenplayClick);
+
+    // The list's own menu, opened on the screenplay under the mouse.
+    auto *pmSP = Named(new QMenu(m_lvScreenPlays), "pmSP");
+    connect(Named(pmSP->addAction(QStringLiteral("Add")), "Add1"), &QAction::triggered, this,
+            &TfWPlotvane::sbtnAddScreenplayClick);
+    connect(Named(pmSP->addAction(QStringLiteral("Edit")), "Edit2"), &QAction::triggered, this,
+            &TfWPlotvane::sbtnEditScreenplayClick);
+    connect(Named(pmSP->addAction(QStringLiteral("Delete")), "Delete3"), &QAction::triggered, this,
+            &TfWPlotvane::sbtnRemoveScreenplayClick);
+    m_lvScreenPlays->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lvScreenPlays, &QWidget::customContextMenuRequested, this, [this, pmSP](const QPoint &at) {
+        if (!m_lvScreenPlays->selectedItems().isEmpty())
+            lvScreenPlaysClick();
+        pmSP->popup(m_lvScreenPlays->viewport()->mapToGlobal(at));
+    });
+    connect(m_lvScreenPlays, &QTreeWidget::itemDoubleClicked, this, &TfWPlotvane::sbtnEditScreenplayClick);
     for (QPushButton *button : {m_sbtnAddScreenplay, m_sbtnEditScreenplay, m_sbtnRemoveScreenplay}) {
         // The writer may make the list narrower than the buttons' captions.
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -332,6 +355,16 @@ void TfWPlotvane::BuildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
+    QAction *newScreenplay = Named(file->addAction(QStringLiteral("New Screenplay")), "NewScreenplay1");
+    newScreenplay->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_N));
+    connect(newScreenplay, &QAction::triggered, this, &TfWPlotvane::sbtnAddScreenplayClick);
+    QAction *deleteScreenplay = Named(file->addAction(QStringLiteral("Delete Screenplay")), "DeleteScreenplay1");
+    deleteScreenplay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    connect(deleteScreenplay, &QAction::triggered, this, [this] {
+        if (!m_lvScreenPlays->selectedItems().isEmpty())
+            sbtnRemoveScreenplayClick();
+    });
+    file->addSeparator();
     m_Save1 = Named(file->addAction(QStringLiteral("&Save")), "Save1");
     m_Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(m_Save1, &QAction::triggered, this, [this] {
@@ -368,6 +401,11 @@ void TfWPlotvane::BuildMenus()
         const int entry = item.entry;
         connect(action, &QAction::triggered, this, [this, entry] { MoveToSectionFromMenu(entry); });
     }
+
+    QMenu *windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
+    windowMenu->setObjectName(QStringLiteral("Window1"));
+    connect(Named(windowMenu->addAction(QStringLiteral("Screenplay Info")), "ScreenplayInfo1"),
+            &QAction::triggered, this, &TfWPlotvane::sbtnEditScreenplayClick);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));

@@ -263,6 +263,10 @@ bool TfWPlotvane::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
             lvScreenPlaysClick();
+        else if (key == Qt::Key_Insert)
+            sbtnAddScreenplayClick();
+        else if (key == Qt::Key_Delete && !m_lvScreenPlays->selectedItems().isEmpty())
+            sbtnRemoveScreenplayClick();
         return false;
     }
     auto *entry = qobject_cast<QTextEdit *>(watched);

@@ -1,0 +1,168 @@
+#include "MainWindowFixture.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace pv {
+namespace {
+
+using platform::DialogKind;
+using platform::ModalResult;
+using platform::TextMatch;
+
+const QString kDeleteQuestion = QStringLiteral("Are you sure you want to delete the selected screenplays?");
+
+class ScreenplaysTest : public test::MainWindowFixture
+{
+protected:
+    void Click(const char *button)
+    {
+        QTest::mouseClick(Window().findChild<QPushButton *>(button), Qt::LeftButton);
+    }
+
+    // The Screenplay Info dialog as the writer fills it: the proposed name is
+    // checked, then name and genre are typed and OK pressed.
+    void ExpectInfo(const QString &proposed, const QString &name, const QString &genre)
+    {
+        Dialogs().ExpectModal("fWScreenPlayInfo", [=](QDialog &dialog) {
+            auto *nameField = dialog.findChild<QLineEdit *>("edtName1");
+            EXPECT_EQ(nameField->text(), proposed);
+            nameField->setText(name);
+            dialog.findChild<QComboBox *>("cmbGenre1")->setCurrentText(genre);
+            QTest::mouseClick(dialog.findChild<QPushButton *>("sBitBtn1"), Qt::LeftButton);
+        });
+    }
+
+    QStringList Names()
+    {
+        QStringList names;
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            names << List()->topLevelItem(i)->text(0);
+        return names;
+    }
+
+    std::string StoredIds() { return ListScreenplayIDs(LoadStoryDatabase(GetPlotvaneFolder()).text); }
+
+    TPlotvane_Data Stored(const std::string &name)
+    {
+        const LoadedStoryDatabase loaded = LoadStoryDatabase(GetPlotvaneFolder());
+        const std::string id = FindScreenplayByName(loaded.text, name);
+        TPlotvane_Data record;
+        ParseScreenplayObject(GetScreenplayObject(loaded.text, id), id, record);
+        return record;
+    }
+};
+
+TEST_F(ScreenplaysTest, AddingStoresANewScreenplayAndOpensIt)
+{
+    ExpectInfo("My Great Movie", "Harbour Lights", "Drama");
+    Click("sbtnAddScreenplay");
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_TRUE(Names().contains("Harbour Lights"));
+    ASSERT_EQ(List()->selectedItems().size(), 1);
+    EXPECT_EQ(List()->selectedItems().first()->text(0), "Harbour Lights");
+    EXPECT_TRUE(Window().ScreenplayOpen());
+    EXPECT_FALSE(EntryNamed("rtb_QuestionOne")->isReadOnly());
+    EXPECT_TRUE(EntryNamed("rtb_QuestionOne")->toPlainText().isEmpty());
+    const TPlotvane_Data stored = Stored("Harbour Lights");
+    EXPECT_EQ(stored.sGenre, "Drama");
+    EXPECT_EQ(stored.sStartDate, "06/15/2026") << "the fake clock's day";
+    EXPECT_EQ(Window().SavedScreenplay().sID, stored.sID);
+    EXPECT_FALSE(Window().ScreenDiffers());
+}
+
+TEST_F(ScreenplaysTest, TheProposedNameIsNumberedPastNamesAlreadyListed)
+{
+    ExpectInfo("My Great Movie", "my great movie", "Comedy");
+    Click("sbtnAddScreenplay");
+    ExpectInfo("My Great Movie (1)", "My Great Movie (1)", "Comedy");
+    Click("sbtnAddScreenplay");
+    ExpectInfo("My Great Movie (2)", "Third", "Comedy");
+    Click("sbtnAddScreenplay");
+    EXPECT_TRUE(Dialogs().AllAnswered());
+}
+
+TEST_F(ScreenplaysTest, ANameAlreadyListedIsRefusedAndTheDialogStaysOpen)
+{
+    Dialogs().ExpectModal("fWScreenPlayInfo", [this](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>("edtName1")->setText("VERBATIM");
+        Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "already exists", TextMatch::Contains);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("sBitBtn1"), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::mouseClick(dialog.findChild<QPushButton *>("sBitBtn2"), Qt::LeftButton);
+    });
+    Click("sbtnAddScreenplay");
+    EXPECT_EQ(Names().size(), 3);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+}
+
+TEST_F(ScreenplaysTest, EditingTheSelectedScreenplayStoresItsInformation)
+{
+    List()->findItems("Verbatim", Qt::MatchExactly).first()->setSelected(true);
+    const std::string idBefore = Stored("Verbatim").sID;
+    const std::string questionBefore = Stored("Verbatim").sMainCharacter;
+    ExpectInfo("Verbatim", "Verbatim", "Courtroom Thriller");
+    Click("sbtnEditScreenplay");
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    const TPlotvane_Data stored = Stored("Verbatim");
+    EXPECT_EQ(stored.sGenre, "Courtroom Thriller");
+    EXPECT_EQ(stored.sID, idBefore);
+    EXPECT_EQ(stored.sMainCharacter, questionBefore);
+    EXPECT_EQ(List()->findItems("Verbatim", Qt::MatchExactly).first()->text(1), "Courtroom Thriller");
+    EXPECT_FALSE(Window().ScreenDiffers());
+}
+
+TEST_F(ScreenplaysTest, DeletingAsksAndRemovesOnlyOnYes)
+{
+    Open("Verbatim");
+    Dialogs().ExpectQuestion("Plotvane", kDeleteQuestion, ModalResult::No);
+    Click("sbtnRemoveScreenplay");
+    EXPECT_EQ(Names().size(), 3);
+
+    Dialogs().ExpectQuestion("Plotvane", kDeleteQuestion, ModalResult::Yes);
+    Click("sbtnRemoveScreenplay");
+    EXPECT_EQ(Names(), (QStringList{"Open House", "The Weigh-Off"}));
+    EXPECT_TRUE(Stored("Verbatim").sName.empty());
+    EXPECT_TRUE(Window().SavedScreenplay().sID.empty());
+    EXPECT_TRUE(EntryNamed("rtb_QuestionOne")->toPlainText().isEmpty());
+}
+
+TEST_F(ScreenplaysTest, DeletingSeveralRemovesEveryOneChosen)
+{
+    for (int i = 0; i < List()->topLevelItemCount(); ++i)
+        List()->topLevelItem(i)->setSelected(true);
+    Dialogs().ExpectQuestion("Plotvane", kDeleteQuestion, ModalResult::Yes);
+    Click("sbtnRemoveScreenplay");
+    EXPECT_TRUE(Names().isEmpty());
+    EXPECT_EQ(StoredIds(), "");
+}
+
+TEST_F(ScreenplaysTest, TextTypedAfterADeletionIsStoredAsANewScreenplay)
+{
+    Open("Verbatim");
+    const std::string removedId = Window().SavedScreenplay().sID;
+    Dialogs().ExpectQuestion("Plotvane", kDeleteQuestion, ModalResult::Yes);
+    Click("sbtnRemoveScreenplay");
+    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Kept", "anyway");
+    Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::Yes);
+    Open("Open House");
+    const std::string ids = StoredIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), ','), 3);
+    EXPECT_EQ(ids.find(removedId + ","), std::string::npos) << ids;
+}
+
+TEST_F(ScreenplaysTest, CancellingTheAddLeavesTheOpenScreenplayAlone)
+{
+    Open("Verbatim");
+    Dialogs().ExpectModal("fWScreenPlayInfo", [](QDialog &dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton *>("sBitBtn2"), Qt::LeftButton);
+    });
+    Click("sbtnAddScreenplay");
+    EXPECT_EQ(Window().SavedScreenplay().sName, "Verbatim");
+    EXPECT_EQ(Names().size(), 3);
+}
+
+} // namespace
+} // namespace pv
