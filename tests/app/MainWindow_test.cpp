@@ -1,5 +1,8 @@
+#include "app/MainWindowFactory.h"
 #include "app/StatusBox.h"
 #include "app/uWPlotvane.h"
+#include "platform/ProgramNames.h"
+#include "platform/qt/WindowRegistry.h"
 
 #include "../platform/TempPlatformRoot.h"
 #include "common/uPvReg.h"
@@ -91,6 +94,20 @@ TEST_F(MainWindowTest, AFirstStartBuildsTheDatabaseFromTheSamplesAndListsThem)
         EXPECT_EQ(window->Entry(index)->isEnabled(), index == 0) << index;
     }
     EXPECT_TRUE(Dialogs().Unexpected().isEmpty());
+}
+
+TEST_F(MainWindowTest, TheProgramsWindowsPublishTheMainWindowAtItsFirstShow)
+{
+    const auto find = [] {
+        return platform::FindWindow(QLatin1String(platform::kMainWindowClass),
+                                    QLatin1String(platform::kMainWindowCaption));
+    };
+    ProgramWindows windows = CreateProgramWindows();
+    EXPECT_EQ(windows.otherWindows.size(), 16u);
+    EXPECT_FALSE(find());
+    windows.mainWindow->show();
+    EXPECT_TRUE(find());
+    windows.mainWindow->close();
 }
 
 TEST_F(MainWindowTest, TheLayoutIsStoredAtCloseAndRestoredAtTheNextStart)
