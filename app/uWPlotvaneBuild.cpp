@@ -342,6 +342,8 @@ QWidget *TfWPlotvane::BuildGuidancePanel()
     buttons->addWidget(m_btnGuide);
     buttons->addWidget(m_btnIdeas);
     example->addWidget(sPanel8);
+    // The Guide and Ideas windows are still to come; no button offers them until then.
+    sPanel8->hide();
 
     m_sSplitter2->addWidget(m_sPanel6);
     m_sSplitter2->addWidget(m_sPanel5);
