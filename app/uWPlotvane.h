@@ -142,6 +142,7 @@ private:
     void ClearScreen();
     bool StoreOpenScreenplay(const TPlotvane_Data &record, bool reportFailure = true);
     void HookEntryEvents();
+    bool Differs(const TPlotvane_Data &screen) const;
     TfWScreenPlayInfo &ScreenplayInfoDialog();
     void ShowInformation(const ScreenplayInfo &info, const QString &dateText);
     std::string NewScreenplayId() const;

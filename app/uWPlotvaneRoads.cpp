@@ -99,7 +99,12 @@ TPlotvane_Data TfWPlotvane::ScreenToRecord() const
 
 bool TfWPlotvane::ScreenDiffers() const
 {
-    return m_savedScreenplay.bDirty || !SameStoryRecord(ScreenToRecord(), m_savedScreenplay);
+    return Differs(ScreenToRecord());
+}
+
+bool TfWPlotvane::Differs(const TPlotvane_Data &screen) const
+{
+    return m_savedScreenplay.bDirty || !SameStoryRecord(screen, m_savedScreenplay);
 }
 
 // Stores the record as the open screenplay. Only a store that reached the disk
@@ -126,9 +131,9 @@ bool TfWPlotvane::StoreOpenScreenplay(const TPlotvane_Data &record, bool reportF
 
 bool TfWPlotvane::CheckSaveChanges()
 {
-    if (!ScreenDiffers())
-        return true;
     const TPlotvane_Data record = ScreenToRecord();
+    if (!Differs(record))
+        return true;
     const platform::DialogAnswer answer = platform::Dialogs().Ask(
         {platform::DialogKind::Question, kProductCaption, kSaveQuestion, {}, {}, this});
     if (answer.result != platform::ModalResult::Yes)
@@ -138,9 +143,10 @@ bool TfWPlotvane::CheckSaveChanges()
 
 bool TfWPlotvane::SaveChanges(bool reportFailure)
 {
-    if (!ScreenDiffers())
+    const TPlotvane_Data record = ScreenToRecord();
+    if (!Differs(record))
         return true;
-    if (!StoreOpenScreenplay(ScreenToRecord(), reportFailure))
+    if (!StoreOpenScreenplay(record, reportFailure))
         return false;
     FillScreenplayList({}, QString::fromStdString(m_savedScreenplay.sID));
     return true;
