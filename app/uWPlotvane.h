@@ -140,7 +140,7 @@ private:
                                    std::unordered_map<std::size_t, ListedScreenplay> &listed);
     void OpenScreenplay(const QString &id);
     void ClearScreen();
-    bool StoreOpenScreenplay(const TPlotvane_Data &record, bool reportFailure = true);
+    bool StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportFailure = true);
     void HookEntryEvents();
     bool Differs(const TPlotvane_Data &screen) const;
     TfWScreenPlayInfo &ScreenplayInfoDialog();

@@ -110,8 +110,11 @@ bool TfWPlotvane::Differs(const TPlotvane_Data &screen) const
 // Stores the record as the open screenplay. Only a store that reached the disk
 // renews the reference copy; a failed one is said out loud (unless the caller
 // told the writer already) and the screen stays unsaved, so the question comes again.
-bool TfWPlotvane::StoreOpenScreenplay(const TPlotvane_Data &record, bool reportFailure)
+bool TfWPlotvane::StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportFailure)
 {
+    TPlotvane_Data record = screen;
+    if (record.sID.empty())
+        record.sID = NewScreenplayId(); // never the id of a screenplay removed in this run
     m_storing = true;
     const StoryDbResult stored = StoreScreenplay(GetPlotvaneFolder(), m_storyDatabaseText, record);
     m_storing = false;
@@ -156,9 +159,10 @@ void TfWPlotvane::lvScreenPlaysClick()
 {
     const QList<QTreeWidgetItem *> selected = m_lvScreenPlays->selectedItems();
     if (selected.isEmpty()) {
-        m_screenplayOpen = false;
+        // A failed save leaves the screenplay open, so that Save and the autosave still reach it.
         if (!CheckSaveChanges())
             return;
+        m_screenplayOpen = false;
         ClearScreen();
         return;
     }
@@ -265,7 +269,9 @@ bool TfWPlotvane::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == m_lvScreenPlays && event->type() == QEvent::KeyRelease) {
+    // On the press: the release of a key that closed a message box lands here too.
+    if (watched == m_lvScreenPlays && event->type() == QEvent::KeyPress
+        && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
             lvScreenPlaysClick();

@@ -148,12 +148,16 @@ void TfWPlotvane::sbtnEditScreenplayClick()
     const QList<QTreeWidgetItem *> selected = m_lvScreenPlays->selectedItems();
     if (selected.isEmpty())
         return;
-    // The information edited is always that of the selected screenplay.
-    if (!m_screenplayOpen || selected.first()->text(kIdColumn) != QStringLiteral("z") + QString::fromStdString(m_savedScreenplay.sID)) {
+    // The information edited is always that of the selected screenplay; when it
+    // cannot be opened (a failed save keeps the other one on screen) nothing is edited.
+    const QString selectedId = selected.first()->text(kIdColumn);
+    const auto isOpen = [&] {
+        return m_screenplayOpen && selectedId == QStringLiteral("z") + QString::fromStdString(m_savedScreenplay.sID);
+    };
+    if (!isOpen())
         lvScreenPlaysClick();
-        if (!m_screenplayOpen)
-            return;
-    }
+    if (!isOpen())
+        return;
     TfWScreenPlayInfo &dialog = ScreenplayInfoDialog();
     const TPlotvane_Data &saved = m_savedScreenplay;
     dialog.SetNameBeforeEdit(QString::fromStdString(EntryTextForStorage(saved.sName)));
@@ -196,23 +200,37 @@ void TfWPlotvane::sbtnRemoveScreenplayClick()
         if (!m_screenplayOpen)
             return;
     }
+    // Edits of the open screenplay are not lost to the removal of another one.
+    if (!CheckSaveChanges())
+        return;
     const platform::DialogAnswer answer = platform::Dialogs().Ask(
         {platform::DialogKind::Question, QStringLiteral("Plotvane"),
          QStringLiteral("Are you sure you want to delete the selected screenplays?"), {}, {}, this});
     if (answer.result != platform::ModalResult::Yes)
         return;
-    // The screenplays chosen before the question, whatever moved meanwhile.
+    // The screenplays chosen before the question, whatever moved meanwhile. Only
+    // the first removal rotates the backups, so ".bak" keeps the database as it
+    // was before them all.
+    const std::string openId = m_savedScreenplay.sID;
+    bool rotated = false;
     for (const QString &id : ids) {
         TPlotvane_Data removed;
         removed.sID = id.toStdString();
-        const StoryDbResult result = RemoveScreenplay(GetPlotvaneFolder(), m_storyDatabaseText, removed);
+        const StoryDbResult result = RemoveScreenplay(GetPlotvaneFolder(), m_storyDatabaseText, removed,
+                                                      rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
         if (!result) {
             ShowOwnedInfoMessage(this, QStringLiteral("A screenplay could not be deleted. %1")
                                            .arg(QString::fromStdString(result.error)));
             continue;
         }
+        rotated = true;
         m_storyDatabaseText = result.savedText;
         m_highestRemovedId = std::max(m_highestRemovedId, ParseInt64(removed.sID).value_or(0));
+    }
+    if (!ids.contains(QString::fromStdString(openId))) {
+        // The open screenplay stays on screen and selected.
+        FillScreenplayList({}, QString::fromStdString(openId));
+        return;
     }
     FillScreenplayList({}, {});
     m_savedScreenplay = TPlotvane_Data();

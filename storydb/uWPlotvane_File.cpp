@@ -43,9 +43,14 @@ void RotateBackups(const fs::path &folder)
         if (fs::exists(older, ignored))
             fs::rename(older, StoryBackupPath(folder, generation), ignored);
     }
-    // The database stays in place while ".bak" gets its current content.
+    // The database stays in place while ".bak" gets its current content. A
+    // database kept as a link is linked where it points: a second link would
+    // follow the database into every backup.
     const fs::path newest = StoryBackupPath(folder, 0);
-    fs::create_hard_link(database, newest, ignored);
+    const fs::path content = fs::is_symlink(fs::symlink_status(database, ignored))
+                                 ? fs::canonical(database, ignored)
+                                 : database;
+    fs::create_hard_link(content, newest, ignored);
     if (ignored) {
         if (const auto bytes = platform::ReadFileBytes(database))
             platform::WriteFileAtomically(newest, *bytes);
@@ -157,6 +162,17 @@ std::vector<std::string_view> SplicedPieces(std::string_view text, const StoryDb
     return pieces;
 }
 
+// The id of a new object: the caller's when it is a whole number no object can
+// have yet (a caller may hold back ids it has handed out before), else the next free one.
+std::string NewObjectId(std::string_view text, const std::string &wanted)
+{
+    const std::string next = NextObjectID(text);
+    const auto number = ParseInt64(wanted);
+    if (number && *number >= ParseInt64(next).value_or(kLowestFreeObjectId))
+        return std::to_string(*number);
+    return next;
+}
+
 template<class Record>
 StoryDbResult StoreObject(const fs::path &folder, std::string_view text, std::string_view kind,
                           const Record &record, std::string (*build)(const Record &),
@@ -169,7 +185,7 @@ StoryDbResult StoreObject(const fs::path &folder, std::string_view text, std::st
 
     Record stored = record;
     if (!existing)
-        stored.sID = NextObjectID(text);
+        stored.sID = NewObjectId(text, record.sID);
     const std::string object = build(stored);
     StoryDbResult result = SavePieces(folder, SplicedPieces(text, index, existing, object), backups);
     result.id = stored.sID;
@@ -177,7 +193,7 @@ StoryDbResult StoreObject(const fs::path &folder, std::string_view text, std::st
 }
 
 StoryDbResult RemoveObject(const fs::path &folder, std::string_view text, std::string_view kind,
-                           const std::string &id)
+                           const std::string &id, BackupPolicy backups)
 {
     const StoryDbIndex index = IndexStoryDatabase(text);
     const ObjectSpan *existing = id.empty() ? nullptr : FindObject(index, kind, id);
@@ -186,7 +202,7 @@ StoryDbResult RemoveObject(const fs::path &folder, std::string_view text, std::s
     if (!existing->closed)
         return Failed("Its entry in the story database has no end, so it cannot be removed safely.");
     const std::string_view pieces[] = {text.substr(0, existing->begin), text.substr(existing->end)};
-    StoryDbResult result = SavePieces(folder, pieces, BackupPolicy::Rotate);
+    StoryDbResult result = SavePieces(folder, pieces, backups);
     result.id = id;
     return result;
 }
@@ -248,14 +264,15 @@ StoryDbResult StoreIdea(const fs::path &folder, std::string_view text, const TPl
 }
 
 StoryDbResult RemoveScreenplay(const fs::path &folder, std::string_view text,
-                               const TPlotvane_Data &record)
+                               const TPlotvane_Data &record, BackupPolicy backups)
 {
-    return RemoveObject(folder, text, kScreenplayKind, record.sID);
+    return RemoveObject(folder, text, kScreenplayKind, record.sID, backups);
 }
 
-StoryDbResult RemoveIdea(const fs::path &folder, std::string_view text, const TPlotvane_Idea &idea)
+StoryDbResult RemoveIdea(const fs::path &folder, std::string_view text, const TPlotvane_Idea &idea,
+                         BackupPolicy backups)
 {
-    return RemoveObject(folder, text, kIdeaKind, idea.sID);
+    return RemoveObject(folder, text, kIdeaKind, idea.sID, backups);
 }
 
 std::string FindScreenplayByName(std::string_view text, std::string_view name)

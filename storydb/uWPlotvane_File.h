@@ -59,19 +59,23 @@ StoryDbResult SaveStoryDatabase(const std::filesystem::path &folder, std::string
                                 BackupPolicy backups = BackupPolicy::Rotate);
 
 // Replaces the object with the record's id, or adds one when the text holds no
-// object with that id (it then gets NextObjectID of the text). A replaced object
-// moves to the end of the database. The result's id is the one used.
+// object with that id: it keeps the record's id when that is a number above
+// every id of the text, else it gets NextObjectID of the text. A replaced
+// object moves to the end of the database. The result's id is the one used.
 StoryDbResult StoreScreenplay(const std::filesystem::path &folder, std::string_view text,
                               const TPlotvane_Data &record,
                               BackupPolicy backups = BackupPolicy::Rotate);
 StoryDbResult StoreIdea(const std::filesystem::path &folder, std::string_view text,
                         const TPlotvane_Idea &idea, BackupPolicy backups = BackupPolicy::Rotate);
 
-// Fails, saving nothing, when there is no such object.
+// Fails, saving nothing, when there is no such object. Removing several in a
+// row, only the first should rotate the backups, so that the database as it
+// was before them all stays in ".bak".
 StoryDbResult RemoveScreenplay(const std::filesystem::path &folder, std::string_view text,
-                               const TPlotvane_Data &record);
+                               const TPlotvane_Data &record,
+                               BackupPolicy backups = BackupPolicy::Rotate);
 StoryDbResult RemoveIdea(const std::filesystem::path &folder, std::string_view text,
-                         const TPlotvane_Idea &idea);
+                         const TPlotvane_Idea &idea, BackupPolicy backups = BackupPolicy::Rotate);
 
 // The id of the first screenplay whose name equals `name` without regard to
 // letter case (accented letters included); empty when there is none.

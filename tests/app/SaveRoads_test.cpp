@@ -172,6 +172,20 @@ TEST_F(SaveRoadsTest, AFailedStoreSaysWhyKeepsTheTextAndTheQuestionComesAgain)
     EXPECT_EQ(StoredMainCharacter("Verbatim"), "Must not\r\nbe lost");
 }
 
+TEST_F(SaveRoadsTest, AFailedSaveOnClearingKeepsTheScreenplayOpenForALaterSave)
+{
+    Open("Verbatim");
+    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Saved", "later");
+    platform::FailNextWrites(1);
+    Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::Yes);
+    Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "could not be saved", TextMatch::Contains);
+    List()->clearSelection();
+    Window().lvScreenPlaysClick();
+    EXPECT_TRUE(Window().ScreenplayOpen());
+    Window().findChild<QAction *>("Save1")->trigger();
+    EXPECT_EQ(StoredMainCharacter("Verbatim"), "Saved\r\nlater");
+}
+
 TEST_F(SaveRoadsTest, ClickingEmptySpaceClearsAndLocksTheScreen)
 {
     Open("Verbatim");

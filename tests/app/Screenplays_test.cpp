@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/AtomicFile.h"
+
 namespace pv {
 namespace {
 
@@ -151,6 +153,47 @@ TEST_F(ScreenplaysTest, TextTypedAfterADeletionIsStoredAsANewScreenplay)
     const std::string ids = StoredIds();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), ','), 3);
     EXPECT_EQ(ids.find(removedId + ","), std::string::npos) << ids;
+}
+
+TEST_F(ScreenplaysTest, RemovingAnotherScreenplayFirstAsksAboutTheOpenOnesEdits)
+{
+    Open("Verbatim");
+    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Kept", "edits");
+    List()->clearSelection();
+    List()->findItems("Open House", Qt::MatchExactly).first()->setSelected(true);
+    Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::Yes);
+    Dialogs().ExpectQuestion("Plotvane", kDeleteQuestion, ModalResult::Yes);
+    Click("sbtnRemoveScreenplay");
+    EXPECT_EQ(Names(), (QStringList{"The Weigh-Off", "Verbatim"}));
+    EXPECT_EQ(Stored("Verbatim").sMainCharacter, "Kept\r\nedits");
+    EXPECT_EQ(Window().SavedScreenplay().sName, "Verbatim");
+    EXPECT_EQ(EntryNamed("rtb_QuestionOne")->toPlainText(), "Kept\nedits");
+}
+
+TEST_F(ScreenplaysTest, ABackupKeepsTheDatabaseAsItWasBeforeASeveralfoldDeletion)
+{
+    const std::string before = DatabaseBytes();
+    for (int i = 0; i < List()->topLevelItemCount(); ++i)
+        List()->topLevelItem(i)->setSelected(true);
+    Dialogs().ExpectQuestion("Plotvane", kDeleteQuestion, ModalResult::Yes);
+    Click("sbtnRemoveScreenplay");
+    EXPECT_EQ(test::ReadWholeFile(StoryBackupPath(GetPlotvaneFolder(), 0)), before);
+}
+
+TEST_F(ScreenplaysTest, EditingAfterAFailedSwitchChangesNothing)
+{
+    Open("Verbatim");
+    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Still", "here");
+    platform::FailNextWrites(2);
+    Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::Yes);
+    Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "could not be saved", TextMatch::Contains);
+    Open("Open House");
+    Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::Yes);
+    Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "could not be saved", TextMatch::Contains);
+    Click("sbtnEditScreenplay");
+    EXPECT_TRUE(Dialogs().AllAnswered()) << "no Screenplay Info dialog was expected";
+    EXPECT_EQ(Window().SavedScreenplay().sName, "Verbatim");
+    EXPECT_EQ(EntryNamed("rtb_QuestionOne")->toPlainText(), "Still\nhere");
 }
 
 TEST_F(ScreenplaysTest, CancellingTheAddLeavesTheOpenScreenplayAlone)

@@ -117,13 +117,23 @@ TEST_F(StoryDatabaseFileTest, StoringAgainMovesTheScreenplayToTheEndAndKeepsItsI
     EXPECT_EQ(NameOf(stored.savedText, "113"), "Second");
 }
 
-TEST_F(StoryDatabaseFileTest, AnIdThatIsNotInTheDatabaseIsReplacedByTheNextFreeOne)
+TEST_F(StoryDatabaseFileTest, ANewObjectGetsAFreeIdThatNoObjectHadBefore)
 {
-    const std::string text = SavedTemplate();
-    const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay("500", "Orphaned"));
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored.id, "112");
-    EXPECT_EQ(ListScreenplayIDs(stored.savedText), "112,");
+    std::string text = SavedTemplate();
+    struct Case
+    {
+        std::string wanted;
+        std::string used;
+    };
+    // Ids below the next free one, or not numbers, could meet an object's id.
+    const Case cases[] = {{"", "112"}, {"50", "113"}, {"abc", "114"}, {"500", "500"}, {"0600", "600"}};
+    for (const Case &c : cases) {
+        const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay(c.wanted, "New"));
+        ASSERT_TRUE(stored) << stored.error;
+        EXPECT_EQ(stored.id, c.used) << c.wanted;
+        text = stored.savedText;
+    }
+    EXPECT_EQ(ListScreenplayIDs(text), "112,113,114,500,600,");
 }
 
 TEST_F(StoryDatabaseFileTest, IdeasAreStoredAndRemovedLikeScreenplays)
@@ -170,6 +180,22 @@ TEST_F(StoryDatabaseFileTest, BackupsHoldTheSixPreviousVersionsNewestFirst)
     for (int generation = 0; generation < kBackupCount; ++generation)
         EXPECT_EQ(backups[generation], versions[versions.size() - 2 - generation])
             << "backup " << generation;
+}
+
+TEST_F(StoryDatabaseFileTest, ADatabaseKeptAsALinkGetsBackupsOfItsOwn)
+{
+    const fs::path elsewhere = Folder() / "synced" / "Plotvane.xml";
+    fs::create_directories(elsewhere.parent_path());
+    const StoryDbResult first = SaveStoryDatabase(elsewhere.parent_path(), NewStoryDatabase());
+    ASSERT_TRUE(first);
+    fs::create_symlink(elsewhere, Database());
+    const std::string before = test::ReadBytes(Database());
+
+    ASSERT_TRUE(StoreScreenplay(Folder(), first.savedText, Screenplay("", "Through the link")));
+    EXPECT_TRUE(fs::is_symlink(Database()));
+    EXPECT_NE(test::ReadBytes(elsewhere), before);
+    EXPECT_FALSE(fs::is_symlink(StoryBackupPath(Folder(), 0)));
+    EXPECT_EQ(test::ReadBytes(StoryBackupPath(Folder(), 0)), before);
 }
 
 TEST_F(StoryDatabaseFileTest, SavingWithoutRotationLeavesTheBackupsAlone)
