@@ -124,10 +124,13 @@ void TfWPlotvane::BuildInformationHolders(QWidget *parent)
 QWidget *TfWPlotvane::BuildTopPanel()
 {
     m_sPanel2 = Named(new QFrame(this), "sPanel2");
-    m_sPanel2->setFixedHeight(kTopPanelHeight);
     m_pToolbar = Named(new QFrame(m_sPanel2), "pToolbar");
     m_pToolbar->setGeometry(0, 0, 792, kToolbarHeight);
     BuildNavigationBar(m_sPanel2);
+    // The toolbar's tools are still to come; until then its band takes no room.
+    m_pToolbar->hide();
+    m_sPanel2->setFixedHeight(kTopPanelHeight - kToolbarHeight);
+    m_panTrack->move(m_panTrack->x(), m_panTrack->y() - kToolbarHeight);
     return m_sPanel2;
 }
 
