@@ -38,7 +38,7 @@ TEST_F(LegacyStoryFileTest, TheWriterLaysOutEveryKeyInItsPlace)
     record.sIdeas = "not written without ideas";
 
     ASSERT_TRUE(WriteStoryFile(File("golden.plotvane"), record, false));
-    EXPECT_EQ(test::ReadBytes(File("golden.plotvane")), test::ReadFixture("legacy-writer.plotvane"));
+    EXPECT_EQ(test::ReadWholeFile(File("golden.plotvane")), test::ReadFixture("legacy-writer.plotvane"));
 
     record.sIdeas = "First\r\nSecond";
     const std::string withIdeas = StoryFileText(record, true);
@@ -76,7 +76,7 @@ TEST_F(LegacyStoryFileTest, AScreenplayWithEveryFieldFilledComesBackUnchanged)
 TEST_F(LegacyStoryFileTest, AHandWrittenFileIsReadByItsKeysAlone)
 {
     const fs::path file = File("old.plotvane");
-    test::WriteBytes(file, test::ReadFixture("legacy-reader.plotvane"));
+    test::WriteWholeFile(file, test::ReadFixture("legacy-reader.plotvane"));
     TPlotvane_Data record;
     record.sDeleteOld = "/elsewhere.plotvane";
     record.aActIIN[3] = "overwritten";
@@ -115,7 +115,7 @@ TEST_F(LegacyStoryFileTest, AFileThatCannotBeReadIsReportedAndChangesNothing)
     EXPECT_EQ(ReadStoryFile(File("missing.plotvane"), record), StoryFileRead::Missing);
     EXPECT_FALSE(record.bFailed);
 
-    test::WriteBytes(File("broken.plotvane"), "<plist><dict><key>ProjectName</key><string>x</dict>");
+    test::WriteWholeFile(File("broken.plotvane"), "<plist><dict><key>ProjectName</key><string>x</dict>");
     std::string problem;
     EXPECT_EQ(ReadStoryFile(File("broken.plotvane"), record, &problem), StoryFileRead::Failed);
     EXPECT_TRUE(record.bFailed);
@@ -131,7 +131,7 @@ TEST_F(LegacyStoryFileTest, TheOlderFileGoesOnlyOnceTheNewOneIsWritten)
     TPlotvane_Data record;
     record.sName = "Moved";
     record.sDeleteOld = File("old name.plotvane").string();
-    test::WriteBytes(File("old name.plotvane"), "old");
+    test::WriteWholeFile(File("old name.plotvane"), "old");
 
     platform::FailNextWrites(1);
     EXPECT_FALSE(WriteStoryFile(File("new name.plotvane"), record, false));
@@ -184,7 +184,7 @@ TEST_F(PropertyListInteropTest, OurFilesLoadInAnotherReader)
     const TPlotvane_Data record = test::EveryFieldFilled();
     ASSERT_TRUE(WriteStoryFile(File("ours.plotvane"), record, false));
     const std::string script = File("check.py").string();
-    test::WriteBytes(script,
+    test::WriteWholeFile(script,
                      "import plistlib, sys\n"
                      "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
                      "sys.stdout.write(str(len(d)) + '\\n')\n"
@@ -198,7 +198,7 @@ TEST_F(PropertyListInteropTest, OurFilesLoadInAnotherReader)
 TEST_F(PropertyListInteropTest, FilesOfAnotherWriterImport)
 {
     const std::string script = File("write.py").string();
-    test::WriteBytes(script,
+    test::WriteWholeFile(script,
                      "import plistlib, sys, datetime\n"
                      "d = {'ProjectName': 'Caf\\u00e9 & <Co> \"quoted\"', 'Orphan-10': 'ten',\n"
                      "     'MainCharacter': 'Line one\\nLine two', 'WhoStops': 'C:\\\\temp',\n"

@@ -54,7 +54,7 @@ TEST_F(StoryConversionTest, StoryFilesAreStoredLastNameFirstAndArchived)
 {
     StoryFile("a.plotvane", "Alpha");
     StoryFile("b.plotvane", "Beta");
-    test::WriteBytes(Folder() / "notes.txt", "not a screenplay");
+    test::WriteWholeFile(Folder() / "notes.txt", "not a screenplay");
     StoryFile("Samples/sample.plotvane", "Sample");
 
     const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
@@ -64,7 +64,7 @@ TEST_F(StoryConversionTest, StoryFilesAreStoredLastNameFirstAndArchived)
     EXPECT_EQ(NameOf(opened.text, "112"), "Beta");
     EXPECT_EQ(NameOf(opened.text, "113"), "Alpha");
     EXPECT_EQ(LoadStoryDatabase(Folder()).text, opened.text);
-    EXPECT_NE(test::ReadBytes(StoryDatabasePath(Folder())).find("<nextObjectID>114</nextObjectID>"),
+    EXPECT_NE(test::ReadWholeFile(StoryDatabasePath(Folder())).find("<nextObjectID>114</nextObjectID>"),
               std::string::npos);
 
     EXPECT_FALSE(Exists("a.plotvane"));
@@ -81,7 +81,7 @@ TEST_F(StoryConversionTest, ALoneStoryFileIsConvertedAndOddNamesAreSortedOut)
 {
     StoryFile("story.PlotVane", "Lone");
     fs::create_directories(Folder() / "folder.plotvane");
-    test::WriteBytes(Folder() / "a.plotvane.bak", "a backup, not a screenplay");
+    test::WriteWholeFile(Folder() / "a.plotvane.bak", "a backup, not a screenplay");
 
     const StoryDatabaseOpening opened = ConvertStoryFiles(Folder());
     ASSERT_TRUE(opened) << opened.error;
@@ -94,7 +94,7 @@ TEST_F(StoryConversionTest, ALoneStoryFileIsConvertedAndOddNamesAreSortedOut)
 
 TEST_F(StoryConversionTest, UnreadableFilesStayAndTheSamplesComeIn)
 {
-    test::WriteBytes(Folder() / "broken.plotvane", "<plist><dict>");
+    test::WriteWholeFile(Folder() / "broken.plotvane", "<plist><dict>");
     StoryFile("Samples/one.plotvane", "Sample One");
     StoryFile("Samples/two.plotvane", "Sample Two");
 
@@ -111,10 +111,10 @@ TEST_F(StoryConversionTest, UnreadableFilesStayAndTheSamplesComeIn)
 TEST_F(StoryConversionTest, AnArchivedFileOfTheSameNameIsKept)
 {
     StoryFile("a.plotvane", "New");
-    test::WriteBytes(Folder() / "Archive/a.plotvane", "the older one");
+    test::WriteWholeFile(Folder() / "Archive/a.plotvane", "the older one");
 
     ASSERT_TRUE(ConvertStoryFiles(Folder()));
-    EXPECT_EQ(test::ReadBytes(Folder() / "Archive/a.plotvane"), "the older one");
+    EXPECT_EQ(test::ReadWholeFile(Folder() / "Archive/a.plotvane"), "the older one");
     EXPECT_TRUE(Exists("Archive/a (1).plotvane"));
     EXPECT_FALSE(Exists("a.plotvane"));
 }
@@ -186,8 +186,8 @@ TEST_F(StoryDatabaseRestoreTest, ADamagedDatabaseIsKeptAsideAndTheNewestSoundBac
 {
     SaveTwoVersions();
     const std::string damaged = "<?xml version=\"1.0\"?>\r\n<database>\r\n<object type=\"PROJECTS\"";
-    test::WriteBytes(StoryDatabasePath(Folder()), damaged);
-    test::WriteBytes(StoryBackupPath(Folder(), 0), ""); // the newest backup is empty too
+    test::WriteWholeFile(StoryDatabasePath(Folder()), damaged);
+    test::WriteWholeFile(StoryBackupPath(Folder(), 0), ""); // the newest backup is empty too
 
     const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
     ASSERT_TRUE(opened) << opened.error;
@@ -197,19 +197,19 @@ TEST_F(StoryDatabaseRestoreTest, ADamagedDatabaseIsKeptAsideAndTheNewestSoundBac
     ASSERT_EQ(opened.messages.size(), 1u);
     EXPECT_NE(opened.messages[0].find("Plotvane.damaged-20260615-102030"), std::string::npos)
         << opened.messages[0];
-    EXPECT_EQ(test::ReadBytes(Folder() / "Plotvane.damaged-20260615-102030"), damaged);
+    EXPECT_EQ(test::ReadWholeFile(Folder() / "Plotvane.damaged-20260615-102030"), damaged);
 }
 
 TEST_F(StoryDatabaseRestoreTest, ADamagedDatabaseWithoutASoundBackupIsLeftAlone)
 {
     const std::string damaged = "<database>\r\n<object type=\"PROJECTS\" id=\"z112\">";
-    test::WriteBytes(StoryDatabasePath(Folder()), damaged);
+    test::WriteWholeFile(StoryDatabasePath(Folder()), damaged);
     StoryFile("a.plotvane", "Not converted over a damaged database");
 
     const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
     EXPECT_FALSE(opened);
     EXPECT_NE(opened.error.find("Plotvane.xml"), std::string::npos) << opened.error;
-    EXPECT_EQ(test::ReadBytes(StoryDatabasePath(Folder())), damaged);
+    EXPECT_EQ(test::ReadWholeFile(StoryDatabasePath(Folder())), damaged);
     EXPECT_TRUE(Exists("a.plotvane"));
 }
 

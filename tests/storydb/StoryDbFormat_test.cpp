@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "common/uPvcStr.h"
 #include "storydb/StoryDbObjects.h"
+#include "storydb/uWPlotvane_File.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,10 @@
 namespace pv {
 namespace {
 
-// The in-memory form of a file's bytes: "&" restored, CR LF after every line.
+// The in-memory form of a file's bytes, as loading gives it.
 std::string Loaded(const std::string &disk)
 {
-    std::string text;
-    for (std::string_view line : SplitLines(disk))
-        text += std::string(line) + "\r\n";
-    return RestoreStoredAmpersands(text);
+    return StoryTextFromFileBytes(disk);
 }
 
 class StoryDbFormatTest : public ::testing::Test

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "common/uPvcStr.h"
 #include "storydb/StoryDbFormat.h"
+#include "storydb/uWPlotvane_File.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@ namespace {
 // What a save followed by a load does to the database text.
 std::string SavedAndLoaded(const std::string &text)
 {
-    const std::string disk = RelayoutStoryDatabase(text);
-    std::string loaded;
-    for (std::string_view line : SplitLines(disk))
-        loaded += std::string(line) + "\r\n";
-    return RestoreStoredAmpersands(loaded);
+    return StoryTextFromFileBytes(RelayoutStoryDatabase(text));
 }
 
 std::string WithObject(const std::string &object)

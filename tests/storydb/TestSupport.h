@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../platform/TempPlatformRoot.h"
 #include "common/uPvcDate.h"
 #include "platform/Clock.h"
 #include "storydb/uWPlotvane_Type.h"
@@ -18,18 +19,6 @@ inline std::string ReadFixture(const std::string &name)
 {
     std::ifstream in(std::string(PV_TEST_FIXTURES) + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::string ReadBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::filesystem::path &path, const std::string &bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A fresh folder for one test, removed with everything in it afterwards.

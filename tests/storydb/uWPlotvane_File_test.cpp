@@ -56,7 +56,7 @@ protected:
     {
         std::vector<std::string> contents;
         for (int generation = 0; generation < kBackupCount; ++generation)
-            contents.push_back(test::ReadBytes(StoryBackupPath(Folder(), generation)));
+            contents.push_back(test::ReadWholeFile(StoryBackupPath(Folder(), generation)));
         return contents;
     }
 
@@ -77,7 +77,7 @@ TEST_F(StoryDatabaseFileTest, StoringANewScreenplayGivesItTheNextIdAfterTheSampl
     EXPECT_EQ(loaded.text, stored.savedText);
     EXPECT_EQ(ListIdeaIDs(loaded.text), "111,");
     EXPECT_EQ(ListScreenplayIDs(loaded.text), "112,");
-    EXPECT_NE(test::ReadBytes(Database()).find("    <nextObjectID>113</nextObjectID>"),
+    EXPECT_NE(test::ReadWholeFile(Database()).find("    <nextObjectID>113</nextObjectID>"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(platform::SavingPathFor(Database())));
 }
@@ -99,7 +99,7 @@ TEST_F(StoryDatabaseFileTest, EveryFieldSurvivesAStoreAndARemoveLeavesNoTrace)
     const StoryDbResult removed = RemoveScreenplay(Folder(), loaded.text, read);
     ASSERT_TRUE(removed) << removed.error;
     EXPECT_EQ(ListScreenplayIDs(LoadStoryDatabase(Folder()).text), "");
-    EXPECT_EQ(test::ReadBytes(Database()), test::ReadBytes(StoryBackupPath(Folder(), 1)));
+    EXPECT_EQ(test::ReadWholeFile(Database()), test::ReadWholeFile(StoryBackupPath(Folder(), 1)));
 }
 
 TEST_F(StoryDatabaseFileTest, StoringAgainMovesTheScreenplayToTheEndAndKeepsItsId)
@@ -158,23 +158,23 @@ TEST_F(StoryDatabaseFileTest, RemovingAnUnknownScreenplayChangesNoFile)
 {
     std::string text = SavedTemplate();
     text = StoreScreenplay(Folder(), text, Screenplay("", "Kept")).savedText;
-    const std::string before = test::ReadBytes(Database());
+    const std::string before = test::ReadWholeFile(Database());
     const std::vector<std::string> backupsBefore = Backups();
 
     const StoryDbResult removed = RemoveScreenplay(Folder(), text, Screenplay("999", "Nobody"));
     EXPECT_FALSE(removed);
     EXPECT_FALSE(removed.error.empty());
-    EXPECT_EQ(test::ReadBytes(Database()), before);
+    EXPECT_EQ(test::ReadWholeFile(Database()), before);
     EXPECT_EQ(Backups(), backupsBefore);
 }
 
 TEST_F(StoryDatabaseFileTest, BackupsHoldTheSixPreviousVersionsNewestFirst)
 {
     std::string text = SavedTemplate();
-    std::vector<std::string> versions{test::ReadBytes(Database())};
+    std::vector<std::string> versions{test::ReadWholeFile(Database())};
     for (int i = 1; i <= 8; ++i) {
         text = StoreScreenplay(Folder(), text, Screenplay("112", "Version " + std::to_string(i))).savedText;
-        versions.push_back(test::ReadBytes(Database()));
+        versions.push_back(test::ReadWholeFile(Database()));
     }
     const std::vector<std::string> backups = Backups();
     for (int generation = 0; generation < kBackupCount; ++generation)
@@ -189,13 +189,13 @@ TEST_F(StoryDatabaseFileTest, ADatabaseKeptAsALinkGetsBackupsOfItsOwn)
     const StoryDbResult first = SaveStoryDatabase(elsewhere.parent_path(), NewStoryDatabase());
     ASSERT_TRUE(first);
     fs::create_symlink(elsewhere, Database());
-    const std::string before = test::ReadBytes(Database());
+    const std::string before = test::ReadWholeFile(Database());
 
     ASSERT_TRUE(StoreScreenplay(Folder(), first.savedText, Screenplay("", "Through the link")));
     EXPECT_TRUE(fs::is_symlink(Database()));
-    EXPECT_NE(test::ReadBytes(elsewhere), before);
+    EXPECT_NE(test::ReadWholeFile(elsewhere), before);
     EXPECT_FALSE(fs::is_symlink(StoryBackupPath(Folder(), 0)));
-    EXPECT_EQ(test::ReadBytes(StoryBackupPath(Folder(), 0)), before);
+    EXPECT_EQ(test::ReadWholeFile(StoryBackupPath(Folder(), 0)), before);
 }
 
 TEST_F(StoryDatabaseFileTest, SavingWithoutRotationLeavesTheBackupsAlone)
@@ -210,14 +210,14 @@ TEST_F(StoryDatabaseFileTest, SavingWithoutRotationLeavesTheBackupsAlone)
 
     ASSERT_TRUE(SaveStoryDatabase(Folder(), text));
     EXPECT_FALSE(fs::exists(StoryBackupPath(Folder(), 1)));
-    EXPECT_FALSE(test::ReadBytes(StoryBackupPath(Folder(), 0)).empty());
+    EXPECT_FALSE(test::ReadWholeFile(StoryBackupPath(Folder(), 0)).empty());
 }
 
 TEST_F(StoryDatabaseFileTest, AFailedWriteSaysWhyAndChangesNothing)
 {
     std::string text = SavedTemplate();
     text = StoreScreenplay(Folder(), text, Screenplay("", "Safe")).savedText;
-    const std::string before = test::ReadBytes(Database());
+    const std::string before = test::ReadWholeFile(Database());
     const std::vector<std::string> backupsBefore = Backups();
 
     platform::FailNextWrites(1, "No space left on device");
@@ -225,7 +225,7 @@ TEST_F(StoryDatabaseFileTest, AFailedWriteSaysWhyAndChangesNothing)
     EXPECT_FALSE(stored);
     EXPECT_NE(stored.error.find("No space left on device"), std::string::npos) << stored.error;
     EXPECT_EQ(stored.id, "112");
-    EXPECT_EQ(test::ReadBytes(Database()), before);
+    EXPECT_EQ(test::ReadWholeFile(Database()), before);
     EXPECT_EQ(Backups(), backupsBefore);
     EXPECT_FALSE(fs::exists(platform::SavingPathFor(Database())));
 }
@@ -233,14 +233,14 @@ TEST_F(StoryDatabaseFileTest, AFailedWriteSaysWhyAndChangesNothing)
 TEST_F(StoryDatabaseFileTest, ADamagedTextIsNeverSaved)
 {
     SavedTemplate();
-    const std::string before = test::ReadBytes(Database());
+    const std::string before = test::ReadWholeFile(Database());
     for (const std::string &damaged : {std::string(), std::string("\r\n  \r\n"),
                                       std::string("<database>\r\n<object type=\"JUNK\" id=\"z1\">")}) {
         EXPECT_TRUE(StoryDatabaseDamage(damaged));
         const StoryDbResult saved = SaveStoryDatabase(Folder(), damaged);
         EXPECT_FALSE(saved);
         EXPECT_FALSE(saved.error.empty());
-        EXPECT_EQ(test::ReadBytes(Database()), before);
+        EXPECT_EQ(test::ReadWholeFile(Database()), before);
     }
     EXPECT_FALSE(StoryDatabaseDamage(NewStoryDatabase()));
 }
@@ -251,9 +251,9 @@ TEST_F(StoryDatabaseFileTest, ATruncatedDatabaseLosesNothingOnTheNextStore)
     std::string text = SavedTemplate();
     text = StoreScreenplay(Folder(), text, Screenplay("", "Complete")).savedText;
     text = StoreScreenplay(Folder(), text, Screenplay("", "Cut off")).savedText;
-    const std::string disk = test::ReadBytes(Database());
+    const std::string disk = test::ReadWholeFile(Database());
     const std::string truncated = disk.substr(0, disk.find("ansmaincharacter", disk.find("z113")));
-    test::WriteBytes(Database(), truncated);
+    test::WriteWholeFile(Database(), truncated);
 
     const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
     ASSERT_TRUE(loaded);
@@ -265,13 +265,13 @@ TEST_F(StoryDatabaseFileTest, ATruncatedDatabaseLosesNothingOnTheNextStore)
     EXPECT_EQ(ListScreenplayIDs(stored.savedText), "112,113,114,");
     EXPECT_EQ(NameOf(stored.savedText, "112"), "Complete");
     EXPECT_EQ(NameOf(stored.savedText, "114"), "New");
-    const std::string saved = test::ReadBytes(Database());
+    const std::string saved = test::ReadWholeFile(Database());
     for (std::string_view line : SplitLines(truncated)) {
         if (StartsWith(TrimView(line), "<nextObjectID>"))
             continue;
         EXPECT_NE(saved.find(std::string(TrimView(line))), std::string::npos) << line;
     }
-    EXPECT_EQ(test::ReadBytes(StoryBackupPath(Folder(), 0)), truncated);
+    EXPECT_EQ(test::ReadWholeFile(StoryBackupPath(Folder(), 0)), truncated);
 }
 
 TEST_F(StoryDatabaseFileTest, AnUnclosedObjectNeitherSpreadsNorIsCutOut)
@@ -317,13 +317,13 @@ TEST_F(StoryDatabaseFileTest, HandWrittenStartLinesAreFoundAndReplaced)
 TEST_F(StoryDatabaseFileTest, FilesInOtherEncodingsAreRead)
 {
     const std::string disk = RelayoutStoryDatabase(NewStoryDatabase());
-    test::WriteBytes(Database(), disk);
+    test::WriteWholeFile(Database(), disk);
     const std::string withoutMark = LoadStoryDatabase(Folder()).text;
-    test::WriteBytes(Database(), "\xEF\xBB\xBF" + disk);
+    test::WriteWholeFile(Database(), "\xEF\xBB\xBF" + disk);
     EXPECT_EQ(LoadStoryDatabase(Folder()).text, withoutMark);
     EXPECT_EQ(withoutMark.substr(0, 5), "<?xml");
 
-    test::WriteBytes(Database(), "<database>\r\n<object type=\"PROJECTS\" id=\"z112\">\r\n"
+    test::WriteWholeFile(Database(), "<database>\r\n<object type=\"PROJECTS\" id=\"z112\">\r\n"
                                  "<attribute name=\"projname\" type=\"string\">Caf\xE9 \x93quoted\x94</attribute>\r\n"
                                  "</object>\r\n</database>");
     const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
