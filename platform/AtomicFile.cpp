@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -33,6 +34,14 @@ std::optional<std::string> TakeInjectedFailure()
         return std::nullopt;
     --failures.remaining;
     return failures.reason;
+}
+
+std::atomic<FileStepObserver *> g_fileStepObserver{nullptr};
+
+void Note(FileStep step, const fs::path &path, const fs::path &target = {})
+{
+    if (FileStepObserver *observer = g_fileStepObserver.load())
+        observer->Observe({step, path, target});
 }
 
 std::string SystemReason(int errorNumber)
@@ -125,6 +134,7 @@ private:
 // Without the folder's fsync the rename itself may be lost in a crash.
 int SyncFolder(const fs::path &folder)
 {
+    Note(FileStep::SyncFolder, folder);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -150,6 +160,7 @@ PendingFile::PendingFile(const fs::path &target, std::string_view bytes)
     m_prepared = [&]() -> WriteResult {
         if (!temp.Create())
             return SystemFailure(target, "the temporary copy could not be created", errno);
+        Note(FileStep::WriteTemp, SavingPathFor(m_destination));
         if (!WriteAll(temp.Descriptor(), bytes))
             return SystemFailure(target, "writing the temporary copy failed", errno);
 
@@ -158,6 +169,7 @@ PendingFile::PendingFile(const fs::path &target, std::string_view bytes)
             && ::fchmod(temp.Descriptor(), existing.st_mode & 07777) != 0)
             return SystemFailure(target, "the file's permissions could not be kept", errno);
 
+        Note(FileStep::SyncFile, SavingPathFor(m_destination));
         if (::fsync(temp.Descriptor()) != 0)
             return SystemFailure(target, "the temporary copy could not be flushed to disk", errno);
         if (!temp.Close())
@@ -180,6 +192,7 @@ WriteResult PendingFile::Commit()
 {
     if (!m_prepared || m_committed)
         return m_prepared;
+    Note(FileStep::Rename, SavingPathFor(m_destination), m_destination);
     if (::rename(SavingPathFor(m_destination).c_str(), m_destination.c_str()) != 0)
         return SystemFailure(m_target, "the file could not be replaced", errno);
     m_committed = true;
@@ -195,6 +208,37 @@ WriteResult WriteFileAtomically(const fs::path &target, std::string_view bytes)
 {
     PendingFile pending(target, bytes);
     return pending.Commit();
+}
+
+namespace {
+
+// A new name for a file, on disk before the caller's next step.
+WriteResult DurableNameChange(FileStep step, const fs::path &from, const fs::path &to,
+                              int (*change)(const char *, const char *), std::string_view what)
+{
+    Note(step, from, to);
+    if (change(from.c_str(), to.c_str()) != 0)
+        return SystemFailure(to, "\"" + from.string() + "\" could not be " + std::string(what), errno);
+    if (const int syncError = SyncFolder(FolderOf(to)))
+        return Failure(to, "the new name could not be flushed to disk", SystemReason(syncError));
+    return {true, {}};
+}
+
+} // namespace
+
+WriteResult RenameDurably(const fs::path &from, const fs::path &to)
+{
+    return DurableNameChange(FileStep::Rename, from, to, ::rename, "renamed");
+}
+
+WriteResult LinkDurably(const fs::path &existing, const fs::path &link)
+{
+    return DurableNameChange(FileStep::Link, existing, link, ::link, "linked");
+}
+
+void SetFileStepObserverForTesting(FileStepObserver *observer)
+{
+    g_fileStepObserver.store(observer);
 }
 
 void FailNextWrites(int count, std::string reason)

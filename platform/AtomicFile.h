@@ -49,6 +49,13 @@ private:
     bool m_committed = false;
 };
 
+// Renames `from` to `to` (replacing it) and flushes the folder of `to`, so that
+// no later step of the caller can reach the disk before this rename does.
+WriteResult RenameDurably(const std::filesystem::path &from, const std::filesystem::path &to);
+
+// Gives the file `existing` the second name `link` and flushes its folder.
+WriteResult LinkDurably(const std::filesystem::path &existing, const std::filesystem::path &link);
+
 // The temp file WriteFileAtomically uses for `target`.
 std::filesystem::path SavingPathFor(const std::filesystem::path &target);
 
@@ -59,6 +66,24 @@ std::filesystem::path SavingPathFor(const std::filesystem::path &target);
 void FailNextWrites(int count,
                     std::string reason = "the disk refused the write (simulated failure)");
 void ResetWriteFailures();
+
+// Test seam: the steps that decide what a crash leaves behind, in the order
+// they are made. Local to this process.
+enum class FileStep { WriteTemp, SyncFile, Rename, Link, SyncFolder };
+struct FileStepRecord
+{
+    FileStep step;
+    std::filesystem::path path;
+    std::filesystem::path target; // the new name of a rename or link
+};
+class FileStepObserver
+{
+public:
+    virtual ~FileStepObserver() = default;
+    virtual void Observe(const FileStepRecord &record) = 0;
+};
+// nullptr stops the observation.
+void SetFileStepObserverForTesting(FileStepObserver *observer);
 
 // The whole file; nothing when it cannot be read, with the reason in `error`.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path &path,

@@ -54,31 +54,44 @@ const LeadForm *FormOf(unsigned char lead)
     return nullptr;
 }
 
+// The length of the valid UTF-8 sequence at `at` (1 for an ASCII byte), or 0
+// when the byte there starts none.
+std::size_t ValidSequenceLength(std::string_view bytes, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80)
+        return 1;
+    const LeadForm *form = FormOf(lead);
+    if (form == nullptr || bytes.size() - at < form->length)
+        return 0;
+    char32_t code = lead & ~form->mask;
+    for (std::size_t k = 1; k < form->length; ++k) {
+        const auto byte = static_cast<unsigned char>(bytes[at + k]);
+        if ((byte & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte & 0x3F);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    if (code < form->smallest || surrogate || code > 0x10FFFF)
+        return 0;
+    return form->length;
+}
+
+void AppendWindows1252(std::string &out, unsigned char byte)
+{
+    const bool inHighTable = byte >= 0x80 && byte < 0xA0;
+    AppendUtf8(out, inHighTable ? kWindows1252High[byte - 0x80] : char32_t(byte));
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view bytes)
 {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const LeadForm *form = FormOf(lead);
-        if (form == nullptr || bytes.size() - i < form->length)
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = ValidSequenceLength(bytes, i);
+        if (length == 0)
             return false;
-        char32_t code = lead & ~form->mask;
-        for (std::size_t k = 1; k < form->length; ++k) {
-            const auto byte = static_cast<unsigned char>(bytes[i + k]);
-            if ((byte & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (byte & 0x3F);
-        }
-        const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-        if (code < form->smallest || surrogate || code > 0x10FFFF)
-            return false;
-        i += form->length;
+        i += length;
     }
     return true;
 }
@@ -87,17 +100,50 @@ std::string Windows1252ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool inHighTable = byte >= 0x80 && byte < 0xA0;
-        AppendUtf8(out, inHighTable ? kWindows1252High[byte - 0x80] : char32_t(byte));
-    }
+    for (const char c : bytes)
+        AppendWindows1252(out, static_cast<unsigned char>(c));
     return out;
+}
+
+DecodedFileText DecodeFileText(std::string_view bytes)
+{
+    // One pass finds whether the file is UTF-8, 8-bit or a mix; the common case
+    // of a valid file is then handed back without a second copy being built.
+    std::size_t stray = 0;
+    bool multiByteSeen = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = ValidSequenceLength(bytes, i);
+        if (length == 0) {
+            ++stray;
+            ++i;
+            continue;
+        }
+        multiByteSeen = multiByteSeen || length > 1;
+        i += length;
+    }
+    if (stray == 0)
+        return {std::string(bytes), FileTextEncoding::Utf8, 0};
+    if (!multiByteSeen)
+        return {Windows1252ToUtf8(bytes), FileTextEncoding::Windows1252, 0};
+
+    DecodedFileText decoded{{}, FileTextEncoding::MixedUtf8, stray};
+    decoded.text.reserve(bytes.size() + stray * 2);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = ValidSequenceLength(bytes, i);
+        if (length == 0) {
+            AppendWindows1252(decoded.text, static_cast<unsigned char>(bytes[i]));
+            ++i;
+        } else {
+            decoded.text.append(bytes.substr(i, length));
+            i += length;
+        }
+    }
+    return decoded;
 }
 
 std::string TextFromFileBytes(std::string_view bytes)
 {
-    return IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
+    return DecodeFileText(bytes).text;
 }
 
 } // namespace pv::platform

@@ -3,15 +3,33 @@
 #include <string>
 #include <string_view>
 
-// Text read from files is UTF-8 everywhere; a file that is not valid UTF-8 was
-// written by an 8-bit Windows editor and is read as Windows-1252.
+// Text read from files is UTF-8 everywhere. A file without a single multi-byte
+// UTF-8 sequence but with high bytes was written by an 8-bit Windows editor and
+// is read as Windows-1252. A UTF-8 file with a few bytes that are not UTF-8 (a
+// hand edit in another encoding, a copy cut off) keeps its UTF-8 text as it is:
+// only the stray bytes are read as Windows-1252.
 namespace pv::platform {
 
 bool IsValidUtf8(std::string_view bytes);
 
 std::string Windows1252ToUtf8(std::string_view bytes);
 
-// The bytes unchanged when they are valid UTF-8, else converted from Windows-1252.
+enum class FileTextEncoding {
+    Utf8,        // valid UTF-8 (or plain ASCII)
+    Windows1252, // no valid multi-byte sequence, some high bytes
+    MixedUtf8,   // UTF-8 with stray bytes that are not UTF-8
+};
+
+struct DecodedFileText
+{
+    std::string text;
+    FileTextEncoding encoding = FileTextEncoding::Utf8;
+    std::size_t strayBytes = 0; // bytes of a mixed file read as Windows-1252
+};
+
+DecodedFileText DecodeFileText(std::string_view bytes);
+
+// The text of DecodeFileText, for callers that need not tell the writer about stray bytes.
 std::string TextFromFileBytes(std::string_view bytes);
 
 } // namespace pv::platform
