@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "storydb/LegacyStoryFile.h"
 #include "storydb/StoryDbFormat.h"
+#include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_File.h"
 
 #include <optional>
@@ -90,21 +91,57 @@ bool IsSound(const LoadedStoryDatabase &loaded)
     return loaded.ok && !StoryDatabaseDamage(loaded.text);
 }
 
+// A file that can take the place of a missing or damaged database.
 struct SoundBackup
 {
     fs::path path;
     std::string bytes;
+    bool interruptedSave = false; // the new database of a save that did not finish
 };
 
+std::optional<SoundBackup> SoundCandidate(const fs::path &path)
+{
+    const auto bytes = platform::ReadFileBytes(path);
+    if (bytes && !StoryDatabaseDamage(StoryTextFromFileBytes(*bytes)))
+        return SoundBackup{path, *bytes};
+    return std::nullopt;
+}
+
+// The newest whole database beside the damaged or missing one. A save that was
+// cut off after its new text was complete on disk, but before that text took
+// the database's name, is newer than every backup.
 std::optional<SoundBackup> NewestSoundBackup(const fs::path &folder)
 {
-    for (int generation = 0; generation < kBackupCount; ++generation) {
-        const fs::path path = StoryBackupPath(folder, generation);
-        const auto bytes = platform::ReadFileBytes(path);
-        if (bytes && !StoryDatabaseDamage(StoryTextFromFileBytes(*bytes)))
-            return SoundBackup{path, *bytes};
+    if (auto interrupted = SoundCandidate(platform::SavingPathFor(StoryDatabasePath(folder)))) {
+        interrupted->interruptedSave = true;
+        return interrupted;
     }
+    for (int generation = 0; generation < kBackupCount; ++generation)
+        if (auto backup = SoundCandidate(StoryBackupPath(folder, generation)))
+            return backup;
     return std::nullopt;
+}
+
+constexpr std::string_view kDamagedDatabasePrefix = "Plotvane.damaged-";
+
+// Files of an earlier database: while any of them is there, a new empty
+// database is never made in their place without the writer's knowing.
+std::vector<fs::path> EarlierDatabaseFiles(const fs::path &folder)
+{
+    std::vector<fs::path> found;
+    std::error_code ignored;
+    const auto note = [&](const fs::path &path) {
+        if (fs::exists(fs::symlink_status(path, ignored)))
+            found.push_back(path);
+    };
+    note(platform::SavingPathFor(StoryDatabasePath(folder)));
+    for (int generation = 0; generation < kBackupCount; ++generation)
+        note(StoryBackupPath(folder, generation));
+    for (fs::directory_iterator entry(folder, ignored), end; !ignored && entry != end;
+         entry.increment(ignored))
+        if (StartsWith(entry->path().filename().string(), kDamagedDatabasePrefix))
+            found.push_back(entry->path());
+    return found;
 }
 
 std::string TimeStamp()
@@ -120,7 +157,7 @@ std::string TimeStamp()
 std::optional<fs::path> KeepAside(const fs::path &database, std::string &error)
 {
     const fs::path kept = UnusedName(database.parent_path(),
-                                     "Plotvane.damaged-" + TimeStamp());
+                                     std::string(kDamagedDatabasePrefix) + TimeStamp());
     std::error_code renamed;
     fs::rename(database, kept, renamed);
     if (renamed) {
@@ -128,6 +165,15 @@ std::optional<fs::path> KeepAside(const fs::path &database, std::string &error)
         return std::nullopt;
     }
     return kept;
+}
+
+// The backup is copied, so it stays a backup; the file of an interrupted save
+// takes the database's name, as the save would have done.
+platform::WriteResult PutInPlace(const SoundBackup &backup, const fs::path &database)
+{
+    if (backup.interruptedSave)
+        return platform::RenameDurably(backup.path, database);
+    return platform::WriteFileAtomically(database, backup.bytes);
 }
 
 StoryDatabaseOpening RestoreFrom(const fs::path &folder, const SoundBackup &backup,
@@ -147,18 +193,94 @@ StoryDatabaseOpening RestoreFrom(const fs::path &folder, const SoundBackup &back
         }
         message += " It has been kept as " + Quoted(*kept) + ".";
     }
-    if (const platform::WriteResult written = platform::WriteFileAtomically(database, backup.bytes);
-        !written) {
+    if (const platform::WriteResult written = PutInPlace(backup, database); !written) {
         opening.error = message + " The backup " + Quoted(backup.path)
                         + " could not be restored: " + written.error;
         return opening;
     }
     opening.ok = true;
-    opening.text = StoryTextFromFileBytes(backup.bytes);
-    opening.messages.push_back(message + " The backup " + Quoted(backup.path)
-                               + " has been restored in its place; changes made after that "
-                                 "backup was saved are not in it.");
+    std::size_t strayBytes = 0;
+    opening.text = StoryTextFromFileBytes(backup.bytes, &strayBytes);
+    if (backup.interruptedSave)
+        opening.messages.push_back(message + " The copy " + Quoted(backup.path)
+                                   + ", which was being saved when the program last stopped, was "
+                                     "complete and has been put in its place.");
+    else
+        opening.messages.push_back(message + " The backup " + Quoted(backup.path)
+                                   + " has been restored in its place; changes made after that "
+                                     "backup was saved are not in it.");
+    if (strayBytes > 0)
+        opening.messages.push_back(StrayBytesWarning(database, strayBytes));
     return opening;
+}
+
+std::string Listed(const std::vector<fs::path> &paths)
+{
+    std::string list;
+    for (const fs::path &path : paths)
+        list += (list.empty() ? "" : ", ") + Quoted(path);
+    return list;
+}
+
+StoryDatabaseOpening RefuseNewDatabase(const fs::path &folder, const std::vector<fs::path> &earlier)
+{
+    StoryDatabaseOpening opening;
+    opening.error = "The story database " + Quoted(StoryDatabasePath(folder))
+                    + " is missing, and none of the files of an earlier database beside it is "
+                      "whole: "
+                    + Listed(earlier)
+                    + ". They have been left as they are, and no new story database has been "
+                      "made over them. Move them to another folder to start a new story database.";
+    return opening;
+}
+
+// Tells the writer what the database holds that the program cannot act on as usual.
+void NoteSharedIds(const fs::path &folder, StoryDatabaseOpening &opening)
+{
+    const std::vector<SharedObjectId> shared = SharedObjectIds(IndexStoryDatabase(opening.text));
+    if (shared.empty())
+        return;
+    std::string which;
+    for (const SharedObjectId &object : shared)
+        which += (which.empty() ? "" : ", ")
+                 + std::string(object.kind == kScreenplayKind ? "screenplay " : "idea ") + object.id;
+    opening.messages.push_back(
+        "The story database " + Quoted(StoryDatabasePath(folder))
+        + " holds more than one screenplay or idea under one number (" + which
+        + "), perhaps from files joined by hand. Opening, saving or deleting such a screenplay or "
+          "idea acts on the last of them in the file; the others stay in the file unchanged.");
+}
+
+StoryDatabaseOpening OpenExisting(const fs::path &folder)
+{
+    const fs::path database = StoryDatabasePath(folder);
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(folder);
+    if (IsSound(loaded)) {
+        StoryDatabaseOpening opening;
+        opening.ok = true;
+        opening.text = loaded.text;
+        if (!loaded.warning.empty())
+            opening.messages.push_back(loaded.warning);
+        return opening;
+    }
+    const std::string why = loaded.ok ? "is damaged: " + *StoryDatabaseDamage(loaded.text)
+                                      : "cannot be read: " + loaded.error;
+    if (const auto backup = NewestSoundBackup(folder))
+        return RestoreFrom(folder, *backup, why);
+    StoryDatabaseOpening opening;
+    opening.error = "The story database " + Quoted(database) + " " + why
+                    + ". No backup beside it could be read either. The file has been left "
+                      "as it is; nothing will be saved into it.";
+    return opening;
+}
+
+StoryDatabaseOpening OpenMissing(const fs::path &folder)
+{
+    if (const auto backup = NewestSoundBackup(folder))
+        return RestoreFrom(folder, *backup, "was missing");
+    if (const std::vector<fs::path> earlier = EarlierDatabaseFiles(folder); !earlier.empty())
+        return RefuseNewDatabase(folder, earlier);
+    return ConvertStoryFiles(folder);
 }
 
 } // namespace
@@ -181,30 +303,12 @@ StoryDatabaseOpening ConvertStoryFiles(const fs::path &folder)
 
 StoryDatabaseOpening OpenStoryDatabase(const fs::path &folder)
 {
-    const fs::path database = StoryDatabasePath(folder);
     std::error_code ignored;
-    const bool exists = fs::exists(fs::symlink_status(database, ignored));
-    if (exists) {
-        const LoadedStoryDatabase loaded = LoadStoryDatabase(folder);
-        if (IsSound(loaded)) {
-            StoryDatabaseOpening opening;
-            opening.ok = true;
-            opening.text = loaded.text;
-            return opening;
-        }
-        const std::string why = loaded.ok ? "is damaged: " + *StoryDatabaseDamage(loaded.text)
-                                          : "cannot be read: " + loaded.error;
-        if (const auto backup = NewestSoundBackup(folder))
-            return RestoreFrom(folder, *backup, why);
-        StoryDatabaseOpening opening;
-        opening.error = "The story database " + Quoted(database) + " " + why
-                        + ". No backup beside it could be read either. The file has been left "
-                          "as it is; nothing will be saved into it.";
-        return opening;
-    }
-    if (const auto backup = NewestSoundBackup(folder))
-        return RestoreFrom(folder, *backup, "was missing");
-    return ConvertStoryFiles(folder);
+    const bool exists = fs::exists(fs::symlink_status(StoryDatabasePath(folder), ignored));
+    StoryDatabaseOpening opening = exists ? OpenExisting(folder) : OpenMissing(folder);
+    if (opening)
+        NoteSharedIds(folder, opening);
+    return opening;
 }
 
 } // namespace pv

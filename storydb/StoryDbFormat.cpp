@@ -127,17 +127,28 @@ int ObjectRegionLevel(std::string_view line, int previousLevel)
     return StartsWith(line, "<") ? previousLevel : 0;
 }
 
-// Appends a line as the disk holds it: "&quot;" as a plain double quote, every
-// other "&" as \u2600.
-void AppendDiskForm(std::string &out, std::string_view line)
+// How a line is carried to the disk. An object's start line keeps its
+// entities: its id is an attribute value between double quotes, so a "&quot;"
+// turned into a plain quote there would end the value early.
+enum class QuoteEntities { AsQuotes, Kept };
+
+QuoteEntities QuoteEntitiesOf(std::string_view trimmedLine)
 {
-    constexpr std::string_view quote = "&quot;";
+    return StartsWithNoCase(trimmedLine, "<object ") ? QuoteEntities::Kept : QuoteEntities::AsQuotes;
+}
+
+constexpr std::string_view kQuoteEntity = "&quot;";
+
+// Appends a line as the disk holds it: "&quot;" as a plain double quote (except
+// where kept), every other "&" as \u2600.
+void AppendDiskForm(std::string &out, std::string_view line, QuoteEntities quotes)
+{
     std::size_t from = 0;
     for (std::size_t amp = line.find('&'); amp != std::string_view::npos; amp = line.find('&', from)) {
         out.append(line.substr(from, amp - from));
-        if (line.substr(amp, quote.size()) == quote) {
+        if (quotes == QuoteEntities::AsQuotes && line.substr(amp, kQuoteEntity.size()) == kQuoteEntity) {
             out.push_back('"');
-            from = amp + quote.size();
+            from = amp + kQuoteEntity.size();
         } else {
             out.append(kStoredAmpersand);
             from = amp + 1;
@@ -147,19 +158,17 @@ void AppendDiskForm(std::string &out, std::string_view line)
 }
 
 // Appends a line as it reads back from the disk: "&quot;" as a plain double
-// quote, and \u2600 as "&".
-void AppendLoadedForm(std::string &out, std::string_view line)
+// quote (except where kept), and \u2600 as "&". One scan for either special
+// character, so a long value full of them costs no more than its length.
+void AppendLoadedForm(std::string &out, std::string_view line, QuoteEntities quotes)
 {
-    constexpr std::string_view quote = "&quot;";
     std::size_t from = 0;
-    const auto nextSpecial = [&](std::size_t at) {
-        return std::min(line.find('&', at), line.find('\\', at));
-    };
-    for (std::size_t at = nextSpecial(0); at != std::string_view::npos; at = nextSpecial(from)) {
+    for (std::size_t at = line.find_first_of("&\\"); at != std::string_view::npos;
+         at = line.find_first_of("&\\", from)) {
         out.append(line.substr(from, at - from));
-        if (line.substr(at, quote.size()) == quote) {
+        if (quotes == QuoteEntities::AsQuotes && line.substr(at, kQuoteEntity.size()) == kQuoteEntity) {
             out.push_back('"');
-            from = at + quote.size();
+            from = at + kQuoteEntity.size();
         } else if (line.substr(at, kStoredAmpersand.size()) == kStoredAmpersand) {
             out.push_back('&');
             from = at + kStoredAmpersand.size();
@@ -169,6 +178,17 @@ void AppendLoadedForm(std::string &out, std::string_view line)
         }
     }
     out.append(line.substr(from));
+}
+
+// A byte-order mark belongs in front of a file, never in its text: the reader
+// skips one there, so a first line that began with marks would read back
+// different from what was saved.
+std::string_view WithoutLeadingByteOrderMarks(std::string_view line)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    while (StartsWith(line, mark))
+        line = TrimView(line.substr(mark.size()));
+    return line;
 }
 
 std::string TrimmedInPlace(std::string text)
@@ -284,8 +304,11 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
         layout.loaded.reserve(size + size / 8);
     const auto layOutLine = [&](const TextLine &rawLine) {
         std::string_view line = TrimView(rawLine.text);
+        if (firstLine)
+            line = WithoutLeadingByteOrderMarks(line);
         NoteObjectId(line, highestId);
-        const bool idLine = StartsWith(line, idLineStart);
+        // Only the database's own line is renewed; one inside an object is that object's text.
+        const bool idLine = !insideObject && StartsWith(line, idLineStart);
         if (idLine)
             line = idLineStart;
 
@@ -300,14 +323,15 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
         if (StartsWithNoCase(line, "</object>"))
             insideObject = false;
 
+        // A dropped line must not count for the indentation of the next: the
+        // next save would no longer see it, and lay the text out differently.
+        if (line.empty() && !lineIsInsideObject)
+            return;
         int level = 0;
         if (region == Region::Info)
             level = infoIndenter.LevelOf(idLine ? "<nextObjectID></nextObjectID>" : line);
         else if (region == Region::Objects)
             level = objectLevel = ObjectRegionLevel(line, objectLevel);
-
-        if (line.empty() && !lineIsInsideObject)
-            return;
         if (!firstLine) {
             layout.disk += kCrLf;
             if (withLoadedForm)
@@ -315,11 +339,12 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
         }
         firstLine = false;
         const std::size_t blanks = line.empty() ? 0 : static_cast<std::size_t>(level) * 4;
+        const QuoteEntities quotes = QuoteEntitiesOf(line);
         layout.disk.append(blanks, ' ');
-        AppendDiskForm(layout.disk, line);
+        AppendDiskForm(layout.disk, line, quotes);
         if (withLoadedForm) {
             layout.loaded.append(blanks, ' ');
-            AppendLoadedForm(layout.loaded, line);
+            AppendLoadedForm(layout.loaded, line, quotes);
         }
         if (idLine) {
             idPlaces.emplace_back(layout.disk.size(), layout.loaded.size());
@@ -375,7 +400,7 @@ void NoteObjectId(std::string_view trimmedLine, std::int64_t &highest)
 
 std::string ObjectStartLine(std::string_view kind, std::string_view id)
 {
-    return "<object type=\"" + UpperText(kind) + "\" id=\"z" + std::string(id) + "\">";
+    return "<object type=\"" + UpperText(kind) + "\" id=\"z" + EscapeAttributeText(id) + "\">";
 }
 
 std::string NextObjectID(std::string_view text)

@@ -27,9 +27,10 @@ inline constexpr std::int64_t kLowestFreeObjectId = 112;
 std::string NewStoryDatabase();
 
 // The text in the form it is written to disk: lines trimmed and re-indented,
-// the nextObjectID line renewed, "&quot;" as a plain double quote, every "&" as
-// \u2600, empty lines outside objects dropped, CR LF between lines and none
-// after the last.
+// the nextObjectID line renewed, "&quot;" as a plain double quote (but in
+// object start lines, which keep their entities), every "&" as \u2600, empty
+// lines outside objects and byte-order marks in front of the first line
+// dropped, CR LF between lines and none after the last.
 std::string RelayoutStoryDatabase(std::string_view text);
 
 // The disk form of a text given in pieces and, when asked for, the loaded form of
@@ -57,7 +58,8 @@ struct ObjectStart
 // begins with "<object "), or nothing for any other line.
 std::optional<ObjectStart> ParseObjectStart(std::string_view trimmedLine);
 
-// "<object type="PROJECTS" id="z112">", without indentation.
+// "<object type="PROJECTS" id="z112">", without indentation; the id escaped as
+// an attribute value.
 std::string ObjectStartLine(std::string_view kind, std::string_view id);
 
 // One more than the highest screenplay or idea id of the text, at least 112.

@@ -225,10 +225,23 @@ StoryDbIndex IndexStoryDatabase(std::string_view text)
 
 const ObjectSpan *FindObject(const StoryDbIndex &index, std::string_view kind, std::string_view id)
 {
-    for (const ObjectSpan &span : index.objects)
-        if (span.kind == kind && span.id == id)
-            return &span;
+    for (auto span = index.objects.rbegin(); span != index.objects.rend(); ++span)
+        if (span->kind == kind && span->id == id)
+            return &*span;
     return nullptr;
+}
+
+std::vector<SharedObjectId> SharedObjectIds(const StoryDbIndex &index)
+{
+    std::map<std::pair<std::string_view, std::string_view>, int> counts;
+    std::vector<SharedObjectId> shared;
+    for (const ObjectSpan &span : index.objects) {
+        if (span.kind != kScreenplayKind && span.kind != kIdeaKind)
+            continue;
+        if (++counts[{span.kind, span.id}] == 2)
+            shared.push_back({span.kind, span.id});
+    }
+    return shared;
 }
 
 std::string ObjectText(std::string_view text, const ObjectSpan &span)

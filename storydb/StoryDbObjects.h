@@ -40,7 +40,19 @@ struct StoryDbIndex
 // One pass over the text finds every object and the closing line.
 StoryDbIndex IndexStoryDatabase(std::string_view text);
 
+// The object an id names. A file merged by hand may hold two objects of one
+// kind with one id: the id names the last of them, for reading and storing
+// alike, so a stored object (which moves to the end) is the one read back.
 const ObjectSpan *FindObject(const StoryDbIndex &index, std::string_view kind, std::string_view id);
+
+// Screenplay and idea ids held by more than one object of their kind, each once,
+// in text order.
+struct SharedObjectId
+{
+    std::string kind;
+    std::string id;
+};
+std::vector<SharedObjectId> SharedObjectIds(const StoryDbIndex &index);
 
 // The object text of a span: its trimmed lines, each followed by CR LF unless it
 // holds "<object " or "</attribute>".

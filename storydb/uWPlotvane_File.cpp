@@ -31,7 +31,10 @@ StoryDbResult Failed(std::string error)
 }
 
 // The newest backup becomes the previous database. Rotation goes by rename, so
-// no backup is ever partly written; a gap in the series stays a gap.
+// no backup is ever partly written; a gap in the series stays a gap. Each rename
+// reaches the disk before the next step is taken: were a later one to land
+// first in a power cut, the series would get a hole, or the commit of the new
+// database would leave the previous one kept nowhere.
 void RotateBackups(const fs::path &folder)
 {
     const fs::path database = StoryDatabasePath(folder);
@@ -40,8 +43,8 @@ void RotateBackups(const fs::path &folder)
         return;
     for (int generation = kBackupCount - 1; generation > 0; --generation) {
         const fs::path older = StoryBackupPath(folder, generation - 1);
-        if (fs::exists(older, ignored))
-            fs::rename(older, StoryBackupPath(folder, generation), ignored);
+        if (fs::exists(fs::symlink_status(older, ignored)))
+            platform::RenameDurably(older, StoryBackupPath(folder, generation));
     }
     // The database stays in place while ".bak" gets its current content. A
     // database kept as a link is linked where it points: a second link would
@@ -50,11 +53,10 @@ void RotateBackups(const fs::path &folder)
     const fs::path content = fs::is_symlink(fs::symlink_status(database, ignored))
                                  ? fs::canonical(database, ignored)
                                  : database;
-    fs::create_hard_link(content, newest, ignored);
-    if (ignored) {
-        if (const auto bytes = platform::ReadFileBytes(database))
-            platform::WriteFileAtomically(newest, *bytes);
-    }
+    if (platform::LinkDurably(content, newest) || fs::equivalent(content, newest, ignored))
+        return;
+    if (const auto bytes = platform::ReadFileBytes(database))
+        platform::WriteFileAtomically(newest, *bytes);
 }
 
 // The loaded form of a database file's text: CR LF after every line, \u2600 as "&".
@@ -221,22 +223,36 @@ fs::path StoryBackupPath(const fs::path &folder, int generation)
     return path;
 }
 
-std::string StoryTextFromFileBytes(std::string_view bytes)
+std::string StoryTextFromFileBytes(std::string_view bytes, std::size_t *strayBytes)
 {
     if (StartsWith(bytes, kUtf8ByteOrderMark))
         bytes.remove_prefix(kUtf8ByteOrderMark.size());
-    if (platform::IsValidUtf8(bytes))
-        return LoadedForm(bytes);
-    return LoadedForm(platform::Windows1252ToUtf8(bytes));
+    const platform::DecodedFileText decoded = platform::DecodeFileText(bytes);
+    if (strayBytes)
+        *strayBytes = decoded.strayBytes;
+    return LoadedForm(decoded.text);
+}
+
+std::string StrayBytesWarning(const fs::path &file, std::size_t strayBytes)
+{
+    return "The story database \"" + file.string() + "\" holds " + std::to_string(strayBytes)
+           + (strayBytes == 1 ? " byte" : " bytes")
+           + " that are not UTF-8 text, perhaps from an edit in another program or a damaged copy. "
+             "They have been read as Windows-1252 characters; all other text is unchanged. The next "
+             "save writes the file as UTF-8.";
 }
 
 LoadedStoryDatabase LoadStoryDatabase(const fs::path &folder)
 {
     LoadedStoryDatabase loaded;
-    const auto bytes = platform::ReadFileBytes(StoryDatabasePath(folder), &loaded.error);
+    const fs::path database = StoryDatabasePath(folder);
+    const auto bytes = platform::ReadFileBytes(database, &loaded.error);
     if (!bytes)
         return loaded;
-    loaded.text = StoryTextFromFileBytes(*bytes);
+    std::size_t strayBytes = 0;
+    loaded.text = StoryTextFromFileBytes(*bytes, &strayBytes);
+    if (strayBytes > 0)
+        loaded.warning = StrayBytesWarning(database, strayBytes);
     loaded.ok = true;
     return loaded;
 }

@@ -34,6 +34,7 @@ struct LoadedStoryDatabase
     bool ok = false;
     std::string text;
     std::string error;
+    std::string warning; // for the user: bytes that were not UTF-8 text, once per load
     explicit operator bool() const { return ok; }
 };
 
@@ -45,9 +46,13 @@ inline constexpr int kBackupCount = 6;
 std::filesystem::path StoryBackupPath(const std::filesystem::path &folder, int generation);
 
 // The loaded form of a database file's bytes: UTF-8 (a byte-order mark skipped;
-// bytes that are not UTF-8 read as Windows-1252), CR LF after every line, "&"
+// a file without UTF-8 read as Windows-1252, and in a UTF-8 file each byte that
+// is not UTF-8 read so; how many in `strayBytes`), CR LF after every line, "&"
 // restored.
-std::string StoryTextFromFileBytes(std::string_view bytes);
+std::string StoryTextFromFileBytes(std::string_view bytes, std::size_t *strayBytes = nullptr);
+
+// What the writer is told about a database file with `strayBytes` bytes that were not UTF-8.
+std::string StrayBytesWarning(const std::filesystem::path &file, std::size_t strayBytes);
 
 LoadedStoryDatabase LoadStoryDatabase(const std::filesystem::path &folder);
 

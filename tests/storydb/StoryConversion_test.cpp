@@ -213,5 +213,103 @@ TEST_F(StoryDatabaseRestoreTest, ADamagedDatabaseWithoutASoundBackupIsLeftAlone)
     EXPECT_TRUE(Exists("a.plotvane"));
 }
 
+// Folders as a power cut during a store may leave them: the new database
+// complete in ".saving" but not yet under its name, renames of the backup
+// series lost, or nothing whole left at all.
+TEST_F(StoryDatabaseRestoreTest, AfterAPowerCutTheNewestWholeDatabaseComesBack)
+{
+    const auto database = [](const std::string &name) {
+        TPlotvane_Data record;
+        record.sID = "112";
+        record.sName = name;
+        std::string text = NewStoryDatabase();
+        text.insert(text.rfind("</database>"), BuildScreenplayObject(record));
+        return RelayoutStoryDatabase(text);
+    };
+    const std::string damaged = "<?xml version=\"1.0\"?>\r\n<database>\r\n<object type=\"PROJ";
+    struct Case
+    {
+        std::string what;
+        std::vector<std::pair<std::string, std::string>> files; // name, content
+        std::string restored;                                     // the name read back, or "" for none
+        std::string from;                                         // the file named in the message
+    };
+    const Case cases[] = {
+        {"the new text in .saving beside older backups",
+         {{"Plotvane.xml.saving", database("Newest")}, {"Plotvane.ba1", database("Older")},
+          {"Plotvane.ba5", database("Oldest")}},
+         "Newest", "Plotvane.xml.saving"},
+        {".saving alone", {{"Plotvane.xml.saving", database("Newest")}}, "Newest", "Plotvane.xml.saving"},
+        {"a .saving cut short beside backups with a hole",
+         {{"Plotvane.xml.saving", damaged}, {"Plotvane.ba2", database("Older")},
+          {"Plotvane.ba3", database("Oldest")}},
+         "Older", "Plotvane.ba2"},
+        {"nothing whole",
+         {{"Plotvane.xml.saving", damaged}, {"Plotvane.bak", ""},
+          {"Plotvane.damaged-20260101-101010", damaged}},
+         "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        for (const auto &[name, content] : c.files)
+            test::WriteWholeFile(folder.Path() / name, content);
+        const fs::path samples = folder.Path() / "Samples";
+        fs::create_directories(samples);
+        TPlotvane_Data sample;
+        sample.sName = "A sample";
+        ASSERT_TRUE(WriteStoryFile(samples / "sample.plotvane", sample, false));
+
+        const StoryDatabaseOpening opened = OpenStoryDatabase(folder.Path());
+        if (c.restored.empty()) {
+            EXPECT_FALSE(opened);
+            EXPECT_FALSE(fs::exists(StoryDatabasePath(folder.Path())));
+            for (const auto &[name, content] : c.files) {
+                EXPECT_NE(opened.error.find(name), std::string::npos) << opened.error;
+                EXPECT_EQ(test::ReadWholeFile(folder.Path() / name), content) << name;
+            }
+            continue;
+        }
+        ASSERT_TRUE(opened) << opened.error;
+        EXPECT_EQ(NameOf(opened.text, "112"), c.restored);
+        ASSERT_EQ(opened.messages.size(), 1u);
+        EXPECT_NE(opened.messages[0].find(c.from), std::string::npos) << opened.messages[0];
+        EXPECT_EQ(LoadStoryDatabase(folder.Path()).text, opened.text);
+        EXPECT_EQ(ListScreenplayIDs(opened.text), "112,") << "the samples were not taken in";
+    }
+}
+
+// A save that was cut off before its commit leaves ".saving" beside a sound
+// database: the database as last confirmed is what opens.
+TEST_F(StoryDatabaseRestoreTest, AnUnfinishedSaveBesideASoundDatabaseIsIgnored)
+{
+    SaveTwoVersions();
+    test::WriteWholeFile(platform::SavingPathFor(StoryDatabasePath(Folder())),
+                         RelayoutStoryDatabase(NewStoryDatabase()));
+    const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_TRUE(opened.messages.empty());
+    EXPECT_EQ(NameOf(opened.text, "112"), "Newer");
+}
+
+// What the writer is told once, when the database opens: bytes that were not
+// UTF-8, and numbers that more than one screenplay or idea share.
+TEST_F(StoryDatabaseRestoreTest, OdditiesOfTheFileAreToldWhenItOpens)
+{
+    const std::string text = "<database>\r\n"
+                             "<object type=\"PROJECTS\" id=\"z112\">\r\n"
+                             "<attribute name=\"projname\" type=\"string\">Caf\xC3\xA9 \xE9</attribute>\r\n"
+                             "</object>\r\n<object type=\"PROJECTS\" id=\"z112\">\r\n</object>\r\n"
+                             "<object type=\"JUNK\" id=\"z7\">\r\n</object>\r\n</database>";
+    test::WriteWholeFile(StoryDatabasePath(Folder()), text);
+
+    const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+    ASSERT_TRUE(opened) << opened.error;
+    ASSERT_EQ(opened.messages.size(), 2u);
+    EXPECT_NE(opened.messages[0].find("not UTF-8"), std::string::npos) << opened.messages[0];
+    EXPECT_NE(opened.messages[1].find("(screenplay 112)"), std::string::npos) << opened.messages[1];
+    EXPECT_NE(opened.text.find("Caf\xC3\xA9 \xC3\xA9"), std::string::npos);
+}
+
 } // namespace
 } // namespace pv

@@ -75,10 +75,61 @@ TEST_F(StoryDbFormatTest, RelayoutIndentsByRegionAndKeepsEmptyLinesOnlyInsideObj
                                  "    <object type=\"projects\" id=\"z5\">\r\n"
                                  "        <attribute name=\"projname\" type=\"string\">one\r\n\r\n"
                                  "two</attribute>\r\n    </object>\r\n"
-                                 // After a line without "<" the level of another tag is 0.
-                                 "<OBJECT type=\"OTHER\" id=\"z900\">\r\n"
-                                 "</OBJECT>\r\n</database>";
+                                 // Another tag keeps the level of the line before it; the
+                                 // dropped empty line between them does not count.
+                                 "    <OBJECT type=\"OTHER\" id=\"z900\">\r\n"
+                                 "    </OBJECT>\r\n</database>";
     EXPECT_EQ(RelayoutStoryDatabase(text), expected);
+}
+
+// Saving what a save wrote changes nothing, however odd the text it started from.
+TEST_F(StoryDbFormatTest, TheLayoutOfALaidOutTextStaysAsItIs)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string cases[] = {
+        // An object before the database's opening line, with dropped empty lines after it.
+        "<object type=\"JUNK\" id=\"z5\">\r\n</object>\r\n<a></a>\r\n<databaseInfo>\r\n  \r\n"
+        "  \r\n</dict>\r\n\r\n<database>\r\n</database>",
+        "<object type=\"JUNK\" id=\"z5\">\r\n" + bom + "\r\n</object>\r\n  \r\n</databaseInfo>\r\n"
+        "</databaseInfo>\r\n<database>\r\n</database>",
+        // A first line that is, or begins with, byte-order marks.
+        " " + bom + " \r\n<database>\r\n</database>",
+        bom + bom + "<object type=\"JUNK\" id=\"z7\">\r\n</object>\r\n<dict>\r\n\r\n<database>\r\n</database>",
+    };
+    for (const std::string &text : cases) {
+        const std::string disk = RelayoutStoryDatabase(text);
+        EXPECT_FALSE(StartsWith(disk, bom)) << disk;
+        EXPECT_EQ(RelayoutStoryDatabase(Loaded(disk)), disk) << text;
+        const std::string_view piece = text;
+        EXPECT_EQ(LayOutStoryDatabase(std::span(&piece, 1), true).loaded, Loaded(disk)) << text;
+    }
+}
+
+// An object's lines are its own: a next-id line inside one (a hand edit, a
+// merge gone wrong) is kept as it stands.
+TEST_F(StoryDbFormatTest, OnlyTheDatabasesOwnNextIdLineIsRenewed)
+{
+    const std::string disk = RelayoutStoryDatabase(
+        "<database>\n<databaseInfo>\n<nextObjectID>1</nextObjectID>\n</databaseInfo>\n"
+        "<object type=\"JUNK\" id=\"z300\">\n<nextObjectID>7</nextObjectID>\n</object>\n</database>");
+    EXPECT_NE(disk.find("    <nextObjectID>301</nextObjectID>"), std::string::npos) << disk;
+    EXPECT_NE(disk.find("<nextObjectID>7</nextObjectID>"), std::string::npos) << disk;
+}
+
+// An object's start line keeps its entities, so an id holding a quote, an
+// ampersand or a "<" stays one value between its quotes.
+TEST_F(StoryDbFormatTest, StartLinesKeepTheirEntitiesAndIdsAreWrittenEscaped)
+{
+    const std::string disk = RelayoutStoryDatabase(
+        "<database>\n<object type=\"JUNK\" id=\"z&quot;1\">\n"
+        "<attribute name=\"junknotes\" type=\"string\">&quot;b&quot;</attribute>\n</object>\n</database>");
+    EXPECT_NE(disk.find("id=\"z\\u2600quot;1\">"), std::string::npos) << disk;
+    EXPECT_NE(disk.find(">\"b\"</attribute>"), std::string::npos) << disk;
+
+    EXPECT_EQ(ObjectStartLine("junk", "a&b\"<c>"), "<object type=\"JUNK\" id=\"za&amp;b&quot;&lt;c&gt;\">");
+    const auto start = ParseObjectStart(ObjectStartLine("projects", "a&b\"<c>"));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->id, "a&b\"<c>");
 }
 
 TEST_F(StoryDbFormatTest, DiskFormHoldsNoAmpersandAndPlainQuotes)

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextEncoding.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
 
@@ -347,6 +348,161 @@ TEST_F(StoryDatabaseFileTest, ScreenplaysAreFoundByNameInAnyLetterCase)
     EXPECT_EQ(FindScreenplayByName(text, "caf\xC3\xA9"), "113");
     EXPECT_EQ(FindScreenplayByName(text, "Cafe"), "");
     EXPECT_EQ(FindScreenplayByName(text, ""), "");
+}
+
+// A database that is UTF-8 but for a byte or two (a hand edit in an 8-bit
+// editor, a cut-off copy): its UTF-8 text survives the next store unchanged.
+TEST_F(StoryDatabaseFileTest, AStrayByteInAUtf8FileCorruptsNoOtherLetter)
+{
+    std::string text = SavedTemplate();
+    TPlotvane_Data record = Screenplay("", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC");
+    record.sNotes = "na\xC3\xAFve";
+    text = StoreScreenplay(Folder(), text, record).savedText;
+    std::string disk = test::ReadWholeFile(Database());
+    disk.replace(disk.find("na\xC3\xAFve"), 6, "na\xEFve"); // the "ï" typed in Windows-1252
+    test::WriteWholeFile(Database(), disk);
+
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
+    ASSERT_TRUE(loaded) << loaded.error;
+    EXPECT_NE(loaded.warning.find("1 byte "), std::string::npos) << loaded.warning;
+    EXPECT_NE(loaded.warning.find(Database().string()), std::string::npos) << loaded.warning;
+    TPlotvane_Data read;
+    ASSERT_TRUE(ParseScreenplayObject(GetScreenplayObject(loaded.text, "112"), "112", read));
+    EXPECT_EQ(read.sName, record.sName);
+    EXPECT_EQ(read.sNotes, "na\xC3\xAFve");
+
+    read.sMainCharacter = "Edited";
+    ASSERT_TRUE(StoreScreenplay(Folder(), loaded.text, read));
+    const std::string saved = test::ReadWholeFile(Database());
+    EXPECT_TRUE(platform::IsValidUtf8(saved));
+    EXPECT_NE(saved.find("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"), std::string::npos);
+    EXPECT_NE(saved.find("na\xC3\xAFve"), std::string::npos);
+    EXPECT_TRUE(LoadStoryDatabase(Folder()).warning.empty());
+}
+
+// Each "&" of an entry once made the layout search to the end of its line:
+// a long entry full of them could not be saved in any reasonable time.
+TEST_F(StoryDatabaseFileTest, ALongEntryFullOfAmpersandsIsSavedAndReadBack)
+{
+    std::string prose;
+    while (prose.size() < 8'000'000)
+        prose += "Tom & Jerry <run> \"fast\" & far; ";
+    prose += "The end.";
+    TPlotvane_Data record = Screenplay("", "Long");
+    record.sOverview = prose;
+    const StoryDbResult stored = StoreScreenplay(Folder(), SavedTemplate(), record);
+    ASSERT_TRUE(stored) << stored.error;
+
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
+    EXPECT_EQ(loaded.text, stored.savedText);
+    TPlotvane_Data read;
+    ASSERT_TRUE(ParseScreenplayObject(GetScreenplayObject(loaded.text, stored.id), stored.id, read));
+    EXPECT_EQ(read.sOverview.size(), prose.size());
+    EXPECT_TRUE(read.sOverview == prose);
+}
+
+// An id read with an entity in it ("z&amp;7", say, from a hand edit) is written
+// back escaped, so the object still parses and stays in the list.
+TEST_F(StoryDatabaseFileTest, IdsHoldingEntitiesSurviveAStore)
+{
+    for (const std::string id : {"A&amp;B", "&quot;7", "x&lt;y&gt;", "q&apos;s"}) {
+        SCOPED_TRACE(id);
+        const std::string text = "<database>\r\n<object type=\"PROJECTS\" id=\"z" + id + "\">\r\n"
+                                 "<attribute name=\"projname\" type=\"string\">Old</attribute>\r\n"
+                                 "</object>\r\n</database>\r\n";
+        const std::string decoded = ListScreenplayIDs(text).substr(0, ListScreenplayIDs(text).size() - 1);
+        const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay(decoded, "New"));
+        ASSERT_TRUE(stored) << stored.error;
+        EXPECT_EQ(stored.id, decoded);
+
+        const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
+        EXPECT_EQ(loaded.text, stored.savedText);
+        EXPECT_EQ(ListScreenplayIDs(loaded.text), decoded + ",");
+        TPlotvane_Data read;
+        EXPECT_TRUE(ParseScreenplayObject(GetScreenplayObject(loaded.text, decoded), decoded, read));
+        EXPECT_EQ(read.sName, "New");
+    }
+}
+
+// Two objects with one id (files merged by hand): the id names the last, when
+// reading and when storing, so an edit is what the next read gives.
+TEST_F(StoryDatabaseFileTest, OfTwoObjectsWithOneIdTheLastIsReadAndStored)
+{
+    const std::string text = "<database>\r\n"
+                             "<object type=\"PROJECTS\" id=\"z112\">\r\n"
+                             "<attribute name=\"projname\" type=\"string\">First copy</attribute>\r\n"
+                             "</object>\r\n"
+                             "<object type=\"PROJECTS\" id=\"z112\">\r\n"
+                             "<attribute name=\"projname\" type=\"string\">Second copy</attribute>\r\n"
+                             "</object>\r\n</database>\r\n";
+    EXPECT_EQ(NameOf(text, "112"), "Second copy");
+    const std::vector<SharedObjectId> shared = SharedObjectIds(IndexStoryDatabase(text));
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].id, "112");
+
+    const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay("112", "Edited"));
+    ASSERT_TRUE(stored) << stored.error;
+    EXPECT_EQ(NameOf(stored.savedText, "112"), "Edited");
+    EXPECT_NE(stored.savedText.find("First copy"), std::string::npos);
+    EXPECT_EQ(stored.savedText.find("Second copy"), std::string::npos);
+
+    const StoryDbResult removed = RemoveScreenplay(Folder(), stored.savedText, Screenplay("112", ""));
+    ASSERT_TRUE(removed) << removed.error;
+    EXPECT_EQ(NameOf(removed.savedText, "112"), "First copy");
+}
+
+// What a store hands back is what reading the file gives, whatever the first line held.
+TEST_F(StoryDatabaseFileTest, TheSavedTextIsWhatTheFileReadsBackAs)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string first : {bom, " " + bom + " ", bom + bom + "<?xml version=\"1.0\"?>"}) {
+        const std::string text = first + "\r\n<database>\r\n</database>\r\n";
+        const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay("", "One"));
+        ASSERT_TRUE(stored) << stored.error;
+        EXPECT_EQ(LoadStoryDatabase(Folder()).text, stored.savedText);
+        EXPECT_FALSE(StartsWith(test::ReadWholeFile(Database()), bom));
+    }
+}
+
+// The steps of a store are ordered on disk: the new text is complete before any
+// name changes, every backup rename is on disk before the next, and the
+// previous database is in ".bak" on disk before the new one takes its name.
+TEST_F(StoryDatabaseFileTest, AStoreFlushesEachRenameBeforeTheNext)
+{
+    std::string text = SavedTemplate();
+    for (int i = 0; i < kBackupCount; ++i)
+        text = StoreScreenplay(Folder(), text, Screenplay("112", "Save " + std::to_string(i))).savedText;
+
+    struct Recorder final : platform::FileStepObserver
+    {
+        std::vector<std::string> steps;
+        void Observe(const platform::FileStepRecord &record) override
+        {
+            static constexpr const char *kNames[] = {"write", "sync", "rename", "link", "sync folder"};
+            std::string step = kNames[static_cast<int>(record.step)];
+            if (record.step != platform::FileStep::SyncFolder)
+                step += " " + record.path.filename().string();
+            if (!record.target.empty())
+                step += " -> " + record.target.filename().string();
+            steps.push_back(step);
+        }
+    } recorder;
+    platform::SetFileStepObserverForTesting(&recorder);
+    const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay("112", "Last"));
+    platform::SetFileStepObserverForTesting(nullptr);
+    ASSERT_TRUE(stored) << stored.error;
+
+    const std::vector<std::string> expected = {
+        "write Plotvane.xml.saving",           "sync Plotvane.xml.saving",
+        "rename Plotvane.ba4 -> Plotvane.ba5", "sync folder",
+        "rename Plotvane.ba3 -> Plotvane.ba4", "sync folder",
+        "rename Plotvane.ba2 -> Plotvane.ba3", "sync folder",
+        "rename Plotvane.ba1 -> Plotvane.ba2", "sync folder",
+        "rename Plotvane.bak -> Plotvane.ba1", "sync folder",
+        "link Plotvane.xml -> Plotvane.bak",   "sync folder",
+        "rename Plotvane.xml.saving -> Plotvane.xml", "sync folder",
+    };
+    EXPECT_EQ(recorder.steps, expected);
 }
 
 // The database is replaced in one step: whenever the writer dies, the file that
