@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -139,46 +141,96 @@ QuoteEntities QuoteEntitiesOf(std::string_view trimmedLine)
 
 constexpr std::string_view kQuoteEntity = "&quot;";
 
-// Appends a line as the disk holds it: "&quot;" as a plain double quote (except
-// where kept), every other "&" as \u2600.
-void AppendDiskForm(std::string &out, std::string_view line, QuoteEntities quotes)
+// The places of one byte in a text, in order. Each is looked up with memchr
+// once, and only when the one before has been passed, so a long text full of
+// that byte costs no more than its length.
+class NextByte
 {
-    std::size_t from = 0;
-    for (std::size_t amp = line.find('&'); amp != std::string_view::npos; amp = line.find('&', from)) {
-        out.append(line.substr(from, amp - from));
-        if (quotes == QuoteEntities::AsQuotes && line.substr(amp, kQuoteEntity.size()) == kQuoteEntity) {
-            out.push_back('"');
-            from = amp + kQuoteEntity.size();
-        } else {
-            out.append(kStoredAmpersand);
-            from = amp + 1;
-        }
+public:
+    NextByte(std::string_view text, char byte) : m_text(text), m_byte(byte), m_next(text.find(byte)) {}
+    std::size_t From(std::size_t at)
+    {
+        if (m_next < at)
+            m_next = m_text.find(m_byte, at);
+        return m_next;
     }
-    out.append(line.substr(from));
-}
 
-// Appends a line as it reads back from the disk: "&quot;" as a plain double
-// quote (except where kept), and \u2600 as "&". One scan for either special
-// character, so a long value full of them costs no more than its length.
-void AppendLoadedForm(std::string &out, std::string_view line, QuoteEntities quotes)
+private:
+    std::string_view m_text;
+    char m_byte;
+    std::size_t m_next;
+};
+
+// The bytes [begin, end) of a piece of the text: appended to the disk form with
+// "&quot;" as a plain double quote (except where kept) and every other "&" as
+// \u2600, and to the loaded form as they read back from that disk form.
+class LineWriter
 {
-    std::size_t from = 0;
-    for (std::size_t at = line.find_first_of("&\\"); at != std::string_view::npos;
-         at = line.find_first_of("&\\", from)) {
-        out.append(line.substr(from, at - from));
-        if (quotes == QuoteEntities::AsQuotes && line.substr(at, kQuoteEntity.size()) == kQuoteEntity) {
-            out.push_back('"');
-            from = at + kQuoteEntity.size();
-        } else if (line.substr(at, kStoredAmpersand.size()) == kStoredAmpersand) {
-            out.push_back('&');
-            from = at + kStoredAmpersand.size();
-        } else {
-            out.push_back(line[at]);
-            from = at + 1;
-        }
+public:
+    LineWriter(StoryDbLayout &layout, bool withLoadedForm)
+        : m_layout(layout), m_withLoadedForm(withLoadedForm)
+    {}
+
+    void StartPiece(std::string_view piece)
+    {
+        m_piece = piece;
+        m_ampersands.emplace(piece, '&');
+        m_backslashes.emplace(piece, '\\');
     }
-    out.append(line.substr(from));
-}
+
+    void Append(std::size_t begin, std::size_t end, QuoteEntities quotes)
+    {
+        std::size_t diskFrom = begin;
+        std::size_t loadedFrom = begin;
+        std::size_t at = begin;
+        for (;;) {
+            const std::size_t ampersand = m_ampersands->From(at);
+            // Only the loaded form reads a backslash: \u2600 in the text reads back as "&".
+            const std::size_t backslash = m_withLoadedForm ? m_backslashes->From(at) : std::string_view::npos;
+            const std::size_t next = std::min(ampersand, backslash);
+            if (next >= end)
+                break;
+            if (next == ampersand) {
+                const bool quote = quotes == QuoteEntities::AsQuotes && Holds(next, end, kQuoteEntity);
+                AppendDisk(diskFrom, next, quote ? std::string_view("\"") : kStoredAmpersand);
+                AppendLoaded(loadedFrom, next, quote ? "\"" : "&");
+                at = diskFrom = loadedFrom = next + (quote ? kQuoteEntity.size() : 1);
+            } else if (Holds(next, end, kStoredAmpersand)) {
+                AppendLoaded(loadedFrom, next, "&");
+                at = loadedFrom = next + kStoredAmpersand.size();
+            } else {
+                at = next + 1;
+            }
+        }
+        m_layout.disk.append(m_piece.substr(diskFrom, end - diskFrom));
+        if (m_withLoadedForm)
+            m_layout.loaded.append(m_piece.substr(loadedFrom, end - loadedFrom));
+    }
+
+private:
+    bool Holds(std::size_t at, std::size_t end, std::string_view part) const
+    {
+        return at + part.size() <= end && m_piece.substr(at, part.size()) == part;
+    }
+    void AppendDisk(std::size_t from, std::size_t to, std::string_view replacement)
+    {
+        m_layout.disk.append(m_piece.substr(from, to - from));
+        m_layout.disk.append(replacement);
+    }
+    void AppendLoaded(std::size_t from, std::size_t to, std::string_view replacement)
+    {
+        if (!m_withLoadedForm)
+            return;
+        m_layout.loaded.append(m_piece.substr(from, to - from));
+        m_layout.loaded.append(replacement);
+    }
+
+    StoryDbLayout &m_layout;
+    bool m_withLoadedForm;
+    std::string_view m_piece;
+    std::optional<NextByte> m_ampersands;
+    std::optional<NextByte> m_backslashes;
+};
 
 // A byte-order mark belongs in front of a file, never in its text: the reader
 // skips one there, so a first line that began with marks would read back
@@ -299,9 +351,13 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
     for (std::string_view piece : pieces)
         size += piece.size();
     StoryDbLayout layout;
-    layout.disk.reserve(size + size / 8);
+    // Room for every "&" of a long entry to become \u2600 without a copy; pages
+    // that stay unused cost nothing.
+    layout.disk.reserve(size + size / 4);
     if (withLoadedForm)
         layout.loaded.reserve(size + size / 8);
+    LineWriter writer(layout, withLoadedForm);
+    std::string_view piece;
     const auto layOutLine = [&](const TextLine &rawLine) {
         std::string_view line = TrimView(rawLine.text);
         if (firstLine)
@@ -309,8 +365,6 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
         NoteObjectId(line, highestId);
         // Only the database's own line is renewed; one inside an object is that object's text.
         const bool idLine = !insideObject && StartsWith(line, idLineStart);
-        if (idLine)
-            line = idLineStart;
 
         if (region == Region::BeforeInfo && StartsWith(line, "<databaseInfo>"))
             region = Region::Info;
@@ -339,23 +393,28 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
         }
         firstLine = false;
         const std::size_t blanks = line.empty() ? 0 : static_cast<std::size_t>(level) * 4;
-        const QuoteEntities quotes = QuoteEntitiesOf(line);
         layout.disk.append(blanks, ' ');
-        AppendDiskForm(layout.disk, line, quotes);
-        if (withLoadedForm) {
+        if (withLoadedForm)
             layout.loaded.append(blanks, ' ');
-            AppendLoadedForm(layout.loaded, line, quotes);
-        }
         if (idLine) {
+            layout.disk += idLineStart;
+            if (withLoadedForm)
+                layout.loaded += idLineStart;
             idPlaces.emplace_back(layout.disk.size(), layout.loaded.size());
             layout.disk += idLineEnd;
             if (withLoadedForm)
                 layout.loaded += idLineEnd;
+            return;
         }
+        const auto begin = static_cast<std::size_t>(line.data() - piece.data());
+        writer.Append(begin, begin + line.size(), QuoteEntitiesOf(line));
     };
-    for (std::string_view piece : pieces)
+    for (std::string_view each : pieces) {
+        piece = each;
+        writer.StartPiece(piece);
         ForEachLine(piece, layOutLine);
-    const std::string nextId = std::to_string(highestId + 1);
+    }
+    const std::string nextId = std::to_string(NextAfter(highestId));
     for (auto place = idPlaces.rbegin(); place != idPlaces.rend(); ++place) {
         layout.disk.insert(place->first, nextId);
         if (withLoadedForm)
@@ -387,15 +446,33 @@ std::optional<ObjectStart> ParseObjectStart(std::string_view trimmedLine)
     return start;
 }
 
-void NoteObjectId(std::string_view trimmedLine, std::int64_t &highest)
+namespace {
+
+// The number of a screenplay or idea whose start line this is; an id that is
+// not a whole number counts as the one below the first free id.
+std::optional<std::int64_t> ObjectIdOfLine(std::string_view trimmedLine)
 {
     // Most lines are attributes or text; only "<o..." can open an object.
     if (trimmedLine.size() < 2 || trimmedLine[0] != '<'
         || (trimmedLine[1] != 'o' && trimmedLine[1] != 'O'))
-        return;
+        return std::nullopt;
     const auto start = ParseObjectStart(trimmedLine);
-    if (start && (start->kind == kScreenplayKind || start->kind == kIdeaKind))
-        highest = std::max(highest, ParseInt64(start->id).value_or(kLowestFreeObjectId - 1));
+    if (!start || (start->kind != kScreenplayKind && start->kind != kIdeaKind))
+        return std::nullopt;
+    return ParseInt64(start->id).value_or(kLowestFreeObjectId - 1);
+}
+
+} // namespace
+
+void NoteObjectId(std::string_view trimmedLine, std::int64_t &highest)
+{
+    if (const auto id = ObjectIdOfLine(trimmedLine))
+        highest = std::max(highest, *id);
+}
+
+std::int64_t NextAfter(std::int64_t highest)
+{
+    return highest == std::numeric_limits<std::int64_t>::max() ? highest : highest + 1;
 }
 
 std::string ObjectStartLine(std::string_view kind, std::string_view id)
@@ -407,7 +484,18 @@ std::string NextObjectID(std::string_view text)
 {
     std::int64_t highest = kLowestFreeObjectId - 1;
     ForEachLine(text, [&](const TextLine &line) { NoteObjectId(TrimView(line.text), highest); });
-    return std::to_string(highest + 1);
+    if (highest < std::numeric_limits<std::int64_t>::max())
+        return std::to_string(highest + 1);
+    // No id is one more than the largest: the lowest free one instead.
+    std::set<std::int64_t> used;
+    ForEachLine(text, [&](const TextLine &line) {
+        if (const auto id = ObjectIdOfLine(TrimView(line.text)))
+            used.insert(*id);
+    });
+    std::int64_t free = kLowestFreeObjectId;
+    while (used.count(free))
+        ++free;
+    return std::to_string(free);
 }
 
 std::string GetTagAttribute(std::string_view tagText, std::string_view name)
@@ -470,14 +558,55 @@ std::string_view AttributeType(std::string_view name)
 // reference, which only our reader turns back.
 constexpr std::string_view kBackslashReference = "&#92;";
 
+namespace {
+
+// The bytes the escaping of an attribute value looks at; every other byte is
+// copied as it stands, a run at a time.
+constexpr std::array<bool, 256> kAttributeSpecials = [] {
+    std::array<bool, 256> specials{};
+    for (unsigned char c : std::string_view("&\"<>\\\r"))
+        specials[c] = true;
+    return specials;
+}();
+
+} // namespace
+
+void AppendEscapedAttributeText(std::string &out, std::string_view value, LineBreaks breaks)
+{
+    // One pass: a value may be megabytes of prose.
+    std::size_t run = 0;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (!kAttributeSpecials[static_cast<unsigned char>(c)])
+            continue;
+        out.append(value.substr(run, at - run));
+        run = at + 1;
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\\':
+            if (value.substr(at, kStoredAmpersand.size()) == kStoredAmpersand)
+                out += kBackslashReference;
+            else
+                out += c;
+            break;
+        default: // CR
+            if (breaks == LineBreaks::AsTyped || value.substr(at + 1, 1) != "\n")
+                out += c;
+            break;
+        }
+    }
+    out.append(value.substr(run));
+}
+
 std::string EscapeAttributeText(std::string_view value)
 {
-    std::string text = ReplaceAll(value, "&", "&amp;");
-    text = ReplaceAll(text, "\"", "&quot;");
-    text = ReplaceAll(text, "<", "&lt;");
-    text = ReplaceAll(text, ">", "&gt;");
-    return ReplaceAll(text, kStoredAmpersand,
-                      std::string(kBackslashReference) + std::string(kStoredAmpersand.substr(1)));
+    std::string text;
+    text.reserve(value.size() + value.size() / 8);
+    AppendEscapedAttributeText(text, value, LineBreaks::AsTyped);
+    return text;
 }
 
 std::string UnescapeXmlText(std::string_view text)
@@ -485,15 +614,22 @@ std::string UnescapeXmlText(std::string_view text)
     return UnescapeXml(ReplaceAll(text, kBackslashReference, "\\"));
 }
 
+void AppendAttributeLine(std::string &out, std::string_view name, std::string_view value,
+                         LineBreaks breaks)
+{
+    out += "        <attribute name=\"";
+    out += name;
+    out += "\" type=\"";
+    out += AttributeType(name);
+    out += "\">";
+    AppendEscapedAttributeText(out, value, breaks);
+    out += "</attribute>";
+}
+
 std::string BuildAttributeLine(std::string_view name, std::string_view value)
 {
-    std::string line = "        <attribute name=\"";
-    line += name;
-    line += "\" type=\"";
-    line += AttributeType(name);
-    line += "\">";
-    line += EscapeAttributeText(value);
-    line += "</attribute>";
+    std::string line;
+    AppendAttributeLine(line, name, value, LineBreaks::AsTyped);
     return line;
 }
 

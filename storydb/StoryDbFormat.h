@@ -68,6 +68,10 @@ std::string NextObjectID(std::string_view text);
 // Raises `highest` to the id of a screenplay or idea whose start line this is.
 void NoteObjectId(std::string_view trimmedLine, std::int64_t &highest);
 
+// The next-id line's number after `highest`: one more, but for the largest id,
+// which has no next.
+std::int64_t NextAfter(std::int64_t highest);
+
 // The value of attribute `name` in a tag's text, entities decoded; empty when
 // the tag has no such attribute.
 std::string GetTagAttribute(std::string_view tagText, std::string_view name);
@@ -82,11 +86,17 @@ std::string_view AttributeType(std::string_view name);
 // UnescapeXmlText: "&", double quotes, "<" and ">" become entities, and a
 // literal \u2600 is kept from reading back as "&".
 std::string EscapeAttributeText(std::string_view value);
+
+// CR LF in a value kept as typed, or written as LF alone (as objects are built).
+enum class LineBreaks { AsTyped, LfOnly };
+void AppendEscapedAttributeText(std::string &out, std::string_view value, LineBreaks breaks);
 std::string UnescapeXmlText(std::string_view text);
 
 // "        <attribute name="..." type="...">value</attribute>"; a value's line
 // breaks stay in it.
 std::string BuildAttributeLine(std::string_view name, std::string_view value);
+void AppendAttributeLine(std::string &out, std::string_view name, std::string_view value,
+                         LineBreaks breaks);
 
 // --- Dates ------------------------------------------------------------------
 

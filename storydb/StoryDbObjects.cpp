@@ -83,28 +83,28 @@ bool IsDateAttribute(std::string_view name)
     return AttributeType(name) == "date";
 }
 
-// Built objects break lines with LF alone, values included.
-std::string WithLfBreaks(std::string_view text)
-{
-    return ReplaceAll(text, "\r\n", "\n");
-}
-
 template<class Record, std::size_t N>
 std::string BuildObject(std::string_view kind, const Record &source,
                         const std::array<AttributeField<Record>, N> &attributes)
 {
-    // The field accessors only read here; the copy keeps them usable on a const record.
-    Record record = source;
-    std::string object = "    " + ObjectStartLine(kind, record.sID) + "\n";
+    // The field accessors hand out a changeable reference; nothing here writes
+    // through it, and a copy of a record with megabytes of text would cost.
+    Record &record = const_cast<Record &>(source);
+    std::size_t size = 0;
+    for (const AttributeField<Record> &attribute : attributes)
+        size += attribute.name.size() + 64 + (attribute.field ? attribute.field(record).size() * 5 / 4 : 0);
+    std::string object;
+    object.reserve(size);
+    // Built objects break lines with LF alone, values included.
+    object += "    " + ObjectStartLine(kind, record.sID) + "\n";
     for (const AttributeField<Record> &attribute : attributes) {
-        std::string value;
-        if (!attribute.field)
-            value = attribute.fixedValue;
-        else if (IsDateAttribute(attribute.name))
-            value = std::to_string(StoryDateNumber(attribute.field(record)));
-        else
+        std::string dateNumber;
+        std::string_view value = attribute.fixedValue;
+        if (attribute.field && IsDateAttribute(attribute.name))
+            value = dateNumber = std::to_string(StoryDateNumber(attribute.field(record)));
+        else if (attribute.field)
             value = attribute.field(record);
-        object += WithLfBreaks(BuildAttributeLine(attribute.name, value));
+        AppendAttributeLine(object, attribute.name, value, LineBreaks::LfOnly);
         object += '\n';
     }
     object += "    </object>\n";

@@ -162,6 +162,8 @@ TEST_F(StoryDbFormatTest, NextObjectIdCountsOnlyScreenplaysAndIdeas)
         {"  <OBJECT TYPE=\"Junk\" ID=\"z300\">\n", "301"},
         {object + "2147483647\">\n", "2147483648"},
         {object + "99999999999999999999\">\n" + object + "500\">\n", "501"},
+        // The largest id has no next: the lowest free one is taken.
+        {object + "9223372036854775807\">\n" + object + "112\">\n" + object + "113\">\n", "114"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(NextObjectID(c.text), c.next) << c.text;
