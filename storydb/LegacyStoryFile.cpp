@@ -214,19 +214,30 @@ public:
     }
 
 private:
-    void Collect(const pugi::xml_node &node)
+    // Every element in document order, walked without recursion: a hostile file
+    // may nest its elements deeper than any stack.
+    void Collect(const pugi::xml_node &root)
     {
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
+        pugi::xml_node node = root.first_child();
+        while (node) {
+            if (node.type() == pugi::node_element && std::string_view(node.name()) == "key")
+                Take(node);
+            if (node.first_child()) {
+                node = node.first_child();
                 continue;
-            if (std::string_view(child.name()) == "key") {
-                const pugi::xml_node value = child.next_sibling();
-                const std::string key = UpperText(ElementText(child));
-                if (value && value.type() == pugi::node_element && !m_values.contains(key))
-                    m_values.emplace(key, ElementText(value));
             }
-            Collect(child);
+            while (node && node != root && !node.next_sibling())
+                node = node.parent();
+            node = node && node != root ? node.next_sibling() : pugi::xml_node();
         }
+    }
+
+    void Take(const pugi::xml_node &keyElement)
+    {
+        const pugi::xml_node value = keyElement.next_sibling();
+        const std::string key = UpperText(ElementText(keyElement));
+        if (value && value.type() == pugi::node_element && !m_values.contains(key))
+            m_values.emplace(key, ElementText(value));
     }
 
     std::map<std::string, std::string, std::less<>> m_values;
@@ -275,9 +286,11 @@ std::string StoryFileText(const TPlotvane_Data &source, bool withIdeas)
         text += BuildPlistEntry(key.name, value);
     }
     if (withIdeas && !record.sIdeas.empty()) {
+        // An empty entry ends the ideas for every reader, so an empty line is left out.
         int number = 0;
         for (std::string_view idea : SplitLines(record.sIdeas))
-            text += BuildPlistEntry(std::string(kIdeaKeyPrefix) + std::to_string(++number), idea);
+            if (!idea.empty())
+                text += BuildPlistEntry(std::string(kIdeaKeyPrefix) + std::to_string(++number), idea);
     }
     text += kFooter;
     return Trim(text);
@@ -323,7 +336,8 @@ StoryFileRead ReadStoryFileText(std::string_view bytes, const fs::path &fileName
         text.replace(at, 11, "<?xml ");
 
     pugi::xml_document document;
-    const unsigned options = pugi::parse_default & ~pugi::parse_escapes;
+    // A value of blanks alone is still the value; blanks between elements are not.
+    const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata_single;
     const pugi::xml_parse_result parsed =
         document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     if (!parsed)

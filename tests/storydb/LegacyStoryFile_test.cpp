@@ -145,6 +145,29 @@ TEST_F(LegacyStoryFileTest, TheOlderFileGoesOnlyOnceTheNewOneIsWritten)
     EXPECT_TRUE(fs::exists(File("new name.plotvane")));
 }
 
+// What an export followed by an import must carry: a value of blanks, every
+// idea after an empty line, and a file nested deeper than any stack.
+TEST_F(LegacyStoryFileTest, OddValuesAndDeepFilesSurviveAnExportAndImport)
+{
+    TPlotvane_Data record;
+    record.sStartDate = "03/15/2010";
+    record.sNotes = "   ";
+    record.sIdeas = "first\r\n\r\nafter an empty line";
+    TPlotvane_Data read;
+    ASSERT_EQ(ReadStoryFileText(StoryFileText(record, true), "odd.plotvane", read), StoryFileRead::Read);
+    EXPECT_EQ(read.sNotes, "   ");
+    EXPECT_EQ(read.sIdeas, "first\r\nafter an empty line");
+
+    std::string deep = "<plist><dict><key>ProjectName</key><string>Deep</string>";
+    for (int level = 0; level < 200000; ++level)
+        deep += "<a>";
+    for (int level = 0; level < 200000; ++level)
+        deep += "</a>";
+    deep += "</dict></plist>";
+    ASSERT_EQ(ReadStoryFileText(deep, "deep.plotvane", read), StoryFileRead::Read);
+    EXPECT_EQ(read.sName, "Deep");
+}
+
 TEST(LegacyStoryFileNames, AreKnownByTheirExtension)
 {
     EXPECT_TRUE(IsLegacyStoryFileName("a.plotvane"));
