@@ -327,6 +327,8 @@ std::optional<RegistryKey> ParseHive(std::string_view bytes, std::string *proble
             const auto path = SplitKeyPath(line.substr(1, line.size() - 2));
             if (!path)
                 return fail("a key name holds a control character");
+            if (path->size() > kMaxKeyDepth)
+                return fail("a key path deeper than " + std::to_string(kMaxKeyDepth) + " keys");
             current = &root.Create(*path);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/RegistryTree.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@
 // that is not valid UTF-8, edited by hand in an 8-bit editor, is read as
 // Windows-1252.
 namespace pv::platform {
+
+// Keys nest at most this deep, as in the Windows registry. Every key line spells
+// its whole path, so a deeper tree would grow the written file with the square
+// of its depth, and the tree is walked recursively.
+inline constexpr std::size_t kMaxKeyDepth = 512;
 
 std::string FormatHive(const RegistryKey &root);
 

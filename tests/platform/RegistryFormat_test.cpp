@@ -113,6 +113,22 @@ TEST(RegistryFormat, MalformedTextNamesTheLineAndTheFault)
     }
 }
 
+TEST(RegistryFormat, KeysNestNoDeeperThanTheLimit)
+{
+    const auto keyLine = [](std::size_t depth) {
+        std::string line = "[";
+        for (std::size_t i = 0; i < depth; ++i)
+            line += "\\k";
+        return line + "]\n\"v\"=dword:1\n";
+    };
+    const RegistryKey deepest = ParseOrFail(keyLine(kMaxKeyDepth));
+    EXPECT_EQ(ParseOrFail(FormatHive(deepest)), deepest);
+
+    std::string problem;
+    EXPECT_EQ(ParseHive("[\\k]\n" + keyLine(kMaxKeyDepth + 1), &problem), std::nullopt);
+    EXPECT_EQ(problem, "line 2: a key path deeper than 512 keys");
+}
+
 TEST(RegistryFormat, KeyPathsIgnoreExtraBackslashesAndRefuseControlCharacters)
 {
     const Texts brennik = {"SOFTWARE", "Brennik"};
