@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/qt/ScriptedDialogs.h"
+#include "tests/support/FixedClock.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -55,19 +56,13 @@ void TypeInto(QWidget &form, const char *field, const QString &text)
     QTest::keyClicks(target, text);
 }
 
-class FixedClock final : public platform::Clock
-{
-public:
-    platform::LocalDateTime Now() const override { return {2024, 3, 7, 14, 5, 0, 0}; }
-};
-
 class ScreenPlayInfoTest : public ::testing::Test
 {
 protected:
     ScreenPlayInfoTest() { platform::SetClockForTesting(&clock); }
     ~ScreenPlayInfoTest() override { platform::SetClockForTesting(nullptr); }
 
-    FixedClock clock;
+    test::FixedClock clock{{2024, 3, 7, 14, 5, 0, 0}};
     ScriptedDialogs dialogs{[](const QString &message) { ADD_FAILURE() << message.toStdString(); }};
     TfWScreenPlayInfo form{nullptr};
 };

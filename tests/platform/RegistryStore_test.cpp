@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/PlatformRoot.h"
 #include "platform/RegistryStore.h"
+#include "tests/support/FixedClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,12 +27,6 @@ using test::WriteWholeFile;
 using Texts = std::vector<std::string>;
 
 constexpr std::string_view kSettings = "\\SOFTWARE\\Brennik\\Plotvane";
-
-class FixedClock final : public Clock
-{
-public:
-    LocalDateTime Now() const override { return {2026, 3, 14, 9, 30, 5, 0}; }
-};
 
 class RegistryStoreTest : public test::TempPlatformRoot
 {
@@ -262,7 +257,7 @@ protected:
         "[\\SOFTWARE\\Brennik\\Plotvane]\n\"pos\"=sz:\"0,0,1040,1920,\"\n\"font\"=sz:\"Courier\n";
 
 private:
-    FixedClock m_clock;
+    test::FixedClock m_clock{{2026, 3, 14, 9, 30, 5, 0}};
 };
 
 TEST_F(DamagedHiveTest, AReadKeepsTheFileAsideReportsItOnceAndGoesOnEmpty)

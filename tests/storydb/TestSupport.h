@@ -3,6 +3,7 @@
 #include "../platform/TempPlatformRoot.h"
 #include "common/uPvcDate.h"
 #include "platform/Clock.h"
+#include "tests/support/FixedClock.h"
 #include "storydb/uWPlotvane_Type.h"
 
 #include <cstdlib>
@@ -42,16 +43,6 @@ public:
 
 private:
     std::filesystem::path m_path;
-};
-
-class FixedClock final : public platform::Clock
-{
-public:
-    explicit FixedClock(platform::LocalDateTime now) : m_now(now) {}
-    platform::LocalDateTime Now() const override { return m_now; }
-
-private:
-    platform::LocalDateTime m_now;
 };
 
 // A United States user on 2026-06-15: dates read and write as MM/dd/yyyy.
