@@ -10,7 +10,8 @@ function(pv_add_test name)
   if(ARG_OWN_MAIN)
     set(main "")
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main} GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main} GTest::gmock
+                        ${PLOTVANE_SANITIZER_DEFAULTS})
   target_compile_definitions(${name} PRIVATE
     PV_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     PV_DATA_DIR="${CMAKE_SOURCE_DIR}/data")

@@ -1,0 +1,230 @@
+// Storing and removing on any database text, as a writer's hand-edited or
+// damaged "Plotvane.xml" may give it. The first input byte picks the road and
+// the object, the rest is the file's bytes. Properties:
+// - a road that fails leaves the file as it was;
+// - a road that succeeds hands back exactly what reading the file gives;
+// - what was stored reads back field for field under the id the store used;
+// - a removed object is gone, and every other object is still there, with the
+//   same lines and in the same order (an object without its end line may gain
+//   lines at its end).
+
+#include "FuzzSupport.h"
+#include "common/uPvcDate.h"
+#include "common/uPvcStr.h"
+#include "platform/AtomicFile.h"
+#include "storydb/StoryDbFormat.h"
+#include "storydb/StoryDbObjects.h"
+#include "storydb/uWPlotvane_File.h"
+#include "storydb/uWPlotvane_Type.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pv::fuzz::Visible;
+
+// One folder for the whole run, in memory when the machine has /dev/shm, so
+// that the saves' fsyncs cost next to nothing.
+const fs::path &Folder()
+{
+    static const fs::path folder = [] {
+        std::error_code ignored;
+        const fs::path base = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm")
+                                                                    : fs::temp_directory_path();
+        std::string pattern = (base / "plotvane-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+void RemoveFolder()
+{
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+}
+
+// Values as a writer types them: the file keeps no blanks at the start and end
+// of a value's lines, so none are given here.
+pv::TPlotvane_Data StoredScreenplay(const std::string &id)
+{
+    pv::TPlotvane_Data record;
+    record.sID = id;
+    record.sName = "Stored & \"named\" <here>";
+    record.sNotes = "line one\r\nline two &amp; \\u2600 caf\xC3\xA9";
+    record.sStartDate = "03/07/2024";
+    record.aActI[11] = "last of act one";
+    record.sFinalYes = "z112 </object> </database>";
+    return record;
+}
+
+pv::TPlotvane_Idea StoredIdea(const std::string &id)
+{
+    pv::TPlotvane_Idea idea;
+    idea.sID = id;
+    idea.sType = "Dialogue";
+    idea.sNotes = "\"You again?\" &quot;";
+    idea.sDate = "07/04/2026";
+    return idea;
+}
+
+std::string Fields(const pv::TPlotvane_Data &record)
+{
+    return "name " + Visible(record.sName) + ", notes " + Visible(record.sNotes) + ", date "
+           + Visible(record.sStartDate) + ", plot point 12 " + Visible(record.aActI[11]) + ", final yes "
+           + Visible(record.sFinalYes);
+}
+
+// An object's lines as every save lays them out: trimmed, and "&quot;" as a
+// plain quote except in the start line.
+std::string Normalised(const std::string &text, const pv::ObjectSpan &span)
+{
+    std::string lines;
+    pv::ForEachLine(std::string_view(text).substr(span.begin, span.end - span.begin),
+                    [&](const pv::TextLine &line) {
+                        const std::string_view trimmed = pv::TrimView(line.text);
+                        lines += lines.empty() ? std::string(trimmed) : pv::ReplaceAll(trimmed, "&quot;", "\"");
+                        lines += '\n';
+                    });
+    return lines;
+}
+
+void CheckOthersKept(const std::string &before, const pv::StoryDbIndex &beforeIndex,
+                     const pv::ObjectSpan *changed, const std::string &after)
+{
+    const pv::StoryDbIndex afterIndex = pv::IndexStoryDatabase(after);
+    std::size_t next = 0;
+    for (const pv::ObjectSpan &span : beforeIndex.objects) {
+        if (&span == changed)
+            continue;
+        // An object without its end line reaches to the next object, so lines
+        // freed by a removal or a move behind it become its own.
+        const std::string wanted = Normalised(before, span);
+        const auto kept = [&](const pv::ObjectSpan &candidate) {
+            const std::string found = Normalised(after, candidate);
+            return span.closed ? found == wanted : pv::StartsWith(found, wanted);
+        };
+        while (next < afterIndex.objects.size() && !kept(afterIndex.objects[next]))
+            ++next;
+        PV_FUZZ_CHECK(next < afterIndex.objects.size(),
+                      "object " + Visible(span.kind) + " " + Visible(span.id) + " " + Visible(wanted)
+                          + " is gone or out of order in " + Visible(after, 2000));
+        ++next;
+    }
+}
+
+bool Readable(const std::string &text, const pv::ObjectSpan &span)
+{
+    const std::string object = pv::ObjectText(text, span);
+    pv::TPlotvane_Data record;
+    pv::TPlotvane_Idea idea;
+    return span.kind == pv::kIdeaKind ? pv::ParseIdeaObject(object, span.id, idea)
+                                      : pv::ParseScreenplayObject(object, span.id, record);
+}
+
+std::size_t CountOf(const pv::StoryDbIndex &index, std::string_view kind, std::string_view id)
+{
+    std::size_t count = 0;
+    for (const pv::ObjectSpan &span : index.objects)
+        count += span.kind == kind && span.id == id;
+    return count;
+}
+
+const pv::ObjectSpan *Chosen(const pv::StoryDbIndex &index, std::string_view kind, std::uint8_t pick)
+{
+    std::vector<const pv::ObjectSpan *> candidates;
+    for (const pv::ObjectSpan &span : index.objects)
+        if (span.kind == kind)
+            candidates.push_back(&span);
+    return candidates.empty() ? nullptr : candidates[pick % candidates.size()];
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    pv::fuzz::UseFixedTodayInTheUs();
+    Folder();
+    std::atexit(RemoveFolder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::uint8_t choice = data[0];
+    const std::string text =
+        pv::StoryTextFromFileBytes(std::string_view(reinterpret_cast<const char *>(data) + 1, size - 1));
+    const pv::StoryDbIndex index = pv::IndexStoryDatabase(text);
+
+    const bool idea = choice & 1;
+    const bool remove = choice & 2;
+    const bool existing = choice & 4;
+    const std::string_view kind = idea ? pv::kIdeaKind : pv::kScreenplayKind;
+    const pv::ObjectSpan *target = existing || remove ? Chosen(index, kind, choice >> 3) : nullptr;
+    const std::string id = target ? target->id : std::string();
+    // The id names the last object that holds it: that is the one changed.
+    const pv::ObjectSpan *changed = target ? pv::FindObject(index, kind, id) : nullptr;
+    // The program only opens, and so only stores over, an object it can read;
+    // an unreadable one may carry an id no object can be read back under.
+    const bool readable = !changed || Readable(text, *changed);
+
+    const fs::path database = pv::StoryDatabasePath(Folder());
+    const std::string untouched = "the file as it was before the road";
+    if (!pv::platform::WriteFileAtomically(database, untouched))
+        std::abort();
+
+    pv::StoryDbResult result;
+    if (remove) {
+        result = idea ? pv::RemoveIdea(Folder(), text, StoredIdea(id), pv::BackupPolicy::Keep)
+                      : pv::RemoveScreenplay(Folder(), text, StoredScreenplay(id), pv::BackupPolicy::Keep);
+    } else {
+        result = idea ? pv::StoreIdea(Folder(), text, StoredIdea(id), pv::BackupPolicy::Keep)
+                      : pv::StoreScreenplay(Folder(), text, StoredScreenplay(id), pv::BackupPolicy::Keep);
+    }
+
+    const auto onDisk = pv::platform::ReadFileBytes(database);
+    PV_FUZZ_CHECK(onDisk, "the database file is gone");
+    if (!result) {
+        PV_FUZZ_CHECK(*onDisk == untouched, "a failed road changed the file: " + result.error);
+        return 0;
+    }
+    PV_FUZZ_CHECK(!pv::StoryDatabaseDamage(result.savedText), "a saved database counts as damaged");
+    const std::string reread = pv::StoryTextFromFileBytes(*onDisk);
+    PV_FUZZ_CHECK(reread == result.savedText,
+                  "saved text " + Visible(result.savedText, 2000) + "\nread back  " + Visible(reread, 2000));
+
+    const pv::StoryDbIndex after = pv::IndexStoryDatabase(result.savedText);
+    if (remove) {
+        PV_FUZZ_CHECK(CountOf(after, kind, id) + 1 == CountOf(index, kind, id), "removed " + Visible(id));
+    } else if (!readable) {
+    } else if (idea) {
+        pv::TPlotvane_Idea read;
+        const pv::TPlotvane_Idea stored = StoredIdea(result.id);
+        PV_FUZZ_CHECK(pv::ParseIdeaObject(pv::GetIdeaObject(result.savedText, result.id), result.id, read)
+                          && read.sType == stored.sType && read.sNotes == stored.sNotes
+                          && read.sDate == stored.sDate,
+                      "idea " + Visible(result.id) + " reads back as " + Visible(read.sNotes));
+    } else {
+        pv::TPlotvane_Data read;
+        const pv::TPlotvane_Data stored = StoredScreenplay(result.id);
+        PV_FUZZ_CHECK(pv::ParseScreenplayObject(pv::GetScreenplayObject(result.savedText, result.id),
+                                                result.id, read)
+                          && pv::SameStoryRecord(read, stored),
+                      "screenplay " + Visible(result.id) + " reads back as " + Fields(read));
+    }
+    if (!remove && !existing)
+        PV_FUZZ_CHECK(CountOf(index, kind, result.id) == 0, "a new object took the id " + Visible(result.id));
+    CheckOthersKept(text, index, changed, result.savedText);
+    return 0;
+}
