@@ -1,4 +1,4 @@
-// The main window's roads on the database of the store benchmark (about 11 MB):
+// The main window's roads on the database of the store benchmark (about 13.6 MB):
 // opening a screenplay (parse and fill the 54 editors) and the save road of the
 // File menu, measured in-process on the offscreen platform.
 #include "GeneratedDatabase.h"

@@ -1,8 +1,9 @@
 // Costs of the story database roads on a generated database of realistic size:
-// 200 screenplays of 54 entries of about 1 KB and 500 ideas (about 11 MB), and
+// 200 screenplays of 54 entries of about 1 KB and 500 ideas (about 13.6 MB), and
 // the same doubled. Prints Google Benchmark's timings, then the ratios the
 // database is held to: a store against one plain write of the same bytes, and
-// the growth of each road when the database doubles.
+// the growth of each road when the database doubles; last, a store of a
+// screenplay with one entry of 4 MB against a plain write of its database.
 #include "GeneratedDatabase.h"
 #include "platform/AtomicFile.h"
 #include "platform/MemoryReuse.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -218,6 +220,98 @@ void PrintRatios()
                 StorePeakOverDatabaseSize(single));
 }
 
+// ---- one long entry ------------------------------------------------------------
+
+// About `size` bytes of prose in paragraphs of about `paragraph` bytes between
+// CR LF breaks, with the "&" and "<" a save must escape among ordinary words.
+std::string LongProse(std::size_t size, std::size_t paragraph)
+{
+    static const char *words[] = {"the", "writer", "opens", "a", "door", "&", "<", "storm",
+                                  "harbour", "letter", "night", "runs", "silence", "she", "he",
+                                  "they", "answers", "caf\xC3\xA9", "waits", "for", "morning"};
+    std::mt19937 random(20261216);
+    std::string text;
+    text.reserve(size + 64);
+    std::size_t paragraphStart = 0;
+    while (text.size() < size) {
+        text += words[random() % std::size(words)];
+        text += ' ';
+        if (text.size() - paragraphStart >= paragraph) {
+            text += "end.\r\n\r\n";
+            paragraphStart = text.size();
+        }
+    }
+    text += "end.";
+    return text;
+}
+
+// The template and one screenplay whose entry holds 4 MB of prose, stored after
+// an edit of that entry, against a plain write of the database's bytes as that
+// store left them on disk. A store's cost must follow the database's size, not
+// the length of its longest entry or line, so it is held to the same ratio as a
+// store in the large database. The prose is a draft pasted in whole, with
+// breaks only between its four long paragraphs: a step that is quadratic in a
+// line's length hides behind short paragraphs. A slow store is not run again
+// and again: the runs stop once they have taken a while, and the median of
+// those few is printed.
+constexpr std::size_t kLongEntryBytes = std::size_t{4} << 20;
+
+void PrintLongEntryRatio()
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("plotvane-bench-" + std::to_string(getpid()) + "-long-entry");
+    fs::create_directories(folder);
+    const pv::StoryDbResult saved = pv::SaveStoryDatabase(folder, pv::NewStoryDatabase());
+    if (!saved) {
+        std::fprintf(stderr, "%s\n", saved.error.c_str());
+        std::abort();
+    }
+    pv::TPlotvane_Data record;
+    record.sID = "112";
+    record.sName = "The Long Draft";
+    record.sGenre = "Drama";
+    record.sMainCharacter = LongProse(kLongEntryBytes, kLongEntryBytes / 4);
+    std::string text = saved.savedText;
+    text.insert(text.rfind("</database>"), pv::BuildScreenplayObject(record));
+
+    const int mostRuns = 5;
+    const double enough = 20; // seconds of stores, after which no further run starts
+    std::vector<double> stores, plains;
+    double spent = 0;
+    std::size_t diskSize = 0;
+    for (int run = 0; run < mostRuns && (run == 0 || spent < enough); ++run) {
+        record.sMainCharacter += " Edited " + std::to_string(run) + ".";
+        pv::StoryDbResult stored;
+        const double store = MedianSeconds([&] { stored = pv::StoreScreenplay(folder, text, record); }, 1);
+        if (!stored) {
+            std::fprintf(stderr, "%s\n", stored.error.c_str());
+            std::abort();
+        }
+        spent += store;
+        stores.push_back(store);
+        text = std::move(stored.savedText);
+        auto disk = pv::platform::ReadFileBytes(pv::StoryDatabasePath(folder));
+        if (!disk)
+            std::abort();
+        diskSize = disk->size();
+        const Database written{folder, {}, std::move(*disk)};
+        for (int write = 0; write < 5; ++write)
+            plains.push_back(MedianSeconds([&] { PlainWrite(written); }, 1));
+    }
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const double storeM = median(stores), plainM = median(plains);
+    std::printf("\nOne screenplay with an entry of %.1f MB of prose (database %.1f MB), median of %zu store runs:\n",
+                kLongEntryBytes / 1e6, diskSize / 1e6, stores.size());
+    std::printf("  store after an edit of the entry %8.1f ms\n", storeM * 1e3);
+    std::printf("  plain write+fsync+rename         %8.1f ms\n", plainM * 1e3);
+    std::printf("  store / plain write              %8.2f   (held to at most 3)\n", storeM / plainM);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -228,6 +322,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     PrintRatios();
+    PrintLongEntryRatio();
     for (int scale : {1, 2}) {
         std::error_code ignored;
         fs::remove_all(Of(scale).folder, ignored);
