@@ -1,6 +1,7 @@
 # pv_add_test(<name> SOURCES <files...> LIBS <targets...> [QT] [OWN_MAIN] [ENVIRONMENT <VAR=value...>])
 # Builds one GoogleTest program and registers each of its tests with ctest.
-# QT marks a test that shows widgets: it runs on the offscreen platform.
+# QT marks a test that shows widgets: it runs on the offscreen platform and may
+# use the Qt test doubles of tests/support.
 # OWN_MAIN leaves out GoogleTest's main, for a program that brings its own
 # (tests/QtTestMain.cpp, which builds the QApplication first).
 function(pv_add_test name)
@@ -17,6 +18,7 @@ function(pv_add_test name)
     PV_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
   set(env ${ARG_ENVIRONMENT})
   if(ARG_QT)
+    target_link_libraries(${name} PRIVATE pvtestsupport)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   gtest_discover_tests(${name}

@@ -79,31 +79,4 @@ void SetDesktopFallback(DesktopFallback fallback);
 // can see the request.
 LaunchResult StartElevated(const std::string &program, const std::vector<std::string> &arguments);
 
-// For tests: records every start instead of starting anything, and is the
-// current launcher while it lives.
-class RecordingLauncher final : public Launcher
-{
-public:
-    struct Call
-    {
-        std::string program;
-        std::vector<std::string> arguments;
-        bool operator==(const Call &) const = default;
-    };
-
-    RecordingLauncher() { SetLauncherForTesting(this); }
-    ~RecordingLauncher() override { SetLauncherForTesting(nullptr); }
-    RecordingLauncher(const RecordingLauncher &) = delete;
-    RecordingLauncher &operator=(const RecordingLauncher &) = delete;
-
-    LaunchResult Start(const std::string &program,
-                       const std::vector<std::string> &arguments) override
-    {
-        calls.push_back({program, arguments});
-        return {true, 0, {}};
-    }
-
-    std::vector<Call> calls;
-};
-
 } // namespace pv::platform

@@ -1,6 +1,6 @@
 #include "app/InputQuery.h"
 
-#include "platform/qt/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -16,7 +16,7 @@
 namespace pv {
 namespace {
 
-using platform::ScriptedDialogs;
+using test::ScriptedDialogs;
 using Act = std::function<void(QDialog &)>;
 
 const char *const kControls[] = {"lblPrompt", "edtResult", "lblMessage", "btnOK",

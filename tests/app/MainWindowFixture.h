@@ -2,10 +2,10 @@
 
 #include "app/uWPlotvane.h"
 
-#include "../platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 #include "common/uPvcDir.h"
 #include "platform/Clock.h"
-#include "platform/qt/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "storydb/StoryDbObjects.h"
 #include "storydb/StoryFolder.h"
 #include "storydb/uWPlotvane_File.h"
@@ -44,7 +44,7 @@ protected:
         fs::create_directories(program);
         fs::copy(fs::path(PV_DATA_DIR), program, fs::copy_options::recursive);
         SetProgramFolderForTesting(program.string() + "/");
-        m_dialogs = std::make_unique<platform::ScriptedDialogs>(
+        m_dialogs = std::make_unique<test::ScriptedDialogs>(
             [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
         m_window = std::make_unique<TfWPlotvane>();
         m_window->show();
@@ -62,7 +62,7 @@ protected:
     }
 
     TfWPlotvane &Window() { return *m_window; }
-    platform::ScriptedDialogs &Dialogs() { return *m_dialogs; }
+    test::ScriptedDialogs &Dialogs() { return *m_dialogs; }
     FakeClock &Clock() { return m_clock; }
 
     QTreeWidget *List() { return Window().findChild<QTreeWidget *>("lvScreenPlays"); }
@@ -107,7 +107,7 @@ protected:
 
 private:
     FakeClock m_clock;
-    std::unique_ptr<platform::ScriptedDialogs> m_dialogs;
+    std::unique_ptr<test::ScriptedDialogs> m_dialogs;
     std::unique_ptr<TfWPlotvane> m_window;
 };
 

@@ -4,11 +4,11 @@
 #include "platform/ProgramNames.h"
 #include "platform/qt/WindowRegistry.h"
 
-#include "../platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "platform/qt/KeyState.h"
-#include "platform/qt/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "platform/qt/Themes.h"
 #include "storydb/StoryFolder.h"
 #include "storydb/uWPlotvane_File.h"
@@ -36,7 +36,7 @@ protected:
         fs::create_directories(m_programFolder);
         fs::copy(fs::path(PV_DATA_DIR) / "Samples", m_programFolder / "Samples");
         SetProgramFolderForTesting(m_programFolder.string() + "/");
-        m_dialogs = std::make_unique<platform::ScriptedDialogs>(
+        m_dialogs = std::make_unique<test::ScriptedDialogs>(
             [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
     }
 
@@ -68,12 +68,12 @@ protected:
         return names;
     }
 
-    platform::ScriptedDialogs &Dialogs() { return *m_dialogs; }
+    test::ScriptedDialogs &Dialogs() { return *m_dialogs; }
     fs::path StoryFolder() const { return GetPlotvaneFolder(); }
 
 private:
     fs::path m_programFolder;
-    std::unique_ptr<platform::ScriptedDialogs> m_dialogs;
+    std::unique_ptr<test::ScriptedDialogs> m_dialogs;
 };
 
 TEST_F(MainWindowTest, AFirstStartBuildsTheDatabaseFromTheSamplesAndListsThem)
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, ADamagedDatabaseWithoutBackupIsReportedAndListsNothing)
     fs::create_directories(StoryFolder());
     std::ofstream(StoryDatabasePath(StoryFolder())) << "<database>\r\n<object type=\"PROJECTS\"";
     Dialogs().ExpectMessage(platform::DialogKind::Information, "Dialog", "is damaged",
-                            platform::TextMatch::Contains);
+                            test::TextMatch::Contains);
     auto window = Start();
     EXPECT_TRUE(Names(*window).isEmpty());
     EXPECT_TRUE(window->StoryDatabaseText().empty());

@@ -2,11 +2,12 @@
 
 #include "common/uPvcDir.h"
 #include "platform/Launcher.h"
+#include "tests/support/RecordingLauncher.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/InstanceLock.h"
-#include "platform/qt/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "platform/qt/WindowRegistry.h"
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -178,7 +179,7 @@ protected:
         return window;
     }
 
-    platform::ScriptedDialogs dialogs{[](const QString &message) {
+    test::ScriptedDialogs dialogs{[](const QString &message) {
         ADD_FAILURE() << message.toStdString();
     }};
     std::function<void(StandInMainWindow &)> whenRunning = [](StandInMainWindow &window) {
@@ -192,7 +193,7 @@ protected:
 
 TEST_F(ProgramEntryTest, ASecondStartOnlyBringsTheRunningWindowToTheFront)
 {
-    platform::RecordingLauncher launcher;
+    test::RecordingLauncher launcher;
     int secondExit = -1;
     int raises = 0;
     int windowsWhileSecondRan = -1;
@@ -214,7 +215,7 @@ TEST_F(ProgramEntryTest, ASecondStartOnlyBringsTheRunningWindowToTheFront)
     EXPECT_EQ(windowsCreated, 1);
     EXPECT_EQ(windowsWhileSecondRan, 0);
     EXPECT_EQ(raises, 1);
-    const std::vector<platform::RecordingLauncher::Call> splashOnce{{SplashPath(), {"SPLASH"}}};
+    const std::vector<test::RecordingLauncher::Call> splashOnce{{SplashPath(), {"SPLASH"}}};
     EXPECT_EQ(launcher.calls, splashOnce);
 }
 
@@ -237,7 +238,7 @@ TEST_F(ProgramEntryTest, ACopyThatFindsTheLockTakenWaitsForTheOtherCopy)
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
-        platform::RecordingLauncher launcher;
+        test::RecordingLauncher launcher;
         windowsCreated = 0;
         InstanceLock otherCopysLock;
         ASSERT_EQ(otherCopysLock.TryAcquire(), InstanceLock::Outcome::Acquired);
@@ -287,13 +288,13 @@ TEST_F(ProgramEntryTest, TheSplashComesFromTheProgramFolderWhateverTheWorkingFol
         fs::remove(SplashPath());
         if (each.splash)
             WriteProgram(SplashPath(), *each.splash);
-        platform::RecordingLauncher launcher;
+        test::RecordingLauncher launcher;
         windowsCreated = 0;
 
         EXPECT_EQ(Run(), 0);
 
         EXPECT_EQ(windowsCreated, 1);
-        std::vector<platform::RecordingLauncher::Call> expected;
+        std::vector<test::RecordingLauncher::Call> expected;
         if (each.started)
             expected.push_back({SplashPath(), {"SPLASH"}});
         EXPECT_EQ(launcher.calls, expected);
@@ -342,7 +343,7 @@ TEST_F(ProgramEntryTest, ARestartStartsThisProgramAgainOnceItHasLetGo)
 
 TEST_F(ProgramEntryTest, AnErrorInAnEventHandlerIsShownAndTheWriterWorksOn)
 {
-    platform::RecordingLauncher launcher;
+    test::RecordingLauncher launcher;
     dialogs.ExpectMessage(platform::DialogKind::Error, QStringLiteral("Plotvane"),
                           QStringLiteral("The entry could not be stored."));
     QString textAfterwards;
@@ -364,7 +365,7 @@ TEST_F(ProgramEntryTest, AnErrorInAnEventHandlerIsShownAndTheWriterWorksOn)
 
 TEST_F(ProgramEntryTest, AFailedStartIsShownAndLetsGoOfTheLock)
 {
-    platform::RecordingLauncher launcher;
+    test::RecordingLauncher launcher;
     dialogs.ExpectMessage(platform::DialogKind::Error, QStringLiteral("Plotvane"),
                           QStringLiteral("The settings could not be read."));
     char name[] = "WPlotvane";
@@ -414,7 +415,7 @@ protected:
 
 TEST_F(ProgramWithOtherWindowsTest, OnlyTheMainWindowsCloseEndsTheProgram)
 {
-    platform::RecordingLauncher launcher;
+    test::RecordingLauncher launcher;
     bool runningAfterRefusedClose = false;
     whenRunning = [&](StandInMainWindow &window) {
         ideasWindow->show();
@@ -438,7 +439,7 @@ TEST_F(ProgramEntryTest, ARequestToEndClosesTheMainWindowFirst)
 {
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
-        platform::RecordingLauncher launcher;
+        test::RecordingLauncher launcher;
         closeEvents = 0;
         whenRunning = [&](StandInMainWindow &) { std::raise(signalNumber); };
 

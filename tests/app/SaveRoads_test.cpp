@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::DialogKind;
 using platform::ModalResult;
-using platform::TextMatch;
+using test::TextMatch;
 
 using test::kSaveQuestion;
 const QString &kQuestion = kSaveQuestion;

@@ -1,7 +1,7 @@
 #include "app/uWScreenPlayInfo.h"
 
 #include "platform/Clock.h"
-#include "platform/qt/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/FixedClock.h"
 
 #include <QComboBox>
@@ -22,7 +22,7 @@ namespace pv {
 namespace {
 
 using platform::DialogKind;
-using platform::ScriptedDialogs;
+using test::ScriptedDialogs;
 
 constexpr int kOk = 1;
 constexpr int kCancel = 2;

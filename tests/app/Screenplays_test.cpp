@@ -12,7 +12,7 @@ namespace {
 
 using platform::DialogKind;
 using platform::ModalResult;
-using platform::TextMatch;
+using test::TextMatch;
 
 const QString kDeleteQuestion = QStringLiteral("Are you sure you want to delete the selected screenplays?");
 

@@ -1,6 +1,6 @@
 #include "platform/ProgramNames.h"
 #include "platform/qt/WindowRegistry.h"
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "common/upvcReg.h"
 #include "platform/PlatformRoot.h"
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/uPvcOpSys.h"
 
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <gtest/gtest.h>
 

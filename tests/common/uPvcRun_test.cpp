@@ -1,7 +1,8 @@
 #include "common/uPvcRun.h"
 
 #include "platform/Launcher.h"
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/RecordingLauncher.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace pv {
 namespace {
 
 namespace fs = std::filesystem;
-using Call = platform::RecordingLauncher::Call;
+using Call = test::RecordingLauncher::Call;
 
 void WriteProgram(const fs::path &path)
 {
@@ -58,7 +59,7 @@ TEST_F(ShellOpenTest, ProgramsRunWithTheParameterAsOneArgumentAndDocumentsGoToTh
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.file + " " + each.parameter);
-        platform::RecordingLauncher recorder;
+        test::RecordingLauncher recorder;
         EXPECT_TRUE(ShellOpen(each.file, each.parameter));
         EXPECT_EQ(recorder.calls, std::vector<Call>{each.started});
     }
@@ -66,7 +67,7 @@ TEST_F(ShellOpenTest, ProgramsRunWithTheParameterAsOneArgumentAndDocumentsGoToTh
 
 TEST_F(ShellOpenTest, MissingFilesStartNothing)
 {
-    platform::RecordingLauncher recorder;
+    test::RecordingLauncher recorder;
     for (const std::string &file : {std::string(), (Root() / "PvSplash").string()}) {
         const platform::LaunchResult result = ShellOpen(file, "SPLASH");
         EXPECT_FALSE(result) << file;
@@ -79,7 +80,7 @@ TEST_F(ShellOpenTest, ProgramsGetAnyNumberOfArgumentsUnsplit)
 {
     const std::string tool = (Root() / "tool").string();
     WriteProgram(tool);
-    platform::RecordingLauncher recorder;
+    test::RecordingLauncher recorder;
     EXPECT_TRUE(ShellOpenWithArguments(tool, {"a b", "", "c"}));
     EXPECT_EQ(recorder.calls, (std::vector<Call>{{tool, {"a b", "", "c"}}}));
 }

@@ -3,7 +3,8 @@
 
 #include "common/uPvcDir.h"
 #include "platform/Launcher.h"
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/RecordingLauncher.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 using platform::ModifierKey;
 using platform::KeyStateQuery;
 using platform::SetKeyStateQuery;
-using Call = platform::RecordingLauncher::Call;
+using Call = test::RecordingLauncher::Call;
 
 void WriteProgram(const fs::path &path, fs::perms permissions = fs::perms::owner_all)
 {
@@ -83,7 +84,7 @@ TEST_F(OpenDocumentTest, BrowserProgramGetsExactlyOneArgumentUnlessShiftIsHeld)
     for (const auto &each : cases) {
         SCOPED_TRACE(each.situation);
         SetKeyStateQuery(each.keys);
-        platform::RecordingLauncher recorder;
+        test::RecordingLauncher recorder;
         EXPECT_TRUE(OpenDocument(each.target));
         EXPECT_EQ(recorder.calls, std::vector<Call>{each.started});
     }
@@ -93,13 +94,13 @@ TEST_F(OpenDocumentTest, WithoutAUsableBrowserProgramTheDesktopOpens)
 {
     const std::string address = "https://example.org/";
     {
-        platform::RecordingLauncher recorder;
+        test::RecordingLauncher recorder;
         EXPECT_TRUE(OpenDocument(address));
         EXPECT_EQ(recorder.calls, (std::vector<Call>{{m_opener.string(), {address}}}));
     }
     // Present but not a program, as a copied-over file might be.
     WriteProgram(m_browser, fs::perms::owner_read | fs::perms::owner_write);
-    platform::RecordingLauncher recorder;
+    test::RecordingLauncher recorder;
     EXPECT_TRUE(OpenDocument(address));
     EXPECT_EQ(recorder.calls, (std::vector<Call>{{m_opener.string(), {address}}}));
 }
@@ -112,7 +113,7 @@ TEST_F(OpenDocumentTest, RefusedTargetsReachNeitherBrowserNorDesktop)
     for (const std::string &target : {std::string("-x"), std::string("javascript:alert(1)"),
                                      std::string("file:///etc/shadow"), script.string()}) {
         SCOPED_TRACE(target);
-        platform::RecordingLauncher recorder;
+        test::RecordingLauncher recorder;
         const platform::LaunchResult result = OpenDocument(target);
         EXPECT_FALSE(result);
         EXPECT_FALSE(result.error.empty());

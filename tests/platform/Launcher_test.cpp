@@ -1,6 +1,7 @@
-#include "TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include "platform/Launcher.h"
+#include "tests/support/RecordingLauncher.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace pv::platform {
+
+using test::RecordingLauncher;
 namespace {
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include "platform/PlatformRoot.h"
 

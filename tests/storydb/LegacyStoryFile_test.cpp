@@ -1,6 +1,6 @@
 #include "storydb/LegacyStoryFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/StoryFixtures.h"
 #include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
 

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "tests/support/StoryFixtures.h"
 #include "storydb/LegacyStoryFile.h"
 #include "storydb/StoryConversion.h"
 #include "storydb/StoryDbObjects.h"

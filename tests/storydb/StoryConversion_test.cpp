@@ -1,6 +1,6 @@
 #include "storydb/StoryConversion.h"
 
-#include "TestSupport.h"
+#include "tests/support/StoryFixtures.h"
 #include "platform/AtomicFile.h"
 #include "storydb/LegacyStoryFile.h"
 #include "storydb/StoryDbFormat.h"

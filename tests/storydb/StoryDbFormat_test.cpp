@@ -1,6 +1,6 @@
 #include "storydb/StoryDbFormat.h"
 
-#include "TestSupport.h"
+#include "tests/support/StoryFixtures.h"
 #include "common/uPvcStr.h"
 #include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_File.h"

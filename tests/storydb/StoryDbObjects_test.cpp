@@ -1,6 +1,6 @@
 #include "storydb/StoryDbObjects.h"
 
-#include "TestSupport.h"
+#include "tests/support/StoryFixtures.h"
 #include "common/uPvcStr.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/uWPlotvane_File.h"

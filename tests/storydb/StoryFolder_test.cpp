@@ -1,7 +1,7 @@
 #include "storydb/StoryFolder.h"
 
 #include "common/uPvReg.h"
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "storydb/uWPlotvane_File.h"
 
-#include "TestSupport.h"
+#include "tests/support/StoryFixtures.h"
 #include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextEncoding.h"

@@ -2,7 +2,7 @@
 
 #include "common/qt/uPvcTaskbar.h"
 #include "platform/qt/KeyState.h"
-#include "platform/qt/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,7 +17,7 @@ using platform::DialogKind;
 
 TEST(uPvcSysTest, InfoMessagesAreCaptionedDialogAndOwnedAsAsked)
 {
-    platform::ScriptedDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     dialogs.ExpectMessage(DialogKind::Information, "Dialog", "Spelling check is complete");
     dialogs.ExpectMessage(DialogKind::Information, "Dialog", "Searched to end of document");
     QWidget owner;

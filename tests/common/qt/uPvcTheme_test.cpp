@@ -2,7 +2,7 @@
 
 #include "common/uPvReg.h"
 #include "platform/qt/Themes.h"
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <gtest/gtest.h>
 

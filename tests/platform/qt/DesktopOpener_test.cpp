@@ -1,7 +1,8 @@
 #include "platform/qt/DesktopOpener.h"
 
 #include "platform/Launcher.h"
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/RecordingLauncher.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <QDesktopServices>
 #include <QObject>
@@ -12,6 +13,8 @@
 #include <filesystem>
 
 namespace pv::platform {
+
+using test::RecordingLauncher;
 namespace {
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #include "platform/qt/InstanceLock.h"
 
 #include "platform/qt/WindowRegistry.h"
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +12,9 @@
 #include <memory>
 
 namespace pv::platform {
+
+using test::ScriptedDialogs;
+using test::TextMatch;
 namespace {
 
 // A small form as the program builds them: OK accepts only with a name typed.

@@ -1,6 +1,6 @@
 #include "platform/qt/WindowRegistry.h"
 
-#include "tests/platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../platform/TempPlatformRoot.h"
+#include "tests/support/TempPlatformRoot.h"
 #include "common/uPvcDate.h"
 #include "platform/Clock.h"
 #include "tests/support/FixedClock.h"

@@ -1,11 +1,13 @@
-#include "platform/qt/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QDialog>
 
 #include <array>
 #include <utility>
 
-namespace pv::platform {
+namespace pv::test {
+
+using namespace platform;
 namespace {
 
 QString KindName(DialogKind kind)
@@ -162,4 +164,4 @@ int ScriptedDialogs::ExecModal(QDialog &dialog)
     return finished ? dialog.result() : static_cast<int>(QDialog::Rejected);
 }
 
-} // namespace pv::platform
+} // namespace pv::test

@@ -15,11 +15,11 @@
 // is recorded as unexpected and answered No/Cancel at once, so a test never
 // blocks. With a failure handler (a test passes one that calls ADD_FAILURE)
 // the running test fails the moment it happens.
-namespace pv::platform {
+namespace pv::test {
 
 enum class TextMatch { Exact, Contains };
 
-class ScriptedDialogs final : public DialogService
+class ScriptedDialogs final : public platform::DialogService
 {
 public:
     using FailureHandler = std::function<void(const QString &message)>;
@@ -35,17 +35,17 @@ public:
     // A question, message, prompt or picker: `kind` and `caption` must match
     // exactly, `text` exactly or as a part. `whileOpen`, when given, runs while
     // the dialog counts as open (to see that nothing saves under a question).
-    void Expect(DialogKind kind, const QString &caption, const QString &text, DialogAnswer answer,
+    void Expect(platform::DialogKind kind, const QString &caption, const QString &text, platform::DialogAnswer answer,
                 TextMatch match = TextMatch::Exact, std::function<void()> whileOpen = {});
-    void ExpectQuestion(const QString &caption, const QString &text, ModalResult answer,
+    void ExpectQuestion(const QString &caption, const QString &text, platform::ModalResult answer,
                         TextMatch match = TextMatch::Exact);
-    void ExpectMessage(DialogKind kind, const QString &caption, const QString &text,
+    void ExpectMessage(platform::DialogKind kind, const QString &caption, const QString &text,
                        TextMatch match = TextMatch::Exact);
 
     // A modal window whose objectName or window title is `name`.
     void ExpectModal(const QString &name, ModalScript script);
 
-    DialogAnswer Ask(const DialogRequest &request) override;
+    platform::DialogAnswer Ask(const platform::DialogRequest &request) override;
     int ExecModal(QDialog &dialog) override;
 
     // Every expected dialog was shown.
@@ -54,29 +54,29 @@ public:
     // the script left open.
     const QStringList &Unexpected() const { return m_unexpected; }
     // Every request Ask saw, expected or not, in order.
-    const std::vector<DialogRequest> &Asked() const { return m_asked; }
+    const std::vector<platform::DialogRequest> &Asked() const { return m_asked; }
 
 private:
     struct Expectation
     {
         bool modal = false;
-        DialogKind kind = DialogKind::Information;
+        platform::DialogKind kind = platform::DialogKind::Information;
         QString caption;
         QString text;
         TextMatch match = TextMatch::Exact;
-        DialogAnswer answer;
+        platform::DialogAnswer answer;
         std::function<void()> whileOpen;
         ModalScript script;
     };
 
-    bool Matches(const Expectation &expected, const DialogRequest &request) const;
+    bool Matches(const Expectation &expected, const platform::DialogRequest &request) const;
     QString Describe(const Expectation &expected) const;
     void Fail(const QString &message);
 
     FailureHandler m_onFailure;
     std::deque<Expectation> m_expected;
     QStringList m_unexpected;
-    std::vector<DialogRequest> m_asked;
+    std::vector<platform::DialogRequest> m_asked;
 };
 
-} // namespace pv::platform
+} // namespace pv::test
