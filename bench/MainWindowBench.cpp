@@ -2,7 +2,7 @@
 // opening a screenplay (parse and fill the 54 editors) and the save road of the
 // File menu, measured in-process on the offscreen platform.
 #include "GeneratedDatabase.h"
-#include "app/uWPlotvane.h"
+#include "app/mainwindow/uWPlotvane.h"
 #include "platform/MemoryReuse.h"
 #include "platform/qt/DialogService.h"
 #include "storydb/StoryFolder.h"

@@ -1,4 +1,4 @@
-#include "app/PlotvaneApplication.h"
+#include "app/program/PlotvaneApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/uWPlotvane.h"
+#include "app/mainwindow/uWPlotvane.h"
 
 #include "tests/support/TempPlatformRoot.h"
 #include "common/uPvcDir.h"

@@ -1,6 +1,6 @@
-#include "app/MainWindowFactory.h"
-#include "app/StatusBox.h"
-#include "app/uWPlotvane.h"
+#include "app/program/MainWindowFactory.h"
+#include "app/mainwindow/StatusBox.h"
+#include "app/mainwindow/uWPlotvane.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/WindowRegistry.h"
 

@@ -1,5 +1,5 @@
 #include "MainWindowFixture.h"
-#include "app/GuidancePages.h"
+#include "app/mainwindow/GuidancePages.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/ProgramEntry.h"
+#include "app/program/ProgramEntry.h"
 
 #include "common/uPvcDir.h"
 #include "platform/Launcher.h"

@@ -1,5 +1,5 @@
 #include "MainWindowFixture.h"
-#include "app/StatusBox.h"
+#include "app/mainwindow/StatusBox.h"
 #include "platform/AtomicFile.h"
 
 #include <QAction>

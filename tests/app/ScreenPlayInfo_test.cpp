@@ -1,4 +1,4 @@
-#include "app/uWScreenPlayInfo.h"
+#include "app/dialogs/uWScreenPlayInfo.h"
 
 #include "platform/Clock.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -1,9 +1,9 @@
 // The open and save roads: opening a screenplay from the list, the question
 // about unsaved changes, saving by the menu and by the autosave timer, and the
 // transfer of a whole screenplay between a record and the screen.
-#include "app/ScreenTransfer.h"
-#include "app/StatusBox.h"
-#include "app/uWPlotvane.h"
+#include "app/mainwindow/ScreenTransfer.h"
+#include "app/mainwindow/StatusBox.h"
+#include "app/mainwindow/uWPlotvane.h"
 
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcStr.h"

@@ -1,4 +1,4 @@
-#include "app/uWScreenPlayInfo.h"
+#include "app/dialogs/uWScreenPlayInfo.h"
 
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDate.h"

@@ -1,7 +1,7 @@
 // Adding, editing and removing screenplays, with the Screenplay Info dialog.
-#include "app/ScreenTransfer.h"
-#include "app/uWPlotvane.h"
-#include "app/uWScreenPlayInfo.h"
+#include "app/mainwindow/ScreenTransfer.h"
+#include "app/mainwindow/uWPlotvane.h"
+#include "app/dialogs/uWScreenPlayInfo.h"
 
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDate.h"

@@ -1,4 +1,4 @@
-#include "app/LayoutSettings.h"
+#include "app/settings/LayoutSettings.h"
 
 #include "common/uPvcStr.h"
 

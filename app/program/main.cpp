@@ -1,5 +1,5 @@
-#include "app/MainWindowFactory.h"
-#include "app/ProgramEntry.h"
+#include "app/program/MainWindowFactory.h"
+#include "app/program/ProgramEntry.h"
 
 int main(int argc, char **argv)
 {

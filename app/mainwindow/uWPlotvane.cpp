@@ -1,9 +1,9 @@
 // The main window's life: what happens when it is created, first shown and
 // closed, and how its layout is stored between runs.
-#include "app/uWPlotvane.h"
+#include "app/mainwindow/uWPlotvane.h"
 
-#include "app/LayoutSettings.h"
-#include "app/StatusBox.h"
+#include "app/settings/LayoutSettings.h"
+#include "app/mainwindow/StatusBox.h"
 #include "common/qt/uPvcSys.h"
 #include "common/qt/uPvcTaskbar.h"
 #include "common/uPvFileOp.h"

@@ -1,7 +1,7 @@
 // The navigation bar over the section panels: the track bar whose position is
 // the current entry, the 54 status boxes and the section labels.
-#include "app/StatusBox.h"
-#include "app/uWPlotvane.h"
+#include "app/mainwindow/StatusBox.h"
+#include "app/mainwindow/uWPlotvane.h"
 
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"

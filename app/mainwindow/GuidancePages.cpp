@@ -1,6 +1,6 @@
-#include "app/GuidancePages.h"
+#include "app/mainwindow/GuidancePages.h"
 
-#include "app/LayoutSettings.h"
+#include "app/settings/LayoutSettings.h"
 #include "common/uPvcDir.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/ScreenTransfer.h"
+#include "app/mainwindow/ScreenTransfer.h"
 
 #include "common/uPvcStr.h"
 

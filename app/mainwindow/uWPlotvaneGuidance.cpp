@@ -1,8 +1,8 @@
 // Switching the window to an entry: its section, the first entry of the
 // section put back when it was emptied, the focus, and the two guidance pages.
-#include "app/GuidancePages.h"
-#include "app/ScreenTransfer.h"
-#include "app/uWPlotvane.h"
+#include "app/mainwindow/GuidancePages.h"
+#include "app/mainwindow/ScreenTransfer.h"
+#include "app/mainwindow/uWPlotvane.h"
 
 #include "common/uPvReg.h"
 

@@ -1,4 +1,4 @@
-#include "app/EntryTable.h"
+#include "app/document/EntryTable.h"
 
 #include "storydb/RecordFields.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EntryTable.h"
+#include "app/document/EntryTable.h"
 #include "storydb/uWPlotvane_Type.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 // The screenplay list: every screenplay of the story database, or those that
 // match a search, sorted by name.
-#include "app/uWPlotvane.h"
+#include "app/mainwindow/uWPlotvane.h"
 
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcStr.h"

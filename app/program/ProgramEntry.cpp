@@ -1,7 +1,7 @@
-#include "app/ProgramEntry.h"
+#include "app/program/ProgramEntry.h"
 
-#include "app/PlotvaneApplication.h"
-#include "app/TerminationSignals.h"
+#include "app/program/PlotvaneApplication.h"
+#include "app/program/TerminationSignals.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcRun.h"
 #include "platform/MemoryReuse.h"

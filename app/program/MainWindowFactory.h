@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgramEntry.h"
+#include "app/program/ProgramEntry.h"
 
 namespace pv {
 

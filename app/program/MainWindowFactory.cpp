@@ -1,8 +1,8 @@
-#include "app/MainWindowFactory.h"
+#include "app/program/MainWindowFactory.h"
 
-#include "app/WindowShells.h"
-#include "app/uWScreenPlayInfo.h"
-#include "app/uWPlotvane.h"
+#include "app/program/WindowShells.h"
+#include "app/dialogs/uWScreenPlayInfo.h"
+#include "app/mainwindow/uWPlotvane.h"
 
 namespace pv {
 namespace {

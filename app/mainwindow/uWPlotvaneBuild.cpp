@@ -1,9 +1,9 @@
 // The widgets of the main window, laid out as the regions of the window say:
 // toolbar and navigation bar on top, the screenplay list on the left, the
 // section panels in the centre and the guidance on the right.
-#include "app/PlaceholderEdit.h"
-#include "app/StatusBox.h"
-#include "app/uWPlotvane.h"
+#include "app/dialogs/PlaceholderEdit.h"
+#include "app/mainwindow/StatusBox.h"
+#include "app/mainwindow/uWPlotvane.h"
 
 #include <QAction>
 #include <QHBoxLayout>

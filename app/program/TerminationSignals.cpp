@@ -1,4 +1,4 @@
-#include "app/TerminationSignals.h"
+#include "app/program/TerminationSignals.h"
 
 #include <QSocketNotifier>
 

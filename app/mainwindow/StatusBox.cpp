@@ -1,4 +1,4 @@
-#include "app/StatusBox.h"
+#include "app/mainwindow/StatusBox.h"
 
 #include <QMouseEvent>
 

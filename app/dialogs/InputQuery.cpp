@@ -1,4 +1,4 @@
-#include "app/InputQuery.h"
+#include "app/dialogs/InputQuery.h"
 
 #include "platform/qt/DialogService.h"
 

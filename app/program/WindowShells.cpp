@@ -1,4 +1,4 @@
-#include "app/WindowShells.h"
+#include "app/program/WindowShells.h"
 
 namespace pv {
 

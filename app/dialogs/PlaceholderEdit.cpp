@@ -1,4 +1,4 @@
-#include "app/PlaceholderEdit.h"
+#include "app/dialogs/PlaceholderEdit.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "app/PlotvaneApplication.h"
+#include "app/program/PlotvaneApplication.h"
 
 #include "platform/qt/DialogService.h"
 
