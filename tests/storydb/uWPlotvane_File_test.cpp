@@ -455,7 +455,7 @@ TEST_F(StoryDatabaseFileTest, OfTwoObjectsWithOneIdTheLastIsReadAndStored)
 TEST_F(StoryDatabaseFileTest, TheSavedTextIsWhatTheFileReadsBackAs)
 {
     const std::string bom = "\xEF\xBB\xBF";
-    for (const std::string first : {bom, " " + bom + " ", bom + bom + "<?xml version=\"1.0\"?>"}) {
+    for (const std::string &first : {bom, " " + bom + " ", bom + bom + "<?xml version=\"1.0\"?>"}) {
         const std::string text = first + "\r\n<database>\r\n</database>\r\n";
         const StoryDbResult stored = StoreScreenplay(Folder(), text, Screenplay("", "One"));
         ASSERT_TRUE(stored) << stored.error;
