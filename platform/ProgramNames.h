@@ -20,4 +20,7 @@ inline constexpr char kSpellLibraryFileName[] = "pvSpeller.so";
 inline constexpr char kMainWindowClass[] = "TfWPlotvane";
 inline constexpr char kMainWindowCaption[] = "Plotvane for Windows";
 
+// The product's name: the caption of the main program's questions and error box.
+inline constexpr char kProductCaption[] = "Plotvane";
+
 } // namespace pv::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Settings.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +12,7 @@ namespace pv {
 
 // The user's choice of folder, in the product's settings; the spelling is the
 // one every deliverable (the installer too) already uses.
-inline constexpr std::string_view kStoryFolderSetting = "my_plotvanne_folder";
+inline constexpr std::string_view kStoryFolderSetting = settings::kStoryFolder.name;
 // Created in the documents folder when the user has chosen none.
 inline constexpr std::string_view kDefaultStoryFolderName = "My Plotvane/";
 inline constexpr std::string_view kArchiveFolderName = "Archive/";

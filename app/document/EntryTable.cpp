@@ -77,13 +77,19 @@ const std::array<EntryInfo, kEntryCount> &Entries()
 const std::array<SectionInfo, kSectionCount> &Sections()
 {
     static constexpr std::array<SectionInfo, kSectionCount> sections{{
-        {1, "pan4Q", "sScrollBox5", 0, 3},
-        {2, "pan4A", "sScrollBox6", 4, 7},
-        {3, "panFormula", "", 8, 8},
-        {4, "panActI", "sScrollBox1", 9, 21},
-        {5, "panActIIa", "sScrollBox2", 22, 35},
-        {6, "panActIIb", "sScrollBox3", 36, 49},
-        {7, "panActIII", "sScrollBox4", 50, 53},
+        {1, "pan4Q", "sScrollBox5", 0, 3, "sQuestions", "Questions", "", "", "",
+         "N4Questions1", "4 Questions"},
+        {2, "pan4A", "sScrollBox6", 4, 7, "sArchetypes", "Archetypes", "", "", "i1",
+         "N4Archtypes1", "4 Archtypes"},
+        {3, "panFormula", "", 8, 8, "sFormula", "Formula", "", "", "i2", "heFormula1", "The Formula"},
+        {4, "panActI", "sScrollBox1", 9, 21, "sOrphan", "Orphan", "sLabel5", "Act I", "i3",
+         "ActIOrphan1", "Act I - Orphan"},
+        {5, "panActIIa", "sScrollBox2", 22, 35, "sWanderer", "Wanderer", "sLabel6", "Act II", "i4",
+         "ActIIWanderer1", "Act II - Wanderer"},
+        {6, "panActIIb", "sScrollBox3", 36, 49, "sWarrior", "Warrior", "sLabel8", "Act II", "i4",
+         "ActIIWarrior1", "Act II - Warrior"},
+        {7, "panActIII", "sScrollBox4", 50, 53, "sMartyr", "Martyr", "sLabel10", "Act III", "i4",
+         "ActIIIMartyr1", "Act III - Martyr"},
     }};
     return sections;
 }
@@ -94,6 +100,22 @@ const SectionInfo &SectionOfEntry(int index)
         if (index >= section.firstEntry && index <= section.lastEntry)
             return section;
     return Sections().front();
+}
+
+bool HasOneEntry(const SectionInfo &section)
+{
+    return section.firstEntry == section.lastEntry;
+}
+
+std::optional<int> SectionStep(int entry, bool forward)
+{
+    const SectionInfo &section = SectionOfEntry(entry);
+    const auto at = static_cast<std::size_t>(section.number - 1);
+    if (forward && entry == section.lastEntry && at + 1 < Sections().size())
+        return Sections()[at + 1].firstEntry;
+    if (!forward && entry == section.firstEntry && at > 0)
+        return Sections()[at - 1].lastEntry;
+    return std::nullopt;
 }
 
 std::string &EntryField(TPlotvane_Data &record, int index)

@@ -1,6 +1,5 @@
 #include "app/mainwindow/GuidancePages.h"
 
-#include "app/settings/LayoutSettings.h"
 #include "common/uPvcDir.h"
 
 #include <algorithm>
@@ -8,10 +7,6 @@
 
 namespace pv {
 namespace {
-
-constexpr int kDefaultZoom = 200;
-constexpr int kSmallestZoom = 25;
-constexpr int kLargestZoom = 500;
 
 GuidancePages Named(const std::string &stem, const std::string &exampleSuffix)
 {
@@ -45,12 +40,6 @@ GuidancePages GuidancePagesOf(int index)
 std::string GetResFolder()
 {
     return GetProgramFolder() + "Res/";
-}
-
-int GuidanceZoom(const std::string &setting)
-{
-    const int zoom = ReadWholeNumber(setting, kDefaultZoom);
-    return zoom < kSmallestZoom || zoom > kLargestZoom ? kDefaultZoom : zoom;
 }
 
 } // namespace pv

@@ -17,8 +17,4 @@ GuidancePages GuidancePagesOf(int entryIndex);
 // The program folder's "Res/".
 std::string GetResFolder();
 
-// A stored zoom percentage; 200 when empty, not a whole number, or outside
-// what a pane can show (25 to 500).
-int GuidanceZoom(const std::string &setting);
-
 } // namespace pv

@@ -2,17 +2,19 @@
 // closed, and how its layout is stored between runs.
 #include "app/mainwindow/uWPlotvane.h"
 
-#include "app/settings/LayoutSettings.h"
-#include "app/mainwindow/StatusBox.h"
+#include "app/mainwindow/NavigationBar.h"
+#include "app/mainwindow/ScreenplayList.h"
+#include "common/Settings.h"
 #include "common/qt/uPvcSys.h"
 #include "common/qt/uPvcTaskbar.h"
+#include "common/qt/uPvcTheme.h"
 #include "common/uPvFileOp.h"
 #include "common/uPvReg.h"
-#include "common/upvcReg.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcStr.h"
 #include "common/uPvcUrl.h"
 #include "platform/Clock.h"
+#include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
 #include "platform/qt/Themes.h"
 #include "storydb/StoryFolder.h"
@@ -39,25 +41,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kDefaultStyle[] = "Light";
 constexpr char kProgramVersion[] = "1.0.1";
 constexpr char kFirstRunDone[] = "4";
 constexpr int kAutoSaveTickMs = 1000;
-constexpr int kDefaultAutoSaveInterval = 600000;
-const std::vector<int> kDefaultPanels = {230, 185, 165};
-const std::vector<int> kDefaultColumns = {100, 60};
-const std::vector<int> kPosFieldDefaults = {0, 0, 600, 800};
 
 // The samples the program once shipped; a first run removes them.
 constexpr const char *kRetiredSamples[] = {
     "AmericanBeauty.plotvane", "LiarLiar.plotvane", "PanicRoom.plotvane",
     "TheIncredibles.plotvane", "StarWars.plotvane",
 };
-
-std::string Setting(const char *name)
-{
-    return ReadUserSetting(name);
-}
 
 // The work area of the screen the window is on: the screen less its panels.
 QRect WorkArea(const QWidget *window)
@@ -88,6 +80,7 @@ QRect ClampedToScreen(QRect bounds, const QRect &area)
 TfWPlotvane::TfWPlotvane(QWidget *parent) : QMainWindow(parent)
 {
     BuildWindow();
+    ConnectCollaborators();
     FormCreate();
 }
 
@@ -100,22 +93,23 @@ void TfWPlotvane::FormCreate()
     connect(m_PlotvanneHelp1, &QAction::triggered, this,
             [] { OpenDocument(GetProgramFolder() + "Plotvane_Help.pdf"); });
     ReadAutosaveSettings();
-    HookEntryEvents();
     for (QScrollArea *scroll : m_scrollBoxes)
         if (scroll)
             scroll->verticalScrollBar()->setValue(0);
     RunFirstRunSteps();
     RenameLegacyXmlFiles();
     PopulateScreenPlays({}, {});
-    ClearStoryRecord(m_savedScreenplay);
+    m_document.Close();
     for (QTextEdit *entry : m_entries)
         entry->clear();
     RestoreLayout();
     LockEntries(true);
-    if (Setting("version") != kProgramVersion)
-        WriteUserSetting("version", kProgramVersion);
+    if (ReadSetting(settings::kVersion) != kProgramVersion)
+        WriteSetting(settings::kVersion, kProgramVersion);
     m_lvScreenPlays->setFocus();
-    CreateStatusBoxes();
+    m_panTrack->LoadPictures(IsCurrentStyleDark());
+    // The window never gets narrower than the navigation bar can be.
+    setMinimumWidth(m_panTrack->NarrowestWidth() + 2 * m_sPanel2->layout()->contentsMargins().left());
     UpdateStatusStrip();
     m_layoutReady = true;
 }
@@ -125,41 +119,41 @@ void TfWPlotvane::FormCreate()
 // the look actually on screen, so pictures chosen by it match the colours.
 void TfWPlotvane::ApplyUserStyle()
 {
-    if (Setting("use_skins") == "0") {
+    if (!ReadSetting(settings::kUseSkins)) {
         platform::ApplyStyle(QString::fromLatin1(platform::kPlainStyleName));
         platform::SetCurrentStyleName(QString::fromLatin1(platform::kPlainStyleName));
         return;
     }
-    const QString stored = QString::fromStdString(DefaultIfEmpty(Setting("visual_style"), kDefaultStyle));
+    const QString stored = QString::fromStdString(ReadSetting(settings::kVisualStyle));
     if (platform::ApplyStyle(stored))
         return;
     const QString inForce = platform::CurrentStyleName();
-    if (!platform::ApplyStyle(QString::fromLatin1(kDefaultStyle))) {
-        WriteUserSetting("visual_style", kDefaultStyle);
+    const QString fallback = QString::fromLatin1(settings::kVisualStyle.fallback.data(),
+                                                 static_cast<qsizetype>(settings::kVisualStyle.fallback.size()));
+    if (!platform::ApplyStyle(fallback)) {
+        WriteSetting(settings::kVisualStyle, settings::kVisualStyle.fallback);
         platform::SetCurrentStyleName(inForce);
     }
 }
 
 void TfWPlotvane::ReadAutosaveSettings()
 {
-    m_autoSaveEnabled = Setting("autosave") != "0";
-    m_autoSaveInterval = ReadWholeNumber(Setting("autosave_timeout"), kDefaultAutoSaveInterval);
-    m_mAutoSave->setChecked(m_autoSaveEnabled);
+    const bool enabled = ReadSetting(settings::kAutosave);
+    m_document.Autosave() = AutosaveSchedule(enabled, ReadSetting(settings::kAutosaveTimeout),
+                                             platform::CurrentClock().MonotonicMilliseconds());
+    m_mAutoSave->setChecked(enabled);
     // The switch takes effect at the next start; only the stored choice changes now.
     connect(m_mAutoSave, &QAction::triggered, this, [this](bool checked) {
-        if (!WriteUserSetting("autosave", checked ? "1" : "0"))
+        if (!WriteSetting(settings::kAutosave, checked))
             ShowOwnedInfoMessage(this, QStringLiteral("The autosave setting could not be stored."));
     });
-    m_Timer1 = new QTimer(this);
-    m_Timer1->setObjectName(QStringLiteral("Timer1"));
     m_Timer1->setInterval(kAutoSaveTickMs);
     m_Timer1->start();
-    m_lastAutoSaveTick = platform::CurrentClock().MonotonicMilliseconds();
 }
 
 void TfWPlotvane::RunFirstRunSteps()
 {
-    if (Setting("user_setup") == kFirstRunDone)
+    if (ReadSetting(settings::kUserSetup) == kFirstRunDone)
         return;
     const std::string folder = GetPlotvaneFolder();
     ForceFolders(folder);
@@ -169,7 +163,7 @@ void TfWPlotvane::RunFirstRunSteps()
         fs::remove(fs::path(folder) / retired, ignored);
         fs::remove(fs::path(samples) / retired, ignored);
     }
-    WriteUserSetting("user_setup", kFirstRunDone);
+    WriteSetting(settings::kUserSetup, kFirstRunDone);
     for (const FolderEntry &entry : ListFolderEntries(samples, false)) {
         const fs::path sample = entry.path;
         if (entry.isFolder || !Contains(LowerText(sample.filename().string()), ".plotvane"))
@@ -182,9 +176,9 @@ void TfWPlotvane::RunFirstRunSteps()
 
 bool TfWPlotvane::RenameLegacyXmlFiles()
 {
-    if (Setting("renamed") == "1")
+    if (ReadSetting(settings::kRenamed))
         return false;
-    WriteUserSetting("renamed", "1");
+    WriteSetting(settings::kRenamed, true);
     const std::vector<FolderEntry> entries = ListFolderEntries(GetPlotvaneFolder(), false);
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         const fs::path file = entry->path;
@@ -204,17 +198,15 @@ bool TfWPlotvane::RenameLegacyXmlFiles()
 void TfWPlotvane::RestoreLayout()
 {
     const bool defaults = IsCtrlDown();
-    std::string pos = defaults ? std::string() : Setting("pos");
-    if (pos.empty())
-        pos = DefaultPos(this).toStdString();
-    const std::vector<int> bounds = ReadNumberFields(pos, kPosFieldDefaults);
+    const auto read = [defaults](const settings::NumberList &setting) {
+        return defaults ? settings::NumbersFromText(setting, {}) : ReadSetting(setting);
+    };
+    std::vector<int> bounds = read(settings::kPos);
+    if (defaults || !SettingIsStored(settings::kPos.name))
+        bounds = settings::NumbersFromText(settings::kPos, DefaultPos(this).toStdString());
     setGeometry(ClampedToScreen(QRect(bounds[1], bounds[0], bounds[3], bounds[2]), WorkArea(this)));
-
-    const std::string panelsText = defaults ? std::string() : Setting("panels");
-    m_panelSizes = ReadNumberFields(panelsText, kDefaultPanels);
-
-    const std::string columnsText = defaults ? std::string() : Setting("columns");
-    const std::vector<int> columns = ReadNumberFields(columnsText, kDefaultColumns);
+    m_panelSizes = read(settings::kPanels);
+    const std::vector<int> columns = read(settings::kColumns);
     m_lvScreenPlays->header()->resizeSection(0, std::max(0, columns[0]));
     m_lvScreenPlays->header()->resizeSection(1, std::max(0, columns[1]));
 }
@@ -244,12 +236,12 @@ void TfWPlotvane::SaveAppLayout()
                   .arg(geometry().left())
                   .arg(geometry().height())
                   .arg(geometry().width());
-    WriteUserSetting("pos", pos.toStdString());
+    WriteUserSetting(settings::kPos.name, pos.toStdString());
     const QList<int> sides = m_sSplitter1->sizes();
-    WriteUserSetting("panels", NumberFieldsText({sides.value(0), sides.value(2),
-                                                 m_sSplitter2->sizes().value(0)}));
-    WriteUserSetting("columns", NumberFieldsText({m_lvScreenPlays->header()->sectionSize(0),
-                                                  m_lvScreenPlays->header()->sectionSize(1)}));
+    const int panels[] = {sides.value(0), sides.value(2), m_sSplitter2->sizes().value(0)};
+    WriteSetting(settings::kPanels, panels);
+    const int columns[] = {m_lvScreenPlays->header()->sectionSize(0), m_lvScreenPlays->header()->sectionSize(1)};
+    WriteSetting(settings::kColumns, columns);
 }
 
 void TfWPlotvane::showEvent(QShowEvent *event)
@@ -262,11 +254,11 @@ void TfWPlotvane::showEvent(QShowEvent *event)
 void TfWPlotvane::FormShow()
 {
     m_windowShown = true;
-    setWindowTitle(QStringLiteral("Plotvane for Windows"));
+    setWindowTitle(QLatin1String(platform::kMainWindowCaption));
     emit firstShown();
     ApplyPanelSizes();
     DoControllerResize(true);
-    if (m_lvScreenPlays->selectedItems().isEmpty())
+    if (!m_lvScreenPlays->HasSelection())
         ClearGuidancePanes();
 }
 
@@ -282,11 +274,9 @@ void TfWPlotvane::closeEvent(QCloseEvent *event)
 {
     if (!CheckSaveChanges()) {
         // The changes are still only on screen: the writer may stay and save them.
-        const platform::DialogAnswer answer = platform::Dialogs().Ask(
-            {platform::DialogKind::Question, QStringLiteral("Plotvane"),
-             QStringLiteral("Your changes could not be saved. Close Plotvane anyway and lose them?"),
-             {}, {}, this});
-        if (answer.result != platform::ModalResult::Yes) {
+        if (!platform::AskYesNo(QLatin1String(platform::kProductCaption),
+                                QStringLiteral("Your changes could not be saved. Close Plotvane anyway and lose them?"),
+                                this)) {
             event->ignore();
             return;
         }

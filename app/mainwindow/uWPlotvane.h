@@ -1,43 +1,39 @@
 #pragma once
 
 #include "app/document/EntryTable.h"
+#include "app/document/ScreenplayDocument.h"
 #include "storydb/uWPlotvane_Type.h"
 
 #include <QMainWindow>
 
 #include <array>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QAction;
 class QFrame;
-class QLabel;
 class QLineEdit;
-class QListWidget;
-class QMenu;
 class QPushButton;
 class QScrollArea;
-class QSlider;
 class QSplitter;
 class QStatusBar;
 class QTextBrowser;
 class QTextEdit;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace pv {
 
+class NavigationBar;
+class ScreenplayList;
 class StatusBox;
 class TfWScreenPlayInfo;
-struct ObjectSpan;
-struct ScreenplayInfo;
 
 // The main window: the screenplay list on the left, the seven section panels
 // with the 54 entries in the centre, the guidance on the right and the
-// navigation bar above them.
+// navigation bar above them. It lays out the controls and coordinates: the
+// document holds the database and the open screenplay, the navigation bar and
+// the screenplay list handle their own mouse and keys and say what the writer
+// picked, and the handlers here decide what that means.
 class TfWPlotvane : public QMainWindow
 {
     Q_OBJECT
@@ -45,8 +41,8 @@ public:
     explicit TfWPlotvane(QWidget *parent = nullptr);
     ~TfWPlotvane() override;
 
-    // The screenplay list: every screenplay of the story database whose texts
-    // hold `find` (all of them for an empty one); the one with id `selectId`
+    // Opens the story database and lists its screenplays: every one whose
+    // texts hold `find` (all for an empty one); the one with id `selectId`
     // selected.
     void PopulateScreenPlays(const QString &find, const QString &selectId);
 
@@ -68,7 +64,7 @@ public:
     void Timer1Timer();
     // Switches the window to an entry: its section and the focus.
     void ShowEntryGuidance(int index);
-    bool ScreenplayOpen() const { return m_screenplayOpen; }
+    bool ScreenplayOpen() const { return m_document.IsOpen(); }
 
     // Adding, editing and removing screenplays.
     void sbtnAddScreenplayClick();
@@ -88,9 +84,9 @@ public:
     void DoControllerResize(bool changeSize);
 
     QTextEdit *Entry(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
-    const std::string &StoryDatabaseText() const { return m_storyDatabaseText; }
-    const TPlotvane_Data &SavedScreenplay() const { return m_savedScreenplay; }
-    const std::vector<StatusBox *> &StatusBoxes() const { return m_statusBoxes; }
+    const std::string &StoryDatabaseText() const { return m_document.DatabaseText(); }
+    const TPlotvane_Data &SavedScreenplay() const { return m_document.Saved(); }
+    const std::vector<StatusBox *> &StatusBoxes() const;
 
 signals:
     // The window is shown for the first time and carries its caption; from now
@@ -102,17 +98,20 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    // The entries' focus: entering or leaving one recolours the status boxes,
+    // entering one moves the navigation bar to it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildWindow();
     QWidget *BuildTopPanel();
-    QWidget *BuildNavigationBar(QWidget *parent);
     QWidget *BuildScreenplayPanel();
     QWidget *BuildSectionPanels();
     QWidget *BuildSectionPanel(const SectionInfo &section);
     QWidget *BuildGuidancePanel();
     void BuildMenus();
-    void BuildInformationHolders(QWidget *parent);
+    void ConnectCollaborators();
 
     void FormCreate();
     void FormShow();
@@ -121,42 +120,24 @@ private:
     void RunFirstRunSteps();
     void RestoreLayout();
     void ApplyPanelSizes();
-    void CreateStatusBoxes();
     void MoveToEntry(int index);
-    std::optional<int> EntryAtBarPoint(const QPoint &point) const;
-    void LoadSeparatorPictures();
     void MoveToSectionFromMenu(int index);
     void ClearGuidancePanes();
-    void OpenStoryDatabaseFailed(const QString &message);
-    void FillScreenplayList(const QString &find, const QString &selectId);
-    struct ListedScreenplay
-    {
-        bool readable = false;
-        QString name;
-        QString genre;
-        std::string searchText; // upper case
-    };
-    const ListedScreenplay &Listed(const ObjectSpan &span,
-                                   std::unordered_map<std::size_t, ListedScreenplay> &listed);
-    void OpenScreenplay(const QString &id);
+    void RefillList(const std::string &selectId);
+    void OpenScreenplay(const std::string &id);
+    void ShowOpenScreenplay(const TPlotvane_Data &record);
     void ClearScreen();
     bool StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportFailure = true);
-    void HookEntryEvents();
-    bool Differs(const TPlotvane_Data &screen) const;
+    bool AnyScreenplayToSave() const;
     TfWScreenPlayInfo &ScreenplayInfoDialog();
-    void ShowInformation(const ScreenplayInfo &info, const QString &dateText);
-    std::string NewScreenplayId() const;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    ScreenplayDocument m_document;
+    TfWScreenPlayInfo *m_screenplayInfo = nullptr;
 
     // Controls, named as the forms name them.
     QFrame *m_sPanel2 = nullptr;
     QFrame *m_pToolbar = nullptr;
-    QFrame *m_panTrack = nullptr;
-    QSlider *m_sTrackBar1 = nullptr;
-    QFrame *m_panStatus = nullptr;
-    std::array<QLabel *, 7> m_sectionLabels{};   // sQuestions ... sMartyr
-    std::array<QLabel *, 4> m_actLabels{};       // sLabel5, sLabel6, sLabel8, sLabel10
-    std::array<QLabel *, 6> m_images{};          // Image1 ... Image6
+    NavigationBar *m_panTrack = nullptr;
     QSplitter *m_sSplitter1 = nullptr;
     QSplitter *m_sSplitter2 = nullptr;
     QWidget *m_sPanel1 = nullptr;
@@ -164,7 +145,7 @@ private:
     QFrame *m_sPanel6 = nullptr;
     QFrame *m_sPanel5 = nullptr;
     QLineEdit *m_edtSearch = nullptr;
-    QTreeWidget *m_lvScreenPlays = nullptr;
+    ScreenplayList *m_lvScreenPlays = nullptr;
     QPushButton *m_sbtnAddScreenplay = nullptr;
     QPushButton *m_sbtnEditScreenplay = nullptr;
     QPushButton *m_sbtnRemoveScreenplay = nullptr;
@@ -178,39 +159,14 @@ private:
     QPushButton *m_btnGuide = nullptr;
     QPushButton *m_btnIdeas = nullptr;
     QStatusBar *m_sStatusBar1 = nullptr;
-    // The screenplay's information, kept in hidden controls while it is open.
-    QLineEdit *m_edtFileName = nullptr;
-    QLineEdit *m_edtName = nullptr;
-    QLineEdit *m_edtAuthor = nullptr;
-    QLineEdit *m_edtStatus = nullptr;
-    QLineEdit *m_edtDate = nullptr;
-    QLineEdit *m_edtGenre = nullptr;
-    QLineEdit *m_edtSource = nullptr;
-    QTextEdit *m_rtb_Overview = nullptr;
-    QTextEdit *m_rtb_Notes = nullptr;
-    QTextEdit *m_rtb_Feedback = nullptr;
-    QListWidget *m_lbxIdeas = nullptr;
     QAction *m_Save1 = nullptr;
     QTimer *m_Timer1 = nullptr;
     QAction *m_Exit1 = nullptr;
     QAction *m_mAutoSave = nullptr;
     QAction *m_PlotvanneHelp1 = nullptr;
 
-    std::vector<StatusBox *> m_statusBoxes;
-    std::string m_storyDatabaseText;
-    TPlotvane_Data m_savedScreenplay;
-    bool m_autoSaveEnabled = true;
-    int m_autoSaveInterval = 600000;
     std::vector<int> m_panelSizes;
-    std::unordered_map<std::size_t, ListedScreenplay> m_listedScreenplays;
-    bool m_folderWarningShown = false;
-    bool m_screenplayOpen = false;
-    bool m_switchingEntry = false;
-    TfWScreenPlayInfo *m_screenplayInfo = nullptr;
-    std::int64_t m_highestRemovedId = 0; // ids of removed screenplays are not handed out again   // ShowEntryGuidance is moving the focus
-    bool m_storing = false;          // a store is under way; the autosave waits
-    bool m_autoSaveFailing = false;  // told once per run of failed autosaves
-    std::int64_t m_lastAutoSaveTick = 0;
+    bool m_switchingEntry = false; // ShowEntryGuidance is moving the focus
     bool m_layoutReady = false;
     bool m_windowShown = false;
 };

@@ -4,7 +4,7 @@
 #include "app/mainwindow/ScreenTransfer.h"
 #include "app/mainwindow/uWPlotvane.h"
 
-#include "common/uPvReg.h"
+#include "common/Settings.h"
 
 #include <QApplication>
 #include <QScopedValueRollback>
@@ -43,10 +43,10 @@ void TfWPlotvane::ShowEntryGuidance(int index)
     const QScopedValueRollback<bool> switching(m_switchingEntry, true);
     const SectionInfo &section = SectionOfEntry(index);
     ShowSectionPanel(section.number);
-    // The formula's section has only the one entry, which is never put back.
+    // A section of one entry alone (the formula) never gets it put back.
     QTextEdit *first = Entry(section.firstEntry);
-    if (section.number != 3 && first->toPlainText().isEmpty())
-        SetEditorText(*first, EntryField(m_savedScreenplay, section.firstEntry));
+    if (!HasOneEntry(section) && first->toPlainText().isEmpty())
+        SetEditorText(*first, EntryField(m_document.Saved(), section.firstEntry));
     QTextEdit *entry = Entry(index);
     if (!entry->isEnabled() || !entry->isVisibleTo(this))
         return;
@@ -56,8 +56,8 @@ void TfWPlotvane::ShowEntryGuidance(int index)
 
     const GuidancePages pages = GuidancePagesOf(index);
     const std::string folder = GetResFolder();
-    LoadPage(*m_rtb_description1, folder + pages.description, GuidanceZoom(ReadUserSetting("description_zoom")));
-    LoadPage(*m_rtb_example1, folder + pages.example, GuidanceZoom(ReadUserSetting("example_zoom")));
+    LoadPage(*m_rtb_description1, folder + pages.description, ReadSetting(settings::kDescriptionZoom));
+    LoadPage(*m_rtb_example1, folder + pages.example, ReadSetting(settings::kExampleZoom));
 }
 
 } // namespace pv

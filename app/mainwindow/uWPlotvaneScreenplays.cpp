@@ -1,20 +1,16 @@
 // Adding, editing and removing screenplays, with the Screenplay Info dialog.
-#include "app/mainwindow/ScreenTransfer.h"
-#include "app/mainwindow/uWPlotvane.h"
 #include "app/dialogs/uWScreenPlayInfo.h"
+#include "app/mainwindow/ScreenTransfer.h"
+#include "app/mainwindow/ScreenplayList.h"
+#include "app/mainwindow/uWPlotvane.h"
 
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDate.h"
 #include "common/uPvcStr.h"
+#include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
 #include "storydb/LegacyStoryFile.h"
-#include "storydb/StoryDbFormat.h"
 #include "storydb/StoryFolder.h"
-#include "storydb/uWPlotvane_File.h"
-
-#include <QLineEdit>
-#include <QTextEdit>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -22,18 +18,21 @@
 namespace pv {
 namespace {
 
-constexpr int kIdColumn = 2;
-const QString kProposedName = QStringLiteral("My Great Movie");
-const QDate kDayZero(1899, 12, 30);
+constexpr char kProposedName[] = "My Great Movie";
+// The day a date number of 0 names.
+QDate DayZero()
+{
+    return QDate(1899, 12, 30);
+}
 
 QDate ToQDate(TDateTime value)
 {
-    return kDayZero.addDays(static_cast<qint64>(std::floor(value)));
+    return DayZero().addDays(static_cast<qint64>(std::floor(value)));
 }
 
 TDateTime FromQDate(const QDate &date)
 {
-    return static_cast<TDateTime>(kDayZero.daysTo(date));
+    return static_cast<TDateTime>(DayZero().daysTo(date));
 }
 
 // The stored start date as a calendar day: a date text, or a date and a time.
@@ -47,14 +46,6 @@ std::optional<QDate> StartDateOf(const std::string &text)
     return ToQDate(*day);
 }
 
-QStringList ListedNames(const QTreeWidget &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        names << list.topLevelItem(i)->text(0);
-    return names;
-}
-
 // "My Great Movie", or "My Great Movie (n)" with the first n no listed name has.
 QString ProposedName(const QStringList &listed)
 {
@@ -63,12 +54,32 @@ QString ProposedName(const QStringList &listed)
             return UpperText(other.toStdString()) == UpperText(name.toStdString());
         });
     };
-    if (!taken(kProposedName))
-        return kProposedName;
+    const QString proposed = QLatin1String(kProposedName);
+    if (!taken(proposed))
+        return proposed;
     int number = 1;
-    while (taken(QStringLiteral("%1 (%2)").arg(kProposedName).arg(number)))
+    while (taken(QStringLiteral("%1 (%2)").arg(proposed).arg(number)))
         ++number;
-    return QStringLiteral("%1 (%2)").arg(kProposedName).arg(number);
+    return QStringLiteral("%1 (%2)").arg(proposed).arg(number);
+}
+
+// The information as the Screenplay Info dialog left it, the start date as
+// `dateText`, the legacy file's name following the screenplay's.
+ScreenplayInformation InformationFrom(const ScreenplayInfo &info, const QString &dateText,
+                                      const ScreenplayInformation &kept)
+{
+    ScreenplayInformation information = kept;
+    information.name = info.name.toStdString();
+    information.author = info.author.toStdString();
+    information.status = info.status.toStdString();
+    information.genre = info.genre.toStdString();
+    information.source = info.source.toStdString();
+    information.startDate = dateText.toStdString();
+    information.overview = EntryTextForStorage(info.overview.toStdString());
+    information.notes = EntryTextForStorage(info.notes.toStdString());
+    information.feedback = EntryTextForStorage(info.feedback.toStdString());
+    information.fileName = GetPlotvaneFolder() + MakeSafeFileName(information.name) + std::string(kLegacyExtension);
+    return information;
 }
 
 } // namespace
@@ -85,35 +96,12 @@ TfWScreenPlayInfo &TfWPlotvane::ScreenplayInfoDialog()
     return *m_screenplayInfo;
 }
 
-// The dialog's values go into the hidden information controls, from where the
-// store takes them.
-void TfWPlotvane::ShowInformation(const ScreenplayInfo &info, const QString &dateText)
-{
-    m_edtName->setText(info.name);
-    m_edtAuthor->setText(info.author);
-    m_edtStatus->setText(info.status);
-    m_edtGenre->setText(info.genre);
-    m_edtSource->setText(info.source);
-    m_edtDate->setText(dateText);
-    SetEditorText(*m_rtb_Overview, info.overview.toStdString());
-    SetEditorText(*m_rtb_Notes, info.notes.toStdString());
-    SetEditorText(*m_rtb_Feedback, info.feedback.toStdString());
-    m_edtFileName->setText(QString::fromStdString(GetPlotvaneFolder() + MakeSafeFileName(info.name.toStdString())
-                                                  + std::string(kLegacyExtension)));
-}
-
-std::string TfWPlotvane::NewScreenplayId() const
-{
-    const std::int64_t next = ParseInt64(NextObjectID(m_storyDatabaseText)).value_or(kLowestFreeObjectId);
-    return std::to_string(std::max(next, m_highestRemovedId + 1));
-}
-
 void TfWPlotvane::sbtnAddScreenplayClick()
 {
     if (!CheckSaveChanges())
         return;
     TfWScreenPlayInfo &dialog = ScreenplayInfoDialog();
-    const QStringList listed = ListedNames(*m_lvScreenPlays);
+    const QStringList listed = m_lvScreenPlays->Names();
     dialog.SetInfo({.name = ProposedName(listed), .startDate = ToQDate(Today())});
     dialog.SetNameBeforeEdit({});
     dialog.SetExistingScreenplayNames(listed);
@@ -121,23 +109,14 @@ void TfWPlotvane::sbtnAddScreenplayClick()
         return;
     const ScreenplayInfo info = dialog.Info();
 
-    LockEntries(false);
-    m_savedScreenplay = TPlotvane_Data();
-    m_savedScreenplay.sID = NewScreenplayId();
-    RecordToScreen(m_savedScreenplay);
-    m_savedScreenplay = ScreenToRecord();
-    m_panTrack->setEnabled(true);
-    m_screenplayOpen = true;
-    UpdateStatusStrip();
-    ShowEntryGuidance(0);
-
+    ShowOpenScreenplay(m_document.StartNewScreenplay());
     m_lvScreenPlays->clearSelection();
     // The picked day with the time of day of the moment of adding.
     const QString date = info.startDate
                              ? QString::fromStdString(DateTimeToText(FromQDate(*info.startDate)
                                                                      + (Now() - std::floor(Now()))))
                              : QString();
-    ShowInformation(info, date);
+    m_document.ChangeInformation(InformationFrom(info, date, m_document.Information()));
     // A store that fails leaves the new screenplay on screen, unsaved, to be saved again.
     if (SaveChanges())
         lvScreenPlaysClick();
@@ -145,21 +124,18 @@ void TfWPlotvane::sbtnAddScreenplayClick()
 
 void TfWPlotvane::sbtnEditScreenplayClick()
 {
-    const QList<QTreeWidgetItem *> selected = m_lvScreenPlays->selectedItems();
-    if (selected.isEmpty())
+    const std::vector<std::string> selected = m_lvScreenPlays->SelectedIds();
+    if (selected.empty())
         return;
     // The information edited is always that of the selected screenplay; when it
     // cannot be opened (a failed save keeps the other one on screen) nothing is edited.
-    const QString selectedId = selected.first()->text(kIdColumn);
-    const auto isOpen = [&] {
-        return m_screenplayOpen && selectedId == QStringLiteral("z") + QString::fromStdString(m_savedScreenplay.sID);
-    };
+    const auto isOpen = [&] { return m_document.IsOpen() && m_document.Saved().sID == selected.front(); };
     if (!isOpen())
         lvScreenPlaysClick();
     if (!isOpen())
         return;
     TfWScreenPlayInfo &dialog = ScreenplayInfoDialog();
-    const TPlotvane_Data &saved = m_savedScreenplay;
+    const TPlotvane_Data &saved = m_document.Saved();
     dialog.SetNameBeforeEdit(QString::fromStdString(EntryTextForStorage(saved.sName)));
     dialog.SetInfo({.name = QString::fromStdString(EntryTextForStorage(saved.sName)),
                     .author = QString::fromStdString(EntryTextForStorage(saved.sAuthor)),
@@ -170,73 +146,48 @@ void TfWPlotvane::sbtnEditScreenplayClick()
                     .notes = QString::fromStdString(saved.sNotes),
                     .feedback = QString::fromStdString(saved.sFeedback),
                     .startDate = StartDateOf(saved.sStartDate)});
-    dialog.SetExistingScreenplayNames(ListedNames(*m_lvScreenPlays));
+    dialog.SetExistingScreenplayNames(m_lvScreenPlays->Names());
     if (dialog.ShowScreenplayInfo() != static_cast<int>(platform::ModalResult::Ok))
         return;
     const ScreenplayInfo info = dialog.Info();
 
     ShowEntryGuidance(0);
-    if (QTreeWidgetItem *item = m_lvScreenPlays->selectedItems().value(0)) {
-        item->setText(0, info.name);
-        item->setText(1, info.genre);
-    }
-    ShowInformation(info, info.startDate ? QString::fromStdString(DateToText(FromQDate(*info.startDate)))
-                                         : QString());
-    // The screen now equals what the reference copy will be, so the store is forced.
-    m_savedScreenplay = ScreenToRecord();
-    m_savedScreenplay.bDirty = true;
+    m_lvScreenPlays->ShowSelected(info.name, info.genre);
+    const QString date = info.startDate ? QString::fromStdString(DateToText(FromQDate(*info.startDate))) : QString();
+    // The new information is stored even when it equals the old.
+    m_document.ChangeInformation(InformationFrom(info, date, m_document.Information()));
     SaveChanges();
 }
 
 void TfWPlotvane::sbtnRemoveScreenplayClick()
 {
-    QStringList ids;
-    for (QTreeWidgetItem *item : m_lvScreenPlays->selectedItems())
-        ids << item->text(kIdColumn).remove(QLatin1Char('z'));
-    if (ids.isEmpty())
+    const std::vector<std::string> ids = m_lvScreenPlays->SelectedIds();
+    if (ids.empty())
         return;
-    if (!m_screenplayOpen) {
+    if (!m_document.IsOpen()) {
         lvScreenPlaysClick();
-        if (!m_screenplayOpen)
+        if (!m_document.IsOpen())
             return;
     }
     // Edits of the open screenplay are not lost to the removal of another one.
     if (!CheckSaveChanges())
         return;
-    const platform::DialogAnswer answer = platform::Dialogs().Ask(
-        {platform::DialogKind::Question, QStringLiteral("Plotvane"),
-         QStringLiteral("Are you sure you want to delete the selected screenplays?"), {}, {}, this});
-    if (answer.result != platform::ModalResult::Yes)
+    if (!platform::AskYesNo(QLatin1String(platform::kProductCaption),
+                            QStringLiteral("Are you sure you want to delete the selected screenplays?"), this))
         return;
-    // The screenplays chosen before the question, whatever moved meanwhile. Only
-    // the first removal rotates the backups, so ".bak" keeps the database as it
-    // was before them all.
-    const std::string openId = m_savedScreenplay.sID;
-    bool rotated = false;
-    for (const QString &id : ids) {
-        TPlotvane_Data removed;
-        removed.sID = id.toStdString();
-        const StoryDbResult result = RemoveScreenplay(GetPlotvaneFolder(), m_storyDatabaseText, removed,
-                                                      rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
-        if (!result) {
-            ShowOwnedInfoMessage(this, QStringLiteral("A screenplay could not be deleted. %1")
-                                           .arg(QString::fromStdString(result.error)));
-            continue;
-        }
-        rotated = true;
-        m_storyDatabaseText = result.savedText;
-        m_highestRemovedId = std::max(m_highestRemovedId, ParseInt64(removed.sID).value_or(0));
-    }
-    if (!ids.contains(QString::fromStdString(openId))) {
+    // The screenplays chosen before the question, whatever moved meanwhile.
+    const ScreenplayDocument::Removal removal = m_document.Remove(ids);
+    for (const std::string &error : removal.errors)
+        ShowOwnedInfoMessage(this, QStringLiteral("A screenplay could not be deleted. %1")
+                                       .arg(QString::fromStdString(error)));
+    if (!removal.openRemoved) {
         // The open screenplay stays on screen and selected.
-        FillScreenplayList({}, QString::fromStdString(openId));
+        RefillList(m_document.Saved().sID);
         return;
     }
-    FillScreenplayList({}, {});
-    m_savedScreenplay = TPlotvane_Data();
-    RecordToScreen(m_savedScreenplay);
-    m_savedScreenplay = ScreenToRecord();
-    UpdateStatusStrip();
+    // Nothing is open any more: the screen is cleared and locked, as when nothing is selected.
+    RefillList({});
+    ClearScreen();
 }
 
 } // namespace pv

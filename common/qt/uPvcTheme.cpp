@@ -1,20 +1,15 @@
 #include "common/qt/uPvcTheme.h"
 
-#include "common/uPvReg.h"
+#include "common/Settings.h"
 #include "platform/qt/Themes.h"
 
 namespace pv {
-namespace {
-
-constexpr char kNativeDarkThemeSetting[] = "native_win_dark_theme";
-
-} // namespace
 
 bool IsDarkStyle(const QString &styleName)
 {
     if (styleName == QLatin1String(platform::kPlainStyleName))
-        return ReadUserSetting(kNativeDarkThemeSetting) == "1";
-    return platform::IsDarkStyle(styleName);
+        return ReadSetting(settings::kNativeDarkTheme);
+    return platform::HasDarkColours(styleName);
 }
 
 bool IsCurrentStyleDark()

@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 21> kLightStyleNames{
 };
 
 // A carried style: the colour its surfaces lean to and the colour of its
-// selection. Whether the surfaces are dark or light follows IsDarkStyle, so the
+// selection. Whether the surfaces are dark or light follows HasDarkColours, so the
 // scheme can never disagree with the pictures chosen for it.
 struct StyleColours
 {
@@ -135,7 +135,7 @@ QColor Blend(const QColor &a, const QColor &b)
 
 QPalette SchemeFor(const StyleColours &style)
 {
-    const bool dark = IsDarkStyle(QString::fromLatin1(style.name));
+    const bool dark = HasDarkColours(QString::fromLatin1(style.name));
     const SchemeLightness &level = dark ? kDarkScheme : kLightScheme;
     const QColor tint(style.tint);
     const auto surface = [&tint](float lightness) {
@@ -250,7 +250,7 @@ bool ApplyStyle(const QString &name)
     return true;
 }
 
-bool IsDarkStyle(const QString &name)
+bool HasDarkColours(const QString &name)
 {
     if (name.isEmpty())
         return false;

@@ -21,10 +21,12 @@ QStringList StyleNames();
 // a name no style has or when there is no QApplication.
 bool ApplyStyle(const QString &name);
 
-// Whether pictures drawn for dark backgrounds suit the style: true for every
-// name (compared exactly, with case) that is not on the list of light styles;
-// false for "" (no style at all), "<none>" and "Windows".
-bool IsDarkStyle(const QString &name);
+// Whether the theme table gives the style dark colours: true for every name
+// (compared exactly, with case) that is not on the list of light styles; false
+// for "" (no style at all), "<none>" and "Windows". Which pictures suit the
+// look in force is IsDarkStyle's answer (common units), which also knows the
+// plain look's dark-theme setting.
+bool HasDarkColours(const QString &name);
 
 // The name of the style in force, "<none>" until a style is applied. The start
 // code may name a style it could not apply (the stored choice), which is why

@@ -13,7 +13,12 @@
 #include "storydb/StoryFolder.h"
 #include "storydb/uWPlotvane_File.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -70,6 +75,7 @@ protected:
 
     test::ScriptedDialogs &Dialogs() { return *m_dialogs; }
     fs::path StoryFolder() const { return GetPlotvaneFolder(); }
+    const fs::path &ProgramFolder() const { return m_programFolder; }
 
 private:
     fs::path m_programFolder;
@@ -114,17 +120,17 @@ TEST_F(MainWindowTest, TheLayoutIsStoredAtCloseAndRestoredAtTheNextStart)
 {
     {
         auto window = Start();
-        window->setGeometry(40, 30, 700, 520);
+        window->setGeometry(40, 30, 780, 520);
         window->findChild<QSplitter *>("sSplitter1")->setSizes({210, 300, 170});
         List(*window)->header()->resizeSection(0, 120);
         window->close();
     }
-    EXPECT_EQ(ReadUserSetting("pos"), "30,40,520,700,");
+    EXPECT_EQ(ReadUserSetting("pos"), "30,40,520,780,");
     EXPECT_EQ(ReadUserSetting("columns"), "120,60,");
     EXPECT_EQ(ReadUserSetting("panels").substr(0, 8), "210,170,");
 
     auto window = Start();
-    EXPECT_EQ(window->geometry(), QRect(40, 30, 700, 520));
+    EXPECT_EQ(window->geometry(), QRect(40, 30, 780, 520));
     EXPECT_EQ(List(*window)->header()->sectionSize(0), 120);
     const QList<int> sides = window->findChild<QSplitter *>("sSplitter1")->sizes();
     EXPECT_EQ(sides.value(0), 210);
@@ -197,6 +203,54 @@ TEST_F(MainWindowTest, AFirstStartWithoutSettingsKeepsTheStartLookAndNamesIt)
     auto window = Start();
     EXPECT_EQ(ReadUserSetting("visual_style"), "Light");
     EXPECT_EQ(platform::CurrentStyleName(), "Lucky Point");
+}
+
+// The plain look with the desktop's dark theme is dark: the navigation bar
+// shows the separators drawn for dark backgrounds.
+TEST_F(MainWindowTest, ThePlainLookWithTheDarkThemeShowsTheDarkSeparators)
+{
+    for (const char *name : {"i1", "i2", "i3", "i4"})
+        for (const char *variant : {".bmp", "d.bmp"})
+            fs::copy_file(fs::path(PV_DATA_DIR) / (std::string(name) + variant),
+                          ProgramFolder() / (std::string(name) + variant));
+    struct Case
+    {
+        const char *darkTheme;
+        QImage expected;
+    };
+    const Case cases[] = {{"1", QImage(QString::fromStdString((ProgramFolder() / "i1d.bmp").string()))},
+                          {"0", QImage(QString::fromStdString((ProgramFolder() / "i1.bmp").string()))}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(WriteUserSetting("use_skins", "0"));
+        ASSERT_TRUE(WriteUserSetting("native_win_dark_theme", c.darkTheme));
+        auto window = Start();
+        const QLabel *separator = window->findChild<QLabel *>("Image1");
+        ASSERT_FALSE(separator->pixmap().isNull());
+        // The line in the middle of the picture, in the colour of its variant.
+        const QImage shown = separator->pixmap().toImage();
+        EXPECT_EQ(shown.pixelColor(4, 10), c.expected.pixelColor(4, 10)) << c.darkTheme;
+    }
+}
+
+// Every shortcut of the menus reads whole, and works.
+TEST_F(MainWindowTest, EveryMenuShortcutReadsWholeAndWorks)
+{
+    auto window = Start();
+    for (const QAction *action : window->findChildren<QAction *>()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        const QString text = action->shortcut().toString(QKeySequence::NativeText);
+        EXPECT_FALSE(text.endsWith(QLatin1Char('+'))) << action->objectName().toStdString();
+        EXPECT_EQ(action->shortcut().count(), 1) << action->objectName().toStdString();
+        EXPECT_NE(action->shortcut()[0].key(), Qt::Key_unknown) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(window->findChild<QAction *>("NewScreenplay1")->shortcut().toString(), "Ctrl+Shift+N");
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Dialogs().ExpectModal("fWScreenPlayInfo", [](QDialog &dialog) { dialog.reject(); });
+    QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Dialogs().AllAnswered());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "app/mainwindow/GuidancePages.h"
+#include "app/mainwindow/StatusBox.h"
 
 #include <QAction>
 #include <QLabel>
@@ -27,6 +28,8 @@ protected:
         }
         return shown;
     }
+
+    const std::vector<StatusBox *> &StatusBoxes() { return Window().StatusBoxes(); }
 
     QString PageOf(const char *pane)
     {
@@ -77,10 +80,6 @@ TEST(GuidancePageNames, FollowTheEntryIndex)
         EXPECT_TRUE(fs::exists(fs::path(PV_DATA_DIR) / "Res" / pages.description)) << pages.description;
         EXPECT_TRUE(fs::exists(fs::path(PV_DATA_DIR) / "Res" / pages.example)) << pages.example;
     }
-    EXPECT_EQ(GuidanceZoom(""), 200);
-    EXPECT_EQ(GuidanceZoom("150"), 150);
-    EXPECT_EQ(GuidanceZoom("abc"), 200);
-    EXPECT_EQ(GuidanceZoom("100000"), 200);
 }
 
 TEST_F(NavigationTest, TabAndShiftTabCrossSectionBorders)
@@ -120,6 +119,50 @@ TEST_F(NavigationTest, MenusLabelsAndBoxesMoveOnlyWhileAScreenplayIsOpen)
     EXPECT_EQ(Track()->value(), 50);
     QTest::mouseClick(Window().findChild<QWidget *>("panStatus10"), Qt::LeftButton);
     EXPECT_EQ(Track()->value(), 9);
+}
+
+// At every width the window allows, the bar holds all of its boxes and
+// labels; each separator stands between its two sections, and every label,
+// not a picture over it, takes the click on it.
+TEST_F(NavigationTest, TheBarFitsTheWindowAndEveryLabelTakesItsClicks)
+{
+    auto *bar = Window().findChild<QFrame *>("panTrack");
+    std::vector<QLabel *> labels;
+    for (const SectionInfo &section : Sections()) {
+        labels.push_back(Window().findChild<QLabel *>(QString::fromLatin1(section.labelName.data(),
+                                                                          int(section.labelName.size()))));
+        if (!section.actLabelName.empty())
+            labels.push_back(Window().findChild<QLabel *>(
+                QString::fromLatin1(section.actLabelName.data(), int(section.actLabelName.size()))));
+    }
+    const auto box = [&](int index) { return StatusBoxes()[static_cast<std::size_t>(index)]; };
+    for (int width = Window().minimumWidth(); width <= 1700; width += 61) {
+        Window().resize(width, Window().height());
+        QApplication::processEvents();
+        SCOPED_TRACE(width);
+        const QRect inside = bar->contentsRect();
+        for (int index = 0; index < kEntryCount; ++index) {
+            EXPECT_TRUE(inside.contains(box(index)->geometry())) << "box " << index;
+            if (index > 0)
+                EXPECT_GT(box(index)->x(), box(index - 1)->geometry().right()) << "box " << index;
+        }
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const QLabel *label = labels[i];
+            EXPECT_TRUE(inside.contains(label->geometry())) << label->objectName().toStdString();
+            EXPECT_EQ(bar->childAt(label->geometry().center()), label) << label->objectName().toStdString();
+            for (std::size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(label->geometry().intersects(labels[j]->geometry()))
+                    << label->objectName().toStdString() << " and " << labels[j]->objectName().toStdString();
+        }
+        for (const SectionInfo &section : Sections()) {
+            if (section.separatorPicture.empty())
+                continue;
+            const auto *picture = bar->findChild<QLabel *>(QStringLiteral("Image%1").arg(section.number - 1));
+            const int centre = picture->geometry().center().x();
+            EXPECT_GT(centre, box(section.firstEntry - 1)->geometry().right()) << section.number;
+            EXPECT_LT(centre, box(section.firstEntry)->x()) << section.number;
+        }
+    }
 }
 
 TEST_F(NavigationTest, AnEmptiedFirstEntryOfASectionComesBack)

@@ -141,18 +141,32 @@ TEST_F(ScreenplaysTest, DeletingSeveralRemovesEveryOneChosen)
     EXPECT_EQ(StoredIds(), "");
 }
 
-TEST_F(ScreenplaysTest, TextTypedAfterADeletionIsStoredAsANewScreenplay)
+// After the open screenplay is deleted nothing is open: the screen is cleared
+// and locked as when nothing is selected, and nothing typed can be stored
+// under no name. A screenplay added afterwards never gets the deleted one's id.
+TEST_F(ScreenplaysTest, DeletingTheOpenScreenplayClearsAndLocksTheScreen)
 {
     Open("Verbatim");
     const std::string removedId = Window().SavedScreenplay().sID;
     Dialogs().ExpectQuestion("Plotvane", kDeleteQuestion, ModalResult::Yes);
     Click("sbtnRemoveScreenplay");
-    TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Kept", "anyway");
-    Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::Yes);
-    Open("Open House");
-    const std::string ids = StoredIds();
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), ','), 3);
-    EXPECT_EQ(ids.find(removedId + ","), std::string::npos) << ids;
+    EXPECT_FALSE(Window().ScreenplayOpen());
+    EXPECT_TRUE(EntryNamed("rtb_QuestionOne")->isReadOnly());
+    EXPECT_FALSE(EntryNamed("rtb_QuestionTwo")->isEnabled());
+    EXPECT_FALSE(Window().findChild<QFrame *>("panTrack")->isEnabled());
+    QTest::keyClicks(EntryNamed("rtb_QuestionOne"), "typed into nothing");
+    EXPECT_TRUE(EntryNamed("rtb_QuestionOne")->toPlainText().isEmpty());
+    EXPECT_FALSE(Window().ScreenDiffers());
+
+    Open("Open House"); // asks nothing
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(Names(), (QStringList{"Open House", "The Weigh-Off"}));
+    EXPECT_EQ(StoredIds().find(removedId + ","), std::string::npos);
+
+    ExpectInfo("My Great Movie", "Another", "Drama");
+    Click("sbtnAddScreenplay");
+    EXPECT_NE(Stored("Another").sID, removedId);
+    EXPECT_EQ(Names(), (QStringList{"Another", "Open House", "The Weigh-Off"}));
 }
 
 TEST_F(ScreenplaysTest, RemovingAnotherScreenplayFirstAsksAboutTheOpenOnesEdits)

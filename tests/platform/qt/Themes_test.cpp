@@ -72,10 +72,10 @@ TEST_F(ThemesTest, EveryCarriedStyleAppliesAsAReadableSchemeOfItsListedKind)
         ASSERT_TRUE(ApplyStyle(name));
         EXPECT_EQ(CurrentStyleName(), name);
         EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
-        EXPECT_EQ(IsDarkStyle(name), !expectedLight.contains(name));
+        EXPECT_EQ(HasDarkColours(name), !expectedLight.contains(name));
 
         const QPalette palette = QApplication::palette();
-        EXPECT_EQ(palette.color(QPalette::Window).lightnessF() < 0.5, IsDarkStyle(name))
+        EXPECT_EQ(palette.color(QPalette::Window).lightnessF() < 0.5, HasDarkColours(name))
             << "the pictures chosen for the style must suit its background";
         const struct
         {
@@ -141,7 +141,7 @@ TEST_F(ThemesTest, DarkUnlessListedLightExactlyWithCase)
         {"Sky,Light", true},
     };
     for (const auto &each : cases)
-        EXPECT_EQ(IsDarkStyle(QString::fromUtf8(each.name)), each.dark) << '"' << each.name << '"';
+        EXPECT_EQ(HasDarkColours(QString::fromUtf8(each.name)), each.dark) << '"' << each.name << '"';
 }
 
 TEST_F(ThemesTest, CurrentNameMayBeSetWithoutApplying)

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "app/document/EntryTable.h"
+#include "storydb/StoryConversion.h"
+#include "storydb/uWPlotvane_File.h"
+#include "storydb/uWPlotvane_Type.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The story database as the main window works on it, and the one screenplay
+// open in it. It owns the database text (the only copy in the program: the
+// list and the roads borrow it), the reference copy of the open screenplay
+// against which the screen is compared, and the open screenplay's information,
+// which the window does not show but the Screenplay Info dialog edits. Every
+// change of the database goes through here, and here alone decides whether a
+// save is due. No Qt: the roads are tested without a window.
+namespace pv {
+
+// What the Screenplay Info dialog edits, and the legacy file's name and ideas:
+// everything of a screenplay but its 54 entries.
+struct ScreenplayInformation
+{
+    std::string fileName;
+    std::string name;
+    std::string author;
+    std::string status;
+    std::string startDate;
+    std::string genre;
+    std::string source;
+    std::string overview;
+    std::string notes;
+    std::string feedback;
+    std::string ideas;
+    bool operator==(const ScreenplayInformation &) const = default;
+};
+
+ScreenplayInformation InformationOf(const TPlotvane_Data &record);
+
+// The texts of the 54 entries, in entry order.
+using EntryTexts = std::array<std::string, kEntryCount>;
+
+// Whether the timer's tick saves: on only when autosaving is on, a screenplay
+// is open, nothing blocks (a question or modal window open, a store under way)
+// and more than the interval has passed since the last autosave.
+class AutosaveSchedule
+{
+public:
+    AutosaveSchedule() = default;
+    AutosaveSchedule(bool enabled, std::int64_t intervalMs, std::int64_t nowMs);
+
+    bool Enabled() const { return m_enabled; }
+    // True when the tick is to save; the interval then starts again.
+    bool Due(std::int64_t nowMs, bool screenplayOpen, bool blocked);
+    // A failing disk is told once, not at every tick, until a save goes through.
+    bool FailureToBeTold() const { return !m_failing; }
+    void NoteSave(bool succeeded) { m_failing = !succeeded; }
+
+private:
+    bool m_enabled = true;
+    std::int64_t m_intervalMs = 600000;
+    std::int64_t m_lastSaveMs = 0;
+    bool m_failing = false;
+};
+
+class ScreenplayDocument
+{
+public:
+    // --- The database ---------------------------------------------------------
+
+    // Opens the database of `folder` (building or restoring it as needed). On
+    // failure the document holds no database and every store fails.
+    StoryDatabaseOpening Load(const std::filesystem::path &folder);
+    const std::string &DatabaseText() const { return m_databaseText; }
+    const std::filesystem::path &Folder() const { return m_folder; }
+
+    // --- The open screenplay ---------------------------------------------------
+
+    bool IsOpen() const { return m_open; }
+    // The screenplay as last stored or opened, for comparing, printing and its id.
+    const TPlotvane_Data &Saved() const { return m_saved; }
+    const ScreenplayInformation &Information() const { return m_information; }
+
+    // Reads a screenplay of the database. A screenplay that does not read gives
+    // an empty record without an id and the reason in `problem`; it is open all
+    // the same, as a new, empty screenplay.
+    TPlotvane_Data OpenScreenplay(const std::string &id, std::string *problem);
+    // An empty screenplay, open, with an id no screenplay had in this run.
+    TPlotvane_Data StartNewScreenplay();
+    // Nothing open.
+    void Close();
+
+    // The open screenplay as the screen shows it: the entries' texts with the
+    // information and the id kept here.
+    TPlotvane_Data Compose(const EntryTexts &entries) const;
+    // The reference copy is taken from the screen, so that what the editors
+    // made of the texts counts as unchanged.
+    void SetSaved(const TPlotvane_Data &screen);
+    // The information as the Screenplay Info dialog left it; the next save
+    // stores it even when nothing else changed.
+    void ChangeInformation(const ScreenplayInformation &information);
+
+    // The screen differs from the reference copy, or a save is forced.
+    bool Differs(const TPlotvane_Data &screen) const;
+
+    // --- Changing the database ---------------------------------------------------
+
+    // Stores the screen's record as the open screenplay. Only a store that
+    // reached the disk renews the database text and the reference copy.
+    StoryDbResult Store(const TPlotvane_Data &screen);
+    bool Storing() const { return m_storing; }
+
+    struct Removal
+    {
+        std::vector<std::string> errors; // one for each screenplay that could not be removed
+        bool openRemoved = false;        // the open screenplay was among them: nothing is open now
+    };
+    // Removes the screenplays; only the first removal rotates the backups, so
+    // ".bak" keeps the database as it was before them all.
+    Removal Remove(const std::vector<std::string> &ids);
+
+    // The id a new screenplay gets: above every id of the database and every id
+    // removed in this run, so a writer's old id never comes back.
+    std::string NewScreenplayId() const;
+
+    // --- Autosave ---------------------------------------------------------------
+
+    AutosaveSchedule &Autosave() { return m_autosave; }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_databaseText;
+    TPlotvane_Data m_saved;
+    ScreenplayInformation m_information;
+    bool m_open = false;
+    bool m_storing = false;
+    std::int64_t m_highestRemovedId = 0;
+    AutosaveSchedule m_autosave;
+};
+
+} // namespace pv

@@ -1,0 +1,197 @@
+#include "app/mainwindow/ScreenplayList.h"
+
+#include "common/uPvcStr.h"
+#include "storydb/StoryDbFormat.h"
+#include "storydb/StoryDbObjects.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <functional>
+
+namespace pv {
+namespace {
+
+// The row's screenplay id, without the "z" of the file.
+constexpr int kIdRole = Qt::UserRole;
+
+// Names sort as a reader expects them, whatever the letter case, on every machine.
+class ScreenplayItem final : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const QString mine = text(column);
+        const QString theirs = other.text(column);
+        const int folded = mine.compare(theirs, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : mine < theirs;
+    }
+};
+
+// The texts a search looks through, joined as one.
+std::string SearchText(const TPlotvane_Data &record)
+{
+    std::string text;
+    for (const std::string *field : {&record.sName, &record.sGenre, &record.sAuthor, &record.sStatus,
+                                     &record.sSource, &record.sStartDate, &record.sOverview,
+                                     &record.sNotes, &record.sFeedback, &record.sID}) {
+        if (!text.empty())
+            text += ",";
+        text += *field;
+    }
+    return text;
+}
+
+} // namespace
+
+std::size_t ScreenplayList::ObjectKeyHash::operator()(const ObjectKey &key) const
+{
+    return key.hash ^ (std::hash<std::string>{}(key.id) << 1) ^ (key.size << 2);
+}
+
+ScreenplayList::ScreenplayList(QWidget *parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("lvScreenPlays"));
+    setAccessibleName(QStringLiteral("Screenplays"));
+    setColumnCount(2);
+    setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Genre")});
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSortingEnabled(true);
+    sortByColumn(0, Qt::AscendingOrder);
+    header()->setStretchLastSection(false);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, &ScreenplayList::editRequested);
+    BuildMenu();
+}
+
+// The list's own menu, opened on the screenplay under the mouse.
+void ScreenplayList::BuildMenu()
+{
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("pmSP"));
+    const auto add = [this](const QString &caption, const char *name, void (ScreenplayList::*request)()) {
+        QAction *action = m_menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, request);
+    };
+    add(QStringLiteral("Add"), "Add1", &ScreenplayList::addRequested);
+    add(QStringLiteral("Edit"), "Edit2", &ScreenplayList::editRequested);
+    add(QStringLiteral("Delete"), "Delete3", &ScreenplayList::removeRequested);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (HasSelection())
+            emit activated();
+        m_menu->popup(viewport()->mapToGlobal(at));
+    });
+}
+
+const ScreenplayList::Listed &ScreenplayList::ListedOf(std::string_view databaseText, const ObjectSpan &span,
+                                                       ListedObjects &listed)
+{
+    const std::string_view bytes = databaseText.substr(span.begin, span.end - span.begin);
+    ObjectKey key{span.id, bytes.size(), std::hash<std::string_view>{}(bytes)};
+    if (const auto known = m_listed.find(key); known != m_listed.end())
+        return listed.emplace(std::move(key), known->second).first->second;
+    Listed screenplay;
+    TPlotvane_Data record;
+    screenplay.readable = ParseScreenplayObject(ObjectText(databaseText, span), span.id, record);
+    screenplay.name = QString::fromStdString(record.sName);
+    screenplay.genre = QString::fromStdString(record.sGenre);
+    screenplay.searchText = LocaleUpperText(SearchText(record));
+    return listed.emplace(std::move(key), std::move(screenplay)).first->second;
+}
+
+void ScreenplayList::Fill(std::string_view databaseText, const QString &find, const std::string &selectId)
+{
+    const std::string wanted = LocaleUpperText(find.toStdString());
+    setUpdatesEnabled(false);
+    setSortingEnabled(false);
+    clear();
+    ListedObjects listed;
+    for (const ObjectSpan &span : IndexStoryDatabase(databaseText).objects) {
+        if (span.kind != kScreenplayKind)
+            continue;
+        const Listed &screenplay = ListedOf(databaseText, span, listed);
+        if (!screenplay.readable || (!wanted.empty() && !Contains(screenplay.searchText, wanted)))
+            continue;
+        auto *item = new ScreenplayItem(this);
+        item->setText(0, screenplay.name);
+        item->setText(1, screenplay.genre);
+        item->setData(0, kIdRole, QString::fromStdString(span.id));
+        if (!selectId.empty() && span.id == selectId)
+            item->setSelected(true);
+    }
+    m_listed = std::move(listed);
+    setSortingEnabled(true);
+    setUpdatesEnabled(true);
+}
+
+std::string ScreenplayList::IdOf(const QTreeWidgetItem &item)
+{
+    return item.data(0, kIdRole).toString().toStdString();
+}
+
+std::vector<std::string> ScreenplayList::SelectedIds() const
+{
+    std::vector<std::string> ids;
+    for (int row = 0; row < topLevelItemCount(); ++row)
+        if (const QTreeWidgetItem *item = topLevelItem(row); item->isSelected())
+            ids.push_back(IdOf(*item));
+    return ids;
+}
+
+QStringList ScreenplayList::Names() const
+{
+    QStringList names;
+    for (int row = 0; row < topLevelItemCount(); ++row)
+        names << topLevelItem(row)->text(0);
+    return names;
+}
+
+void ScreenplayList::ShowSelected(const QString &name, const QString &genre)
+{
+    if (QTreeWidgetItem *item = selectedItems().value(0)) {
+        item->setText(0, name);
+        item->setText(1, genre);
+    }
+}
+
+void ScreenplayList::mouseReleaseEvent(QMouseEvent *event)
+{
+    // Also a click on empty space, which clears the screen. The press has
+    // already moved the selection.
+    emit activated();
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void ScreenplayList::keyPressEvent(QKeyEvent *event)
+{
+    // On the press: the release of a key that closed a message box lands here too.
+    if (!event->isAutoRepeat()) {
+        switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit activated();
+            break;
+        case Qt::Key_Insert:
+            emit addRequested();
+            break;
+        case Qt::Key_Delete:
+            if (HasSelection())
+                emit removeRequested();
+            break;
+        default:
+            break;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+} // namespace pv

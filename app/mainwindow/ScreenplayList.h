@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QTreeWidget>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class QMenu;
+
+// The list of screenplays on the left of the main window: name and genre of
+// every screenplay the database holds that reads, or of those that match a
+// search, sorted by name. Each row carries its screenplay's id. The list tells
+// what the writer did with it; the window decides what that means.
+namespace pv {
+
+struct ObjectSpan;
+
+class ScreenplayList final : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit ScreenplayList(QWidget *parent);
+
+    // The screenplays of the database text whose texts hold `find` (every one
+    // for an empty `find`), the one with id `selectId` selected. A refill after
+    // a save reads only the objects that changed.
+    void Fill(std::string_view databaseText, const QString &find, const std::string &selectId);
+
+    // The ids of the selected rows, top to bottom.
+    std::vector<std::string> SelectedIds() const;
+    bool HasSelection() const { return !selectedItems().isEmpty(); }
+    // The names shown, one a row.
+    QStringList Names() const;
+    // Shows new information of the selected screenplay in its row.
+    void ShowSelected(const QString &name, const QString &genre);
+
+    static std::string IdOf(const QTreeWidgetItem &item);
+
+signals:
+    // The writer clicked the list (a row or empty space), or pressed Space,
+    // Return or Enter in it: the selection is to be opened, or the screen
+    // cleared when nothing is selected.
+    void activated();
+    void addRequested();
+    void editRequested();
+    void removeRequested();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    struct Listed
+    {
+        bool readable = false;
+        QString name;
+        QString genre;
+        std::string searchText; // upper case
+    };
+    // An object's bytes are known again by its id, their length and their hash.
+    struct ObjectKey
+    {
+        std::string id;
+        std::size_t size = 0;
+        std::size_t hash = 0;
+        bool operator==(const ObjectKey &) const = default;
+    };
+    struct ObjectKeyHash
+    {
+        std::size_t operator()(const ObjectKey &key) const;
+    };
+    using ListedObjects = std::unordered_map<ObjectKey, Listed, ObjectKeyHash>;
+
+    const Listed &ListedOf(std::string_view databaseText, const ObjectSpan &span, ListedObjects &listed);
+    void BuildMenu();
+
+    ListedObjects m_listed;
+    QMenu *m_menu = nullptr;
+};
+
+} // namespace pv

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every setting of the program in one place: its name in the settings key, its
+// type, its default and, for numbers, the range it may take. A stored value
+// that is missing, not of its type or out of its range reads as the default,
+// so a hand edit or another version's value never reaches the program as is.
+namespace pv::settings {
+
+// A whole number.
+struct Number
+{
+    std::string_view name;
+    int fallback;
+    int lowest;
+    int highest;
+};
+
+// "1" or "0"; any other text is the default.
+struct Flag
+{
+    std::string_view name;
+    bool fallback;
+};
+
+// A text; an empty one is the default.
+struct Text
+{
+    std::string_view name;
+    std::string_view fallback;
+};
+
+// Whole numbers, each followed by ",": "230,185,165,". A field that is missing
+// or not a whole number takes the default of its place.
+struct NumberList
+{
+    std::string_view name;
+    std::span<const int> fallbacks;
+};
+
+inline constexpr Text kVersion{"version", ""};
+inline constexpr Text kUserSetup{"user_setup", ""};
+inline constexpr Flag kRenamed{"renamed", false};
+inline constexpr Flag kUseSkins{"use_skins", true};
+inline constexpr Text kVisualStyle{"visual_style", "Light"};
+inline constexpr Flag kNativeDarkTheme{"native_win_dark_theme", false};
+inline constexpr Flag kAutosave{"autosave", true};
+inline constexpr Number kAutosaveTimeout{"autosave_timeout", 600000, 1000, 86400000};
+// How far the navigation bar's separator pictures reach up into the track.
+inline constexpr Number kTopShift{"top_shift", 10, -50, 100};
+inline constexpr Number kDescriptionZoom{"description_zoom", 200, 25, 500};
+inline constexpr Number kExampleZoom{"example_zoom", 200, 25, 500};
+inline constexpr Text kStoryFolder{"my_plotvanne_folder", ""};
+
+inline constexpr int kPosFallbacks[] = {0, 0, 600, 800};         // top, left, height, width
+inline constexpr int kPanelsFallbacks[] = {230, 185, 165};       // list, guidance, description
+inline constexpr int kColumnsFallbacks[] = {100, 60};            // name, genre
+inline constexpr NumberList kPos{"pos", kPosFallbacks};
+inline constexpr NumberList kPanels{"panels", kPanelsFallbacks};
+inline constexpr NumberList kColumns{"columns", kColumnsFallbacks};
+
+// The readings of a stored text, for the readers below and their tests.
+int NumberFromText(const Number &setting, std::string_view text);
+bool FlagFromText(const Flag &setting, std::string_view text);
+std::string TextFromText(const Text &setting, std::string_view text);
+std::vector<int> NumbersFromText(const NumberList &setting, std::string_view text);
+std::string NumberListText(std::span<const int> numbers);
+
+} // namespace pv::settings
+
+namespace pv {
+
+// The user's value of a setting, read afresh from the settings store.
+int ReadSetting(const settings::Number &setting);
+bool ReadSetting(const settings::Flag &setting);
+std::string ReadSetting(const settings::Text &setting);
+std::vector<int> ReadSetting(const settings::NumberList &setting);
+// Whether the user's store holds any text for the setting.
+bool SettingIsStored(std::string_view name);
+
+// False when the value could not be stored.
+bool WriteSetting(const settings::Number &setting, int value);
+bool WriteSetting(const settings::Flag &setting, bool value);
+bool WriteSetting(const settings::Text &setting, std::string_view value);
+bool WriteSetting(const settings::NumberList &setting, std::span<const int> numbers);
+
+} // namespace pv
