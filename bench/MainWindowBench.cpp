@@ -3,9 +3,11 @@
 // File menu, measured in-process on the offscreen platform.
 #include "GeneratedDatabase.h"
 #include "app/mainwindow/uWPlotvane.h"
+#include "platform/AtomicFile.h"
 #include "platform/MemoryReuse.h"
 #include "platform/qt/DialogService.h"
 #include "storydb/StoryFolder.h"
+#include "storydb/uWPlotvane_File.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +52,8 @@ int main(int argc, char **argv)
     const pv::bench::Database database = pv::bench::GenerateDatabase(pv::GetPlotvaneFolder(), 1);
     pv::TfWPlotvane window;
     window.show();
+    while (!window.StoryDatabaseOpened()) // the database opens once the window is on screen
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     auto *list = window.findChild<QTreeWidget *>("lvScreenPlays");
 
     const int runs = 15;
@@ -68,10 +72,33 @@ int main(int argc, char **argv)
         },
         runs);
 
+    // The same bytes written as plainly as the disk allows, alternating with saves.
+    const std::string disk = *pv::platform::ReadFileBytes(pv::StoryDatabasePath(pv::GetPlotvaneFolder()));
+    std::vector<double> saves, plains;
+    for (int i = 0; i < runs; ++i) {
+        saves.push_back(MedianMilliseconds(
+            [&](int) {
+                window.Entry(0)->setPlainText(QStringLiteral("Edited again %1").arg(i));
+                save->trigger();
+            },
+            1));
+        plains.push_back(MedianMilliseconds(
+            [&](int) {
+                if (!pv::platform::WriteFileAtomically(root / "plain.bin", disk))
+                    std::abort();
+            },
+            1));
+    }
+    std::sort(saves.begin(), saves.end());
+    std::sort(plains.begin(), plains.end());
+    const double savedAgain = saves[saves.size() / 2], plain = plains[plains.size() / 2];
+
     std::printf("Main window on a story database of %.1f MB, %d screenplays, medians of %d runs:\n",
                 database.disk.size() / 1e6, list->topLevelItemCount(), runs);
     std::printf("  open a screenplay (parse, fill 54 editors)   %8.1f ms (aim: under 50)\n", open);
     std::printf("  File > Save after an edit (store, refill)    %8.1f ms\n", saved);
+    std::printf("  plain write+fsync+rename of the same bytes   %8.1f ms\n", plain);
+    std::printf("  File > Save / plain write                    %8.2f   (held to at most 2)\n", savedAgain / plain);
     window.close();
     std::error_code ignored;
     fs::remove_all(root, ignored);

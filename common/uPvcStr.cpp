@@ -228,10 +228,28 @@ std::string EscapeXml(std::string_view text)
 
 std::string UnescapeXml(std::string_view text)
 {
-    static constexpr std::array<Replacement, 5> steps{{
+    // One pass, left to right: as the entities are made of none of the
+    // characters they stand for, it gives what replacing them one kind after
+    // the other would.
+    static constexpr std::array<Replacement, 5> entities{{
         {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"},
     }};
-    return ReplaceInOrder(text, steps);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+        for (const Replacement &entity : entities) {
+            if (text.substr(at, entity.first.size()) == entity.first) {
+                result.append(text.substr(from, at - from));
+                result.append(entity.second);
+                from = at + entity.first.size();
+                at = from - 1;
+                break;
+            }
+        }
+    }
+    result.append(text.substr(from));
+    return result;
 }
 
 } // namespace pv

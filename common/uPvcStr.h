@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,49 @@ void ForEachLine(std::string_view text, Visit visit)
         begin = next;
     }
 }
+
+// The first place at or after `from` that holds `a` or `b`; npos when none
+// does. Eight bytes are looked at together, so where such bytes come every few
+// words (the entities of a long entry) no call is paid for each.
+inline std::size_t FindEither(std::string_view text, std::size_t from, char a, char b)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::uint64_t aa = ones * static_cast<unsigned char>(a);
+    const std::uint64_t bb = ones * static_cast<unsigned char>(b);
+    const auto holdsZero = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+    std::size_t at = from;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (holdsZero(word ^ aa) | holdsZero(word ^ bb))
+            break;
+    }
+    for (; at < text.size(); ++at)
+        if (text[at] == a || text[at] == b)
+            return at;
+    return std::string_view::npos;
+}
+
+// The places of one byte in a text, in order. Each is looked up with memchr
+// once, and only when the one before has been passed, so a long text full of
+// that byte costs no more than its length.
+class NextByte
+{
+public:
+    NextByte(std::string_view text, char byte) : m_text(text), m_byte(byte), m_next(text.find(byte)) {}
+    std::size_t From(std::size_t at)
+    {
+        if (m_next < at)
+            m_next = m_text.find(m_byte, at);
+        return m_next;
+    }
+
+private:
+    std::string_view m_text;
+    char m_byte;
+    std::size_t m_next;
+};
 
 std::vector<std::string_view> SplitLines(std::string_view text);
 // The lines would point into a text that is gone by the time they are read.

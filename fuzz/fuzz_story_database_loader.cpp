@@ -92,6 +92,12 @@ void CheckLayout(const std::string &text, bool whole)
         return;
     PV_FUZZ_CHECK(layout.disk == pv::RelayoutStoryDatabase(text),
                   "the disk form differs when the loaded form is made too");
+    // A caller's guess at the highest id changes nothing but the time it takes.
+    for (const std::int64_t guess : {std::int64_t{5}, std::int64_t{1000000000000}}) {
+        const pv::StoryDbLayout guessed = pv::LayOutStoryDatabase(pieces, true, guess);
+        PV_FUZZ_CHECK(guessed.disk == layout.disk && guessed.loaded == layout.loaded,
+                      "the guess " + std::to_string(guess) + " changed the layout");
+    }
     const std::string reread = pv::StoryTextFromFileBytes(layout.disk);
     PV_FUZZ_CHECK(layout.loaded == reread,
                   "loaded form " + Visible(layout.loaded) + "\nread back  " + Visible(reread));

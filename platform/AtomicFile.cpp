@@ -264,10 +264,16 @@ std::optional<std::string> ReadFileBytes(const fs::path &path, std::string *erro
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
+    // Straight into a buffer of the file's size: a database is megabytes, and
+    // growing the text piece by piece would copy it again and again.
+    struct stat info{};
     std::string bytes;
-    char buffer[65536];
+    std::size_t used = 0;
+    bytes.resize(::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t count = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
@@ -277,9 +283,10 @@ std::optional<std::string> ReadFileBytes(const fs::path &path, std::string *erro
         }
         if (count == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
+        used += static_cast<std::size_t>(count);
     }
     ::close(fd);
+    bytes.resize(used);
     return bytes;
 }
 

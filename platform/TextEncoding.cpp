@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace pv::platform {
 namespace {
@@ -105,13 +106,20 @@ std::string Windows1252ToUtf8(std::string_view bytes)
     return out;
 }
 
-DecodedFileText DecodeFileText(std::string_view bytes)
+FileTextEncoding ClassifyFileText(std::string_view bytes, std::size_t *strayBytes)
 {
-    // One pass finds whether the file is UTF-8, 8-bit or a mix; the common case
-    // of a valid file is then handed back without a second copy being built.
     std::size_t stray = 0;
     bool multiByteSeen = false;
     for (std::size_t i = 0; i < bytes.size();) {
+        // Most of a file is ASCII: eight bytes at a time while no high bit is set.
+        std::uint64_t eight = 0;
+        if (bytes.size() - i >= sizeof eight) {
+            std::memcpy(&eight, bytes.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                i += sizeof eight;
+                continue;
+            }
+        }
         const std::size_t length = ValidSequenceLength(bytes, i);
         if (length == 0) {
             ++stray;
@@ -121,12 +129,25 @@ DecodedFileText DecodeFileText(std::string_view bytes)
         multiByteSeen = multiByteSeen || length > 1;
         i += length;
     }
-    if (stray == 0)
-        return {std::string(bytes), FileTextEncoding::Utf8, 0};
-    if (!multiByteSeen)
-        return {Windows1252ToUtf8(bytes), FileTextEncoding::Windows1252, 0};
+    const FileTextEncoding encoding = stray == 0     ? FileTextEncoding::Utf8
+                                      : multiByteSeen ? FileTextEncoding::MixedUtf8
+                                                      : FileTextEncoding::Windows1252;
+    // An 8-bit file is all "stray": none of its bytes is counted as such.
+    if (strayBytes)
+        *strayBytes = encoding == FileTextEncoding::MixedUtf8 ? stray : 0;
+    return encoding;
+}
 
-    DecodedFileText decoded{{}, FileTextEncoding::MixedUtf8, stray};
+DecodedFileText DecodeFileText(std::string_view bytes)
+{
+    std::size_t stray = 0;
+    const FileTextEncoding encoding = ClassifyFileText(bytes, &stray);
+    if (encoding == FileTextEncoding::Utf8)
+        return {std::string(bytes), encoding, 0};
+    if (encoding == FileTextEncoding::Windows1252)
+        return {Windows1252ToUtf8(bytes), encoding, 0};
+
+    DecodedFileText decoded{{}, encoding, stray};
     decoded.text.reserve(bytes.size() + stray * 2);
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t length = ValidSequenceLength(bytes, i);

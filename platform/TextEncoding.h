@@ -29,6 +29,10 @@ struct DecodedFileText
 
 DecodedFileText DecodeFileText(std::string_view bytes);
 
+// The encoding DecodeFileText finds, and the stray bytes of a mixed file (0
+// for the others), without making the text: a valid file's text is its bytes.
+FileTextEncoding ClassifyFileText(std::string_view bytes, std::size_t *strayBytes = nullptr);
+
 // The text of DecodeFileText, for callers that need not tell the writer about stray bytes.
 std::string TextFromFileBytes(std::string_view bytes);
 

@@ -254,11 +254,11 @@ void NoteSharedIds(const fs::path &folder, StoryDatabaseOpening &opening)
 StoryDatabaseOpening OpenExisting(const fs::path &folder)
 {
     const fs::path database = StoryDatabasePath(folder);
-    const LoadedStoryDatabase loaded = LoadStoryDatabase(folder);
+    LoadedStoryDatabase loaded = LoadStoryDatabase(folder);
     if (IsSound(loaded)) {
         StoryDatabaseOpening opening;
         opening.ok = true;
-        opening.text = loaded.text;
+        opening.text = std::move(loaded.text);
         if (!loaded.warning.empty())
             opening.messages.push_back(loaded.warning);
         return opening;

@@ -141,26 +141,6 @@ QuoteEntities QuoteEntitiesOf(std::string_view trimmedLine)
 
 constexpr std::string_view kQuoteEntity = "&quot;";
 
-// The places of one byte in a text, in order. Each is looked up with memchr
-// once, and only when the one before has been passed, so a long text full of
-// that byte costs no more than its length.
-class NextByte
-{
-public:
-    NextByte(std::string_view text, char byte) : m_text(text), m_byte(byte), m_next(text.find(byte)) {}
-    std::size_t From(std::size_t at)
-    {
-        if (m_next < at)
-            m_next = m_text.find(m_byte, at);
-        return m_next;
-    }
-
-private:
-    std::string_view m_text;
-    char m_byte;
-    std::size_t m_next;
-};
-
 // The bytes [begin, end) of a piece of the text: appended to the disk form with
 // "&quot;" as a plain double quote (except where kept) and every other "&" as
 // \u2600, and to the loaded form as they read back from that disk form.
@@ -171,35 +151,27 @@ public:
         : m_layout(layout), m_withLoadedForm(withLoadedForm)
     {}
 
-    void StartPiece(std::string_view piece)
-    {
-        m_piece = piece;
-        m_ampersands.emplace(piece, '&');
-        m_backslashes.emplace(piece, '\\');
-    }
+    void StartPiece(std::string_view piece) { m_piece = piece; }
 
     void Append(std::size_t begin, std::size_t end, QuoteEntities quotes)
     {
+        // Only the loaded form reads a backslash: \u2600 in the text reads back as "&".
+        const std::string_view line = m_piece.substr(0, end);
+        const char backslash = m_withLoadedForm ? '\\' : '&';
         std::size_t diskFrom = begin;
         std::size_t loadedFrom = begin;
-        std::size_t at = begin;
-        for (;;) {
-            const std::size_t ampersand = m_ampersands->From(at);
-            // Only the loaded form reads a backslash: \u2600 in the text reads back as "&".
-            const std::size_t backslash = m_withLoadedForm ? m_backslashes->From(at) : std::string_view::npos;
-            const std::size_t next = std::min(ampersand, backslash);
-            if (next >= end)
-                break;
-            if (next == ampersand) {
-                const bool quote = quotes == QuoteEntities::AsQuotes && Holds(next, end, kQuoteEntity);
+        for (std::size_t next = FindEither(line, begin, '&', backslash); next != std::string_view::npos;
+             next = FindEither(line, next, '&', backslash)) {
+            if (line[next] == '&') {
+                const bool quote = quotes == QuoteEntities::AsQuotes && Holds(line, next, kQuoteEntity);
                 AppendDisk(diskFrom, next, quote ? std::string_view("\"") : kStoredAmpersand);
                 AppendLoaded(loadedFrom, next, quote ? "\"" : "&");
-                at = diskFrom = loadedFrom = next + (quote ? kQuoteEntity.size() : 1);
-            } else if (Holds(next, end, kStoredAmpersand)) {
+                next = diskFrom = loadedFrom = next + (quote ? kQuoteEntity.size() : 1);
+            } else if (Holds(line, next, kStoredAmpersand)) {
                 AppendLoaded(loadedFrom, next, "&");
-                at = loadedFrom = next + kStoredAmpersand.size();
+                next = loadedFrom = next + kStoredAmpersand.size();
             } else {
-                at = next + 1;
+                ++next;
             }
         }
         m_layout.disk.append(m_piece.substr(diskFrom, end - diskFrom));
@@ -208,9 +180,9 @@ public:
     }
 
 private:
-    bool Holds(std::size_t at, std::size_t end, std::string_view part) const
+    static bool Holds(std::string_view line, std::size_t at, std::string_view part)
     {
-        return at + part.size() <= end && m_piece.substr(at, part.size()) == part;
+        return line.substr(at, part.size()) == part;
     }
     void AppendDisk(std::size_t from, std::size_t to, std::string_view replacement)
     {
@@ -228,8 +200,6 @@ private:
     StoryDbLayout &m_layout;
     bool m_withLoadedForm;
     std::string_view m_piece;
-    std::optional<NextByte> m_ampersands;
-    std::optional<NextByte> m_backslashes;
 };
 
 // A byte-order mark belongs in front of a file, never in its text: the reader
@@ -333,7 +303,8 @@ std::string NewStoryDatabase()
     return text;
 }
 
-StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm)
+StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm,
+                                  std::optional<std::int64_t> highestIdHint)
 {
     constexpr std::string_view idLineStart = "<nextObjectID>";
     constexpr std::string_view idLineEnd = "</nextObjectID>";
@@ -343,8 +314,10 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
     bool insideObject = false;
     bool firstLine = true;
     std::int64_t highestId = kLowestFreeObjectId - 1;
-    // Where the next free id goes, in the disk and the loaded form; it is known
-    // only once every object has been seen.
+    // The next free id is known for sure only once every object has been seen;
+    // the one written as the lines go is checked then, and mended when wrong.
+    const std::string hintedId =
+        highestIdHint ? std::to_string(NextAfter(std::max(*highestIdHint, highestId))) : std::string();
     std::vector<std::pair<std::size_t, std::size_t>> idPlaces;
 
     std::size_t size = 0;
@@ -401,6 +374,9 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
             if (withLoadedForm)
                 layout.loaded += idLineStart;
             idPlaces.emplace_back(layout.disk.size(), layout.loaded.size());
+            layout.disk += hintedId;
+            if (withLoadedForm)
+                layout.loaded += hintedId;
             layout.disk += idLineEnd;
             if (withLoadedForm)
                 layout.loaded += idLineEnd;
@@ -415,10 +391,12 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
         ForEachLine(piece, layOutLine);
     }
     const std::string nextId = std::to_string(NextAfter(highestId));
-    for (auto place = idPlaces.rbegin(); place != idPlaces.rend(); ++place) {
-        layout.disk.insert(place->first, nextId);
-        if (withLoadedForm)
-            layout.loaded.insert(place->second, nextId);
+    if (nextId != hintedId) {
+        for (auto place = idPlaces.rbegin(); place != idPlaces.rend(); ++place) {
+            layout.disk.replace(place->first, hintedId.size(), nextId);
+            if (withLoadedForm)
+                layout.loaded.replace(place->second, hintedId.size(), nextId);
+        }
     }
     layout.disk = TrimmedInPlace(std::move(layout.disk));
     if (withLoadedForm)

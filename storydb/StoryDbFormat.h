@@ -41,7 +41,11 @@ struct StoryDbLayout
     std::string disk;
     std::string loaded;
 };
-StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm);
+// `highestId`, when the caller knows it, is the highest screenplay or idea id
+// of the pieces: the next-id line is then written as it goes, rather than
+// fitted into the finished text. A wrong one costs time, never correctness.
+StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm,
+                                  std::optional<std::int64_t> highestId = std::nullopt);
 
 // Turns the disk form's \u2600 back into "&".
 std::string RestoreStoredAmpersands(std::string_view text);

@@ -329,6 +329,11 @@ std::string GetAttributeValue(std::string_view objectText, std::string_view name
     return AttributeValues(objectText).Value(name);
 }
 
+bool IsWellFormedObject(std::string_view objectText, std::string *problem)
+{
+    return CheckObject(objectText, problem);
+}
+
 bool ParseScreenplayObject(std::string_view objectText, std::string_view id,
                            TPlotvane_Data &record, std::string *problem)
 {

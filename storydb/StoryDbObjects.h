@@ -80,6 +80,10 @@ private:
 
 std::string GetAttributeValue(std::string_view objectText, std::string_view name);
 
+// Whether an object text is well formed, as a record is only read from one
+// that is; when not, `problem` (when given) says why.
+bool IsWellFormedObject(std::string_view objectText, std::string *problem = nullptr);
+
 // Fill a record from an object text. When the object is not well formed the
 // record's bFailed is set, `problem` (when given) says why, nothing else of the
 // record changes and the result is false. sFileName, sFeedback, bDirty and

@@ -59,22 +59,46 @@ void RotateBackups(const fs::path &folder)
         platform::WriteFileAtomically(newest, *bytes);
 }
 
-// The loaded form of a database file's text: CR LF after every line, \u2600 as "&".
+// The loaded form of a database file's text: CR LF after every line, \u2600 as
+// "&". A file this program wrote breaks its lines with CR LF already, so the
+// text is copied in long runs between the few places that change.
 std::string LoadedForm(std::string_view diskText)
 {
     std::string text;
     text.reserve(diskText.size() + 2);
-    ForEachLine(diskText, [&](const TextLine &line) {
-        std::size_t from = 0;
-        for (std::size_t at = line.text.find(kStoredAmpersand); at != std::string_view::npos;
-             at = line.text.find(kStoredAmpersand, from)) {
-            text.append(line.text.substr(from, at - from));
-            text.push_back('&');
-            from = at + kStoredAmpersand.size();
+    NextByte backslashes(diskText, '\\');
+    NextByte returns(diskText, '\r');
+    NextByte feeds(diskText, '\n');
+    std::size_t from = 0;
+    for (std::size_t at = 0;;) {
+        const std::size_t backslash = backslashes.From(at);
+        const std::size_t cr = returns.From(at);
+        const std::size_t lf = feeds.From(at);
+        const std::size_t next = std::min({backslash, cr, lf});
+        if (next == std::string_view::npos)
+            break;
+        const auto copyUpTo = [&](std::size_t to, std::string_view replacement, std::size_t resume) {
+            text.append(diskText.substr(from, to - from));
+            text.append(replacement);
+            from = at = resume;
+        };
+        if (next == backslash) {
+            if (diskText.substr(next, kStoredAmpersand.size()) == kStoredAmpersand)
+                copyUpTo(next, "&", next + kStoredAmpersand.size());
+            else
+                at = next + 1;
+        } else if (next == cr) {
+            if (next + 1 < diskText.size() && diskText[next + 1] == '\n')
+                at = next + 2;
+            else
+                copyUpTo(next, "\r\n", next + 1); // a CR alone
+        } else {
+            copyUpTo(next, "\r\n", next + 1); // an LF alone
         }
-        text.append(line.text.substr(from));
+    }
+    text.append(diskText.substr(from));
+    if (!text.empty() && !text.ends_with("\r\n"))
         text.append("\r\n");
-    });
     return text;
 }
 
@@ -112,14 +136,14 @@ std::optional<std::string> DamageOf(std::span<const std::string_view> pieces)
 }
 
 StoryDbResult SavePieces(const fs::path &folder, std::span<const std::string_view> pieces,
-                         BackupPolicy backups)
+                         BackupPolicy backups, std::optional<std::int64_t> highestId = std::nullopt)
 {
     const fs::path database = StoryDatabasePath(folder);
     if (const auto damage = DamageOf(pieces))
         return Failed("The story database was not saved to \"" + database.string()
                       + "\" because the text to save is damaged: " + *damage + ".");
 
-    StoryDbLayout layout = LayOutStoryDatabase(pieces, true);
+    StoryDbLayout layout = LayOutStoryDatabase(pieces, true, highestId);
     platform::PendingFile pending(database, layout.disk);
     if (!pending.Prepared())
         return Failed(pending.Prepared().error);
@@ -175,12 +199,24 @@ std::string NewObjectId(std::string_view text, const std::string &wanted)
     return next;
 }
 
-template<class Record>
-StoryDbResult StoreObject(const fs::path &folder, std::string_view text, std::string_view kind,
-                          const Record &record, std::string (*build)(const Record &),
-                          BackupPolicy backups)
+// The highest screenplay or idea id of the indexed text, leaving out one object
+// and counting one more id.
+std::int64_t HighestIdAfterSplice(const StoryDbIndex &index, const ObjectSpan *leftOut, std::string_view added)
 {
-    const StoryDbIndex index = IndexStoryDatabase(text);
+    std::int64_t highest = kLowestFreeObjectId - 1;
+    for (const ObjectSpan &span : index.objects)
+        if (&span != leftOut && (span.kind == kScreenplayKind || span.kind == kIdeaKind))
+            highest = std::max(highest, ParseInt64(span.id).value_or(kLowestFreeObjectId - 1));
+    if (!added.empty())
+        highest = std::max(highest, ParseInt64(added).value_or(kLowestFreeObjectId - 1));
+    return highest;
+}
+
+template<class Record>
+StoryDbResult StoreObject(const fs::path &folder, std::string_view text, const StoryDbIndex &index,
+                          std::string_view kind, const Record &record,
+                          std::string (*build)(const Record &), BackupPolicy backups)
+{
     const ObjectSpan *existing = record.sID.empty() ? nullptr : FindObject(index, kind, record.sID);
     if (existing && !existing->closed)
         return Failed("Its entry in the story database has no end, so it cannot be replaced safely.");
@@ -189,22 +225,22 @@ StoryDbResult StoreObject(const fs::path &folder, std::string_view text, std::st
     if (!existing)
         stored.sID = NewObjectId(text, record.sID);
     const std::string object = build(stored);
-    StoryDbResult result = SavePieces(folder, SplicedPieces(text, index, existing, object), backups);
+    StoryDbResult result = SavePieces(folder, SplicedPieces(text, index, existing, object), backups,
+                                      HighestIdAfterSplice(index, existing, stored.sID));
     result.id = stored.sID;
     return result;
 }
 
-StoryDbResult RemoveObject(const fs::path &folder, std::string_view text, std::string_view kind,
-                           const std::string &id, BackupPolicy backups)
+StoryDbResult RemoveObject(const fs::path &folder, std::string_view text, const StoryDbIndex &index,
+                           std::string_view kind, const std::string &id, BackupPolicy backups)
 {
-    const StoryDbIndex index = IndexStoryDatabase(text);
     const ObjectSpan *existing = id.empty() ? nullptr : FindObject(index, kind, id);
     if (!existing)
         return Failed("There is no entry with the id " + id + " in the story database.");
     if (!existing->closed)
         return Failed("Its entry in the story database has no end, so it cannot be removed safely.");
     const std::string_view pieces[] = {text.substr(0, existing->begin), text.substr(existing->end)};
-    StoryDbResult result = SavePieces(folder, pieces, backups);
+    StoryDbResult result = SavePieces(folder, pieces, backups, HighestIdAfterSplice(index, existing, {}));
     result.id = id;
     return result;
 }
@@ -227,10 +263,11 @@ std::string StoryTextFromFileBytes(std::string_view bytes, std::size_t *strayByt
 {
     if (StartsWith(bytes, kUtf8ByteOrderMark))
         bytes.remove_prefix(kUtf8ByteOrderMark.size());
-    const platform::DecodedFileText decoded = platform::DecodeFileText(bytes);
-    if (strayBytes)
-        *strayBytes = decoded.strayBytes;
-    return LoadedForm(decoded.text);
+    // A file that is UTF-8, as every file this program writes, is read as it
+    // stands, without a second copy.
+    if (platform::ClassifyFileText(bytes, strayBytes) == platform::FileTextEncoding::Utf8)
+        return LoadedForm(bytes);
+    return LoadedForm(platform::DecodeFileText(bytes).text);
 }
 
 std::string StrayBytesWarning(const fs::path &file, std::size_t strayBytes)
@@ -270,25 +307,37 @@ StoryDbResult SaveStoryDatabase(const fs::path &folder, std::string_view text, B
 StoryDbResult StoreScreenplay(const fs::path &folder, std::string_view text,
                               const TPlotvane_Data &record, BackupPolicy backups)
 {
-    return StoreObject(folder, text, kScreenplayKind, record, &BuildScreenplayObject, backups);
+    return StoreScreenplay(folder, text, IndexStoryDatabase(text), record, backups);
+}
+
+StoryDbResult StoreScreenplay(const fs::path &folder, std::string_view text, const StoryDbIndex &index,
+                              const TPlotvane_Data &record, BackupPolicy backups)
+{
+    return StoreObject(folder, text, index, kScreenplayKind, record, &BuildScreenplayObject, backups);
 }
 
 StoryDbResult StoreIdea(const fs::path &folder, std::string_view text, const TPlotvane_Idea &idea,
                         BackupPolicy backups)
 {
-    return StoreObject(folder, text, kIdeaKind, idea, &BuildIdeaObject, backups);
+    return StoreObject(folder, text, IndexStoryDatabase(text), kIdeaKind, idea, &BuildIdeaObject, backups);
 }
 
 StoryDbResult RemoveScreenplay(const fs::path &folder, std::string_view text,
                                const TPlotvane_Data &record, BackupPolicy backups)
 {
-    return RemoveObject(folder, text, kScreenplayKind, record.sID, backups);
+    return RemoveScreenplay(folder, text, IndexStoryDatabase(text), record, backups);
+}
+
+StoryDbResult RemoveScreenplay(const fs::path &folder, std::string_view text, const StoryDbIndex &index,
+                               const TPlotvane_Data &record, BackupPolicy backups)
+{
+    return RemoveObject(folder, text, index, kScreenplayKind, record.sID, backups);
 }
 
 StoryDbResult RemoveIdea(const fs::path &folder, std::string_view text, const TPlotvane_Idea &idea,
                          BackupPolicy backups)
 {
-    return RemoveObject(folder, text, kIdeaKind, idea.sID, backups);
+    return RemoveObject(folder, text, IndexStoryDatabase(text), kIdeaKind, idea.sID, backups);
 }
 
 std::string FindScreenplayByName(std::string_view text, std::string_view name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_Type.h"
 
 #include <filesystem>
@@ -73,6 +74,12 @@ StoryDbResult StoreScreenplay(const std::filesystem::path &folder, std::string_v
 StoryDbResult StoreIdea(const std::filesystem::path &folder, std::string_view text,
                         const TPlotvane_Idea &idea, BackupPolicy backups = BackupPolicy::Rotate);
 
+// The same for a text whose index the caller keeps, IndexStoryDatabase(text):
+// a large database is then not read through once more.
+StoryDbResult StoreScreenplay(const std::filesystem::path &folder, std::string_view text,
+                              const StoryDbIndex &index, const TPlotvane_Data &record,
+                              BackupPolicy backups = BackupPolicy::Rotate);
+
 // Fails, saving nothing, when there is no such object. Removing several in a
 // row, only the first should rotate the backups, so that the database as it
 // was before them all stays in ".bak".
@@ -81,6 +88,9 @@ StoryDbResult RemoveScreenplay(const std::filesystem::path &folder, std::string_
                                BackupPolicy backups = BackupPolicy::Rotate);
 StoryDbResult RemoveIdea(const std::filesystem::path &folder, std::string_view text,
                          const TPlotvane_Idea &idea, BackupPolicy backups = BackupPolicy::Rotate);
+StoryDbResult RemoveScreenplay(const std::filesystem::path &folder, std::string_view text,
+                               const StoryDbIndex &index, const TPlotvane_Data &record,
+                               BackupPolicy backups = BackupPolicy::Rotate);
 
 // The id of the first screenplay whose name equals `name` without regard to
 // letter case (accented letters included); empty when there is none.

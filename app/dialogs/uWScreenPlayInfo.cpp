@@ -52,7 +52,7 @@ constexpr char kNameTakenMessage[] =
 // QDateEdit always holds a date. The lowest date Qt allows stands for "no
 // date" and shows as a blank; no screenplay is started on 1 January 100.
 const QDate kNoDate(100, 1, 1);
-const QString kNoDateText = QStringLiteral(" ");
+constexpr char kNoDateText[] = " ";
 
 // The start date field: a date edit with a calendar that may also be empty.
 // Delete or Backspace over the whole selected text empties it; stepping or
@@ -64,7 +64,7 @@ public:
     {
         setCalendarPopup(true);
         setMinimumDate(kNoDate);
-        setSpecialValueText(kNoDateText);
+        setSpecialValueText(QLatin1String(kNoDateText));
         setDisplayFormat(QString::fromStdString(ShortDateFormat()));
         auto *calendar = new QCalendarWidget(this);
         setCalendarWidget(calendar);

@@ -55,7 +55,22 @@ StoryDatabaseOpening ScreenplayDocument::Load(const std::filesystem::path &folde
     StoryDatabaseOpening opened = OpenStoryDatabase(folder);
     m_databaseText = opened ? std::move(opened.text) : std::string();
     opened.text.clear();
+    m_index = IndexStoryDatabase(m_databaseText);
+    ++m_loads;
+    m_changes.clear();
     return opened;
+}
+
+ScreenplayDocument::ObjectMark ScreenplayDocument::MarkOf(const std::string &id) const
+{
+    const auto changed = m_changes.find(id);
+    return {m_loads, changed == m_changes.end() ? 0 : changed->second};
+}
+
+void ScreenplayDocument::TextChanged(const std::string &id)
+{
+    m_index = IndexStoryDatabase(m_databaseText);
+    ++m_changes[id];
 }
 
 TPlotvane_Data ScreenplayDocument::OpenScreenplay(const std::string &id, std::string *problem)
@@ -121,12 +136,13 @@ StoryDbResult ScreenplayDocument::Store(const TPlotvane_Data &screen)
     if (record.sID.empty())
         record.sID = NewScreenplayId();
     m_storing = true;
-    StoryDbResult stored = StoreScreenplay(m_folder, m_databaseText, record);
+    StoryDbResult stored = StoreScreenplay(m_folder, m_databaseText, m_index, record);
     m_storing = false;
     if (!stored)
         return stored;
     m_databaseText = std::move(stored.savedText);
     stored.savedText.clear();
+    TextChanged(stored.id);
     m_saved = record;
     m_saved.sID = stored.id;
     m_saved.bDirty = false;
@@ -140,7 +156,7 @@ ScreenplayDocument::Removal ScreenplayDocument::Remove(const std::vector<std::st
     for (const std::string &id : ids) {
         TPlotvane_Data removed;
         removed.sID = id;
-        StoryDbResult result = RemoveScreenplay(m_folder, m_databaseText, removed,
+        StoryDbResult result = RemoveScreenplay(m_folder, m_databaseText, m_index, removed,
                                                 rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
         if (!result) {
             removal.errors.push_back(std::move(result.error));
@@ -148,6 +164,7 @@ ScreenplayDocument::Removal ScreenplayDocument::Remove(const std::vector<std::st
         }
         rotated = true;
         m_databaseText = std::move(result.savedText);
+        TextChanged(id);
         m_highestRemovedId = std::max(m_highestRemovedId, ParseInt64(id).value_or(0));
         if (m_open && id == m_saved.sID)
             removal.openRemoved = true;

@@ -2,6 +2,7 @@
 
 #include "app/document/EntryTable.h"
 #include "storydb/StoryConversion.h"
+#include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_File.h"
 #include "storydb/uWPlotvane_Type.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The story database as the main window works on it, and the one screenplay
@@ -75,7 +77,20 @@ public:
     // failure the document holds no database and every store fails.
     StoryDatabaseOpening Load(const std::filesystem::path &folder);
     const std::string &DatabaseText() const { return m_databaseText; }
+    // Where each object of the text stands, kept with the text.
+    const StoryDbIndex &Index() const { return m_index; }
     const std::filesystem::path &Folder() const { return m_folder; }
+
+    // What an object's text may have become since it was last seen: the
+    // database is read afresh at each load, and an object changes only by a
+    // store or removal of its id. Two equal marks name one object text.
+    struct ObjectMark
+    {
+        std::uint64_t load = 0;
+        std::uint64_t change = 0;
+        bool operator==(const ObjectMark &) const = default;
+    };
+    ObjectMark MarkOf(const std::string &id) const;
 
     // --- The open screenplay ---------------------------------------------------
 
@@ -131,8 +146,13 @@ public:
     AutosaveSchedule &Autosave() { return m_autosave; }
 
 private:
+    void TextChanged(const std::string &id);
+
     std::filesystem::path m_folder;
     std::string m_databaseText;
+    StoryDbIndex m_index;
+    std::uint64_t m_loads = 0;
+    std::unordered_map<std::string, std::uint64_t> m_changes; // by id, since the last load
     TPlotvane_Data m_saved;
     ScreenplayInformation m_information;
     bool m_open = false;

@@ -1,5 +1,6 @@
 #include "app/mainwindow/ScreenplayList.h"
 
+#include "app/document/ScreenplayDocument.h"
 #include "common/uPvcStr.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
@@ -51,7 +52,8 @@ std::string SearchText(const TPlotvane_Data &record)
 
 std::size_t ScreenplayList::ObjectKeyHash::operator()(const ObjectKey &key) const
 {
-    return key.hash ^ (std::hash<std::string>{}(key.id) << 1) ^ (key.size << 2);
+    return std::hash<std::string>{}(key.id) ^ (key.load << 1) ^ (key.change << 7)
+           ^ (static_cast<std::size_t>(key.occurrence) << 13);
 }
 
 ScreenplayList::ScreenplayList(QWidget *parent) : QTreeWidget(parent)
@@ -91,35 +93,50 @@ void ScreenplayList::BuildMenu()
     });
 }
 
-const ScreenplayList::Listed &ScreenplayList::ListedOf(std::string_view databaseText, const ObjectSpan &span,
-                                                       ListedObjects &listed)
+// What the list shows of an object, read once: a save changes one object, and
+// the others are known by their bytes at the next refill. Only the name and the
+// genre are read at first; the texts a search looks through wait for a search.
+ScreenplayList::Listed &ScreenplayList::ListedOf(std::string_view databaseText, const ObjectSpan &span,
+                                                 ObjectKey key, ListedObjects &listed)
 {
-    const std::string_view bytes = databaseText.substr(span.begin, span.end - span.begin);
-    ObjectKey key{span.id, bytes.size(), std::hash<std::string_view>{}(bytes)};
     if (const auto known = m_listed.find(key); known != m_listed.end())
         return listed.emplace(std::move(key), known->second).first->second;
     Listed screenplay;
-    TPlotvane_Data record;
-    screenplay.readable = ParseScreenplayObject(ObjectText(databaseText, span), span.id, record);
-    screenplay.name = QString::fromStdString(record.sName);
-    screenplay.genre = QString::fromStdString(record.sGenre);
-    screenplay.searchText = LocaleUpperText(SearchText(record));
+    const std::string object = ObjectText(databaseText, span);
+    screenplay.readable = IsWellFormedObject(object);
+    if (screenplay.readable) {
+        const AttributeValues values(object);
+        screenplay.name = QString::fromStdString(values.Value("projname"));
+        screenplay.genre = QString::fromStdString(values.Value("projgenre"));
+    }
     return listed.emplace(std::move(key), std::move(screenplay)).first->second;
 }
 
-void ScreenplayList::Fill(std::string_view databaseText, const QString &find, const std::string &selectId)
+void ScreenplayList::Fill(const ScreenplayDocument &document, const QString &find, const std::string &selectId)
 {
+    const std::string_view databaseText = document.DatabaseText();
     const std::string wanted = LocaleUpperText(find.toStdString());
     setUpdatesEnabled(false);
     setSortingEnabled(false);
     clear();
     ListedObjects listed;
-    for (const ObjectSpan &span : IndexStoryDatabase(databaseText).objects) {
+    std::unordered_map<std::string_view, int> seen;
+    for (const ObjectSpan &span : document.Index().objects) {
         if (span.kind != kScreenplayKind)
             continue;
-        const Listed &screenplay = ListedOf(databaseText, span, listed);
-        if (!screenplay.readable || (!wanted.empty() && !Contains(screenplay.searchText, wanted)))
+        const ScreenplayDocument::ObjectMark mark = document.MarkOf(span.id);
+        Listed &screenplay = ListedOf(databaseText, span, {span.id, mark.load, mark.change, seen[span.id]++}, listed);
+        if (!screenplay.readable)
             continue;
+        if (!wanted.empty()) {
+            if (!screenplay.searchText) {
+                TPlotvane_Data record;
+                ParseScreenplayObject(ObjectText(databaseText, span), span.id, record);
+                screenplay.searchText = LocaleUpperText(SearchText(record));
+            }
+            if (!Contains(*screenplay.searchText, wanted))
+                continue;
+        }
         auto *item = new ScreenplayItem(this);
         item->setText(0, screenplay.name);
         item->setText(1, screenplay.genre);

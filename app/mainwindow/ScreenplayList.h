@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ class QMenu;
 namespace pv {
 
 struct ObjectSpan;
+class ScreenplayDocument;
 
 class ScreenplayList final : public QTreeWidget
 {
@@ -25,10 +27,10 @@ class ScreenplayList final : public QTreeWidget
 public:
     explicit ScreenplayList(QWidget *parent);
 
-    // The screenplays of the database text whose texts hold `find` (every one
-    // for an empty `find`), the one with id `selectId` selected. A refill after
-    // a save reads only the objects that changed.
-    void Fill(std::string_view databaseText, const QString &find, const std::string &selectId);
+    // The screenplays of the document's database whose texts hold `find`
+    // (every one for an empty `find`), the one with id `selectId` selected. A
+    // refill after a save reads only the objects that changed.
+    void Fill(const ScreenplayDocument &document, const QString &find, const std::string &selectId);
 
     // The ids of the selected rows, top to bottom.
     std::vector<std::string> SelectedIds() const;
@@ -59,14 +61,16 @@ private:
         bool readable = false;
         QString name;
         QString genre;
-        std::string searchText; // upper case
+        std::optional<std::string> searchText; // upper case; read at the first search
     };
-    // An object's bytes are known again by its id, their length and their hash.
+    // An object is known again by its id, the document's mark of its text,
+    // and, for a file holding one id twice, how many came before it.
     struct ObjectKey
     {
         std::string id;
-        std::size_t size = 0;
-        std::size_t hash = 0;
+        std::uint64_t load = 0;
+        std::uint64_t change = 0;
+        int occurrence = 0;
         bool operator==(const ObjectKey &) const = default;
     };
     struct ObjectKeyHash
@@ -75,7 +79,7 @@ private:
     };
     using ListedObjects = std::unordered_map<ObjectKey, Listed, ObjectKeyHash>;
 
-    const Listed &ListedOf(std::string_view databaseText, const ObjectSpan &span, ListedObjects &listed);
+    Listed &ListedOf(std::string_view databaseText, const ObjectSpan &span, ObjectKey key, ListedObjects &listed);
     void BuildMenu();
 
     ListedObjects m_listed;

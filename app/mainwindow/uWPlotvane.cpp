@@ -44,6 +44,7 @@ namespace fs = std::filesystem;
 constexpr char kProgramVersion[] = "1.0.1";
 constexpr char kFirstRunDone[] = "4";
 constexpr int kAutoSaveTickMs = 1000;
+constexpr int kLatestDatabaseOpeningMs = 250;
 
 // The samples the program once shipped; a first run removes them.
 constexpr const char *kRetiredSamples[] = {
@@ -98,7 +99,6 @@ void TfWPlotvane::FormCreate()
             scroll->verticalScrollBar()->setValue(0);
     RunFirstRunSteps();
     RenameLegacyXmlFiles();
-    PopulateScreenPlays({}, {});
     m_document.Close();
     for (QTextEdit *entry : m_entries)
         entry->clear();
@@ -260,6 +260,30 @@ void TfWPlotvane::FormShow()
     DoControllerResize(true);
     if (!m_lvScreenPlays->HasSelection())
         ClearGuidancePanes();
+    // A window that is never painted (started minimised) opens its database all the same.
+    QTimer::singleShot(kLatestDatabaseOpeningMs, this, &TfWPlotvane::OpenStoryDatabaseSoon);
+}
+
+// The window is on screen before the database is read: the writer sees it at
+// once, and what the opening has to tell comes over the window, not before it.
+void TfWPlotvane::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    OpenStoryDatabaseSoon();
+}
+
+void TfWPlotvane::OpenStoryDatabaseSoon()
+{
+    if (m_databaseOpening)
+        return;
+    m_databaseOpening = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            PopulateScreenPlays({}, {});
+            m_databaseOpened = true;
+        },
+        Qt::QueuedConnection);
 }
 
 void TfWPlotvane::ClearGuidancePanes()

@@ -87,6 +87,8 @@ public:
     const std::string &StoryDatabaseText() const { return m_document.DatabaseText(); }
     const TPlotvane_Data &SavedScreenplay() const { return m_document.Saved(); }
     const std::vector<StatusBox *> &StatusBoxes() const;
+    // The story database is opened and listed; it is, soon after the first show.
+    bool StoryDatabaseOpened() const { return m_databaseOpened; }
 
 signals:
     // The window is shown for the first time and carries its caption; from now
@@ -99,6 +101,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     // The entries' focus: entering or leaving one recolours the status boxes,
     // entering one moves the navigation bar to it.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -115,6 +118,7 @@ private:
 
     void FormCreate();
     void FormShow();
+    void OpenStoryDatabaseSoon();
     void ApplyUserStyle();
     void ReadAutosaveSettings();
     void RunFirstRunSteps();
@@ -169,6 +173,8 @@ private:
     bool m_switchingEntry = false; // ShowEntryGuidance is moving the focus
     bool m_layoutReady = false;
     bool m_windowShown = false;
+    bool m_databaseOpening = false;
+    bool m_databaseOpened = false;
 };
 
 } // namespace pv

@@ -17,7 +17,7 @@ void TfWPlotvane::PopulateScreenPlays(const QString &find, const QString &select
         ShowOwnedInfoMessage(this, QString::fromStdString(message));
     if (!opened)
         ShowOwnedInfoMessage(this, QString::fromStdString(opened.error));
-    m_lvScreenPlays->Fill(m_document.DatabaseText(), find, selectId.toStdString());
+    m_lvScreenPlays->Fill(m_document, find, selectId.toStdString());
 }
 
 } // namespace pv

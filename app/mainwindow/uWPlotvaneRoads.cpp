@@ -50,7 +50,7 @@ void TfWPlotvane::ConnectCollaborators()
     connect(m_sbtnRemoveScreenplay, &QPushButton::clicked, this, &TfWPlotvane::sbtnRemoveScreenplayClick);
     connect(m_edtSearch, &QLineEdit::returnPressed, this, [this] {
         CheckSaveChanges();
-        m_lvScreenPlays->Fill(m_document.DatabaseText(), m_edtSearch->text(), {});
+        m_lvScreenPlays->Fill(m_document, m_edtSearch->text(), {});
     });
 
     connect(m_panTrack, &NavigationBar::entryPicked, this, &TfWPlotvane::MoveToEntry);
@@ -127,7 +127,7 @@ bool TfWPlotvane::SaveChanges(bool reportFailure)
 
 void TfWPlotvane::RefillList(const std::string &selectId)
 {
-    m_lvScreenPlays->Fill(m_document.DatabaseText(), {}, selectId);
+    m_lvScreenPlays->Fill(m_document, {}, selectId);
 }
 
 bool TfWPlotvane::AnyScreenplayToSave() const

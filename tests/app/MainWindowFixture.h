@@ -50,6 +50,7 @@ protected:
         m_window->show();
         m_window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StoryDatabaseOpened(); }));
     }
 
     void TearDown() override

@@ -14,6 +14,7 @@
 #include "storydb/uWPlotvane_File.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QImage>
@@ -57,6 +58,8 @@ protected:
     {
         auto window = std::make_unique<TfWPlotvane>();
         window->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->StoryDatabaseOpened(); }))
+            << "the database opens once the window is on screen";
         return window;
     }
 

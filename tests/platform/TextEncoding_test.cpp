@@ -32,6 +32,8 @@ TEST(TextEncodingTest, FilesAreReadAsUtf8AndOnlyStrayBytesAsWindows1252)
          "\xC3\xA9\xC3\x80\xC2\xAF\xC3\xAD\xC2\xA0\xE2\x82\xAC", FileTextEncoding::MixedUtf8, 5},
         {"unassigned Windows-1252 bytes keep their Latin-1 code points", "\x81\x8D",
          "\xC2\x81\xC2\x8D", FileTextEncoding::Windows1252, 0},
+        {"a stray byte after a long run of ASCII", std::string(37, 'a') + "caf\xC3\xA9\xE9",
+         std::string(37, 'a') + "caf\xC3\xA9\xC3\xA9", FileTextEncoding::MixedUtf8, 1},
     };
     for (const Case &c : cases) {
         const DecodedFileText decoded = DecodeFileText(c.bytes);
@@ -40,6 +42,9 @@ TEST(TextEncodingTest, FilesAreReadAsUtf8AndOnlyStrayBytesAsWindows1252)
         EXPECT_EQ(decoded.strayBytes, c.strayBytes) << c.what;
         EXPECT_TRUE(IsValidUtf8(decoded.text)) << c.what;
         EXPECT_EQ(TextFromFileBytes(c.bytes), c.text) << c.what;
+        std::size_t stray = 99;
+        EXPECT_EQ(ClassifyFileText(c.bytes, &stray), c.encoding) << c.what;
+        EXPECT_EQ(stray, c.strayBytes) << c.what;
     }
 }
 
