@@ -78,7 +78,8 @@ TPlotvane_Data ScreenplayDocument::OpenScreenplay(const std::string &id, std::st
     // A screenplay that does not read keeps no id, so that a later store adds
     // the screen as a new screenplay and never writes over the unreadable one.
     TPlotvane_Data record;
-    ParseScreenplayObject(GetScreenplayObject(m_databaseText, id), id, record, problem);
+    const ObjectSpan *span = FindObject(m_index, kScreenplayKind, id);
+    ParseScreenplayObject(span ? ObjectText(m_databaseText, *span) : std::string(), id, record, problem);
     m_saved = record;
     m_information = InformationOf(record);
     m_open = true;
