@@ -1,23 +1,22 @@
 #include "app/dialogs/uWScreenPlayInfo.h"
 
+#include "app/dialogs/DialogFields.h"
+
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDate.h"
 #include "common/uPvcStr.h"
 #include "platform/qt/DialogService.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,139 +48,18 @@ const char *const kSourceItems[] = {
 constexpr char kNameTakenMessage[] =
     "The selected Screen Play name already exists. Please create a different name.";
 
-// QDateEdit always holds a date. The lowest date Qt allows stands for "no
-// date" and shows as a blank; no screenplay is started on 1 January 100.
-const QDate kNoDate(100, 1, 1);
-constexpr char kNoDateText[] = " ";
-
-// The start date field: a date edit with a calendar that may also be empty.
-// Delete or Backspace over the whole selected text empties it; stepping or
-// opening the calendar from empty starts at today rather than at year 100.
-class OptionalDateEdit final : public QDateEdit
-{
-public:
-    explicit OptionalDateEdit(QWidget *parent) : QDateEdit(parent)
-    {
-        setCalendarPopup(true);
-        setMinimumDate(kNoDate);
-        setSpecialValueText(QLatin1String(kNoDateText));
-        setDisplayFormat(QString::fromStdString(ShortDateFormat()));
-        auto *calendar = new QCalendarWidget(this);
-        setCalendarWidget(calendar);
-        calendar->installEventFilter(this);
-        SetDate(std::nullopt);
-    }
-
-    std::optional<QDate> Date() const
-    {
-        if (date() == kNoDate)
-            return std::nullopt;
-        return date();
-    }
-
-    void SetDate(const std::optional<QDate> &value)
-    {
-        setDate(value && value->isValid() && *value > kNoDate ? *value : kNoDate);
-    }
-
-    void stepBy(int steps) override
-    {
-        if (!Date()) {
-            setDate(TodayDate());
-            return;
-        }
-        QDateEdit::stepBy(steps);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-        if (erase && WholeTextSelected()) {
-            SetDate(std::nullopt);
-            event->accept();
-            return;
-        }
-        QDateEdit::keyPressEvent(event);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched == calendarWidget() && !Date()) {
-            const QDate today = TodayDate();
-            calendarWidget()->setCurrentPage(today.year(), today.month());
-        }
-        return QDateEdit::eventFilter(watched, event);
-    }
-
-private:
-    bool WholeTextSelected() const
-    {
-        const QLineEdit *edit = lineEdit();
-        return edit->hasSelectedText() && edit->selectedText() == edit->text();
-    }
-
-    // Today by the program's clock, so tests with a fixed clock see their day.
-    static QDate TodayDate()
-    {
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        DecodeDate(Today(), year, month, day);
-        return QDate(year, month, day);
-    }
-};
-
-QLineEdit *MakeLineEdit(const char *name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
-template<std::size_t N>
-QComboBox *MakeListCombo(const char *name, const char *const (&items)[N], QWidget *parent)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setEditable(true);
-    // Enter in the field must not grow the list with what was typed.
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    for (const char *item : items)
-        combo->addItem(QString::fromUtf8(item));
-    combo->setCurrentIndex(-1);
-    return combo;
-}
-
-QPlainTextEdit *MakeMemo(const char *name, QWidget *parent)
-{
-    auto *memo = new QPlainTextEdit(parent);
-    memo->setObjectName(QLatin1String(name));
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Tab walks on to the buttons, as in the program's other memos.
-    memo->setTabChangesFocus(true);
-    return memo;
-}
-
-// The raw text keeps no-break spaces that toPlainText would turn into blanks.
-QString MemoText(const QPlainTextEdit &memo)
-{
-    QString text = memo.document()->toRawText();
-    for (QChar separator : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator), QChar(u'\n')})
-        text.replace(separator, QChar(u'\r'));
-    return text;
-}
-
-void SetMemoText(QPlainTextEdit &memo, QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QChar(u'\r'), QChar(u'\n'));
-    memo.setPlainText(text);
-}
-
 OptionalDateEdit &DateField(QDateEdit &edit)
 {
     return static_cast<OptionalDateEdit &>(edit);
+}
+
+template<std::size_t N>
+QStringList Items(const char *const (&items)[N])
+{
+    QStringList list;
+    for (const char *item : items)
+        list << QString::fromUtf8(item);
+    return list;
 }
 
 // The size the window had in the designer; more when the fonts need it.
@@ -205,10 +83,10 @@ QLayout *TfWScreenPlayInfo::BuildFields()
 {
     m_edtName1 = MakeLineEdit("edtName1", this);
     m_edtAuthor1 = MakeLineEdit("edtAuthor1", this);
-    m_edtDate1 = new OptionalDateEdit(this);
+    m_edtDate1 = new OptionalDateEdit(QLatin1String(" "), this);
     m_edtDate1->setObjectName(QStringLiteral("edtDate1"));
-    m_cmbGenre1 = MakeListCombo("cmbGenre1", kGenreItems, this);
-    m_cmbSource1 = MakeListCombo("cmbSource1", kSourceItems, this);
+    m_cmbGenre1 = MakeListCombo("cmbGenre1", Items(kGenreItems), this);
+    m_cmbSource1 = MakeListCombo("cmbSource1", Items(kSourceItems), this);
     m_edtStatus1 = MakeLineEdit("edtStatus1", this);
 
     const struct

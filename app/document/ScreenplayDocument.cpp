@@ -175,6 +175,95 @@ ScreenplayDocument::Removal ScreenplayDocument::Remove(const std::vector<std::st
     return removal;
 }
 
+std::vector<TPlotvane_Idea> ScreenplayDocument::Ideas(std::vector<std::string> *problems) const
+{
+    std::vector<TPlotvane_Idea> ideas;
+    for (const ObjectSpan &span : m_index.objects) {
+        if (span.kind != kIdeaKind)
+            continue;
+        TPlotvane_Idea idea;
+        std::string problem;
+        if (ParseIdeaObject(ObjectText(m_databaseText, span), span.id, idea, &problem))
+            ideas.push_back(std::move(idea));
+        else if (problems)
+            problems->push_back(std::move(problem));
+    }
+    return ideas;
+}
+
+StoryDbResult ScreenplayDocument::StoreOneIdea(const TPlotvane_Idea &idea, bool &rotated)
+{
+    StoryDbResult stored = StoreIdea(m_folder, m_databaseText, idea, rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
+    if (stored) {
+        rotated = true;
+        m_databaseText = std::move(stored.savedText);
+        stored.savedText.clear();
+        TextChanged(stored.id);
+    }
+    return stored;
+}
+
+ScreenplayDocument::IdeaStoring ScreenplayDocument::StoreIdeaChanges(const std::vector<IdeaLine> &lines,
+                                                                      IdeaChangeLists &changes)
+{
+    IdeaStoring storing;
+    bool rotated = false;
+    const auto failed = [&](std::string error) {
+        storing.ok = false;
+        storing.error = std::move(error);
+        return storing;
+    };
+    while (!changes.deletedIds.empty()) {
+        const std::string id = changes.deletedIds.front();
+        // An idea added and deleted again in the dialog was never stored.
+        if (id != kNewIdeaId && FindObject(m_index, kIdeaKind, id)) {
+            TPlotvane_Idea idea;
+            idea.sID = id;
+            StoryDbResult removed = RemoveIdea(m_folder, m_databaseText, idea,
+                                               rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
+            if (!removed)
+                return failed(removed.error);
+            rotated = true;
+            m_databaseText = std::move(removed.savedText);
+            m_highestRemovedId = std::max(m_highestRemovedId, ParseInt64(id).value_or(0));
+            TextChanged(id);
+        }
+        changes.deletedIds.erase(changes.deletedIds.begin());
+    }
+    while (!changes.editedIds.empty()) {
+        const std::string id = changes.editedIds.front();
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const IdeaLine &each) { return each.id == id; });
+        // An added idea is stored with its line below; a deleted one is gone.
+        if (id != kNewIdeaId && line != lines.end()) {
+            TPlotvane_Idea idea;
+            idea.sID = id;
+            idea.sType = line->kind;
+            idea.sDate = line->date;
+            idea.sNotes = line->notes;
+            if (const StoryDbResult stored = StoreOneIdea(idea, rotated); !stored)
+                return failed(stored.error);
+        }
+        changes.editedIds.erase(changes.editedIds.begin());
+    }
+    if (changes.added) {
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            if (lines[at].id != kNewIdeaId)
+                continue;
+            TPlotvane_Idea idea;
+            idea.sID = NewScreenplayId();
+            idea.sType = lines[at].kind;
+            idea.sDate = lines[at].date;
+            idea.sNotes = lines[at].notes;
+            const StoryDbResult stored = StoreOneIdea(idea, rotated);
+            if (!stored)
+                return failed(stored.error);
+            storing.addedIds.emplace_back(at, stored.id);
+        }
+        changes.added = false;
+    }
+    return storing;
+}
+
 std::string ScreenplayDocument::NewScreenplayId() const
 {
     const std::int64_t next = ParseInt64(NextObjectID(m_databaseText)).value_or(kLowestFreeObjectId);

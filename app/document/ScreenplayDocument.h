@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document/EntryTable.h"
+#include "app/ideas/IdeaLines.h"
 #include "storydb/StoryConversion.h"
 #include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_File.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The story database as the main window works on it, and the one screenplay
@@ -137,9 +139,29 @@ public:
     // ".bak" keeps the database as it was before them all.
     Removal Remove(const std::vector<std::string> &ids);
 
-    // The id a new screenplay gets: above every id of the database and every id
-    // removed in this run, so a writer's old id never comes back.
+    // The id a new screenplay or idea gets: above every id of the database and
+    // every id removed in this run, so a writer's old id never comes back.
     std::string NewScreenplayId() const;
+
+    // --- Ideas -------------------------------------------------------------------
+
+    // Every idea of the database that reads, in the database's order; why the
+    // others do not, in `problems` when given.
+    std::vector<TPlotvane_Idea> Ideas(std::vector<std::string> *problems = nullptr) const;
+
+    struct IdeaStoring
+    {
+        bool ok = true;
+        std::string error;
+        // The ids the added ideas got, by their place among the lines.
+        std::vector<std::pair<std::size_t, std::string>> addedIds;
+    };
+    // Takes what the writer did in the Ideas dialog into the database: the
+    // deletions, then the edits, then the added ideas in the order of the lines,
+    // one removal or store each, of which only the first rotates the backups.
+    // It stops at the first that fails; what was done is then taken off
+    // `changes`, so that a second try does only the rest.
+    IdeaStoring StoreIdeaChanges(const std::vector<IdeaLine> &lines, IdeaChangeLists &changes);
 
     // --- Autosave ---------------------------------------------------------------
 
@@ -147,6 +169,7 @@ public:
 
 private:
     void TextChanged(const std::string &id);
+    StoryDbResult StoreOneIdea(const TPlotvane_Idea &idea, bool &rotated);
 
     std::filesystem::path m_folder;
     std::string m_databaseText;

@@ -143,8 +143,9 @@ TEST_F(NavigationTest, TheBarFitsTheWindowAndEveryLabelTakesItsClicks)
         const QRect inside = bar->contentsRect();
         for (int index = 0; index < kEntryCount; ++index) {
             EXPECT_TRUE(inside.contains(box(index)->geometry())) << "box " << index;
-            if (index > 0)
+            if (index > 0) {
                 EXPECT_GT(box(index)->x(), box(index - 1)->geometry().right()) << "box " << index;
+            }
         }
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const QLabel *label = labels[i];
