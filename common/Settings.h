@@ -59,9 +59,13 @@ inline constexpr Text kStoryFolder{"my_plotvanne_folder", ""};
 inline constexpr int kPosFallbacks[] = {0, 0, 600, 800};         // top, left, height, width
 inline constexpr int kPanelsFallbacks[] = {230, 185, 165};       // list, guidance, description
 inline constexpr int kColumnsFallbacks[] = {100, 60};            // name, genre
+inline constexpr int kIdeaColumnsFallbacks[] = {150, 100, 100};  // idea, kind, date
+inline constexpr int kGuidePosFallbacks[] = {0, 0, 600, 800};    // top, left, height, width
 inline constexpr NumberList kPos{"pos", kPosFallbacks};
 inline constexpr NumberList kPanels{"panels", kPanelsFallbacks};
 inline constexpr NumberList kColumns{"columns", kColumnsFallbacks};
+inline constexpr NumberList kIdeaColumns{"idea_columns", kIdeaColumnsFallbacks};
+inline constexpr NumberList kGuidePos{"guide_pos", kGuidePosFallbacks};
 
 // The readings of a stored text, for the readers below and their tests.
 int NumberFromText(const Number &setting, std::string_view text);

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include <cmath>
+
 namespace pv {
 namespace {
 
@@ -20,6 +22,16 @@ QDate NoDate()
 }
 
 } // namespace
+
+QDate ToQDate(double dateNumber)
+{
+    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(dateNumber)));
+}
+
+double FromQDate(const QDate &date)
+{
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(date));
+}
 
 QDate TodayDate()
 {

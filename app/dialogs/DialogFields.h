@@ -37,6 +37,10 @@ private:
 // Today by the program's clock, so tests with a fixed clock see their day.
 QDate TodayDate();
 
+// Between the program's date numbers (days since 30 December 1899) and QDate.
+QDate ToQDate(double dateNumber);
+double FromQDate(const QDate &date);
+
 QLineEdit *MakeLineEdit(const char *name, QWidget *parent);
 
 // An editable list: its items are suggestions, any typed text is taken.

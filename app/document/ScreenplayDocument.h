@@ -119,6 +119,8 @@ public:
     // The information as the Screenplay Info dialog left it; the next save
     // stores it even when nothing else changed.
     void ChangeInformation(const ScreenplayInformation &information);
+    // The next save stores the open screenplay even when the screen equals the reference.
+    void ForceSave() { m_saved.bDirty = true; }
 
     // The screen differs from the reference copy, or a save is forced.
     bool Differs(const TPlotvane_Data &screen) const;

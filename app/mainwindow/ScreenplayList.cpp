@@ -1,5 +1,6 @@
 #include "app/mainwindow/ScreenplayList.h"
 
+#include "app/dialogs/FoldedSortItem.h"
 #include "app/document/ScreenplayDocument.h"
 #include "common/uPvcStr.h"
 #include "storydb/StoryDbFormat.h"
@@ -17,22 +18,6 @@ namespace {
 
 // The row's screenplay id, without the "z" of the file.
 constexpr int kIdRole = Qt::UserRole;
-
-// Names sort as a reader expects them, whatever the letter case, on every machine.
-class ScreenplayItem final : public QTreeWidgetItem
-{
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-
-    bool operator<(const QTreeWidgetItem &other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        const QString mine = text(column);
-        const QString theirs = other.text(column);
-        const int folded = mine.compare(theirs, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : mine < theirs;
-    }
-};
 
 // The texts a search looks through, joined as one.
 std::string SearchText(const TPlotvane_Data &record)
@@ -137,7 +122,7 @@ void ScreenplayList::Fill(const ScreenplayDocument &document, const QString &fin
             if (!Contains(*screenplay.searchText, wanted))
                 continue;
         }
-        auto *item = new ScreenplayItem(this);
+        auto *item = new FoldedSortItem(this);
         item->setText(0, screenplay.name);
         item->setText(1, screenplay.genre);
         item->setData(0, kIdRole, QString::fromStdString(span.id));

@@ -2,6 +2,7 @@
 // closed, and how its layout is stored between runs.
 #include "app/mainwindow/uWPlotvane.h"
 
+#include "app/ideas/uWIdeas.h"
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "common/Settings.h"
@@ -242,6 +243,8 @@ void TfWPlotvane::SaveAppLayout()
     WriteSetting(settings::kPanels, panels);
     const int columns[] = {m_lvScreenPlays->header()->sectionSize(0), m_lvScreenPlays->header()->sectionSize(1)};
     WriteSetting(settings::kColumns, columns);
+    if (m_ideas)
+        WriteSetting(settings::kIdeaColumns, m_ideas->ColumnWidths());
 }
 
 void TfWPlotvane::showEvent(QShowEvent *event)

@@ -26,6 +26,8 @@ namespace pv {
 class NavigationBar;
 class ScreenplayList;
 class StatusBox;
+class TfWGuide;
+class TfWIdeas;
 class TfWScreenPlayInfo;
 
 // The main window: the screenplay list on the left, the seven section panels
@@ -72,6 +74,17 @@ public:
     void sbtnRemoveScreenplayClick();
     // The program's one Screenplay Info dialog; made on first use when none was given.
     void SetScreenplayInfoDialog(TfWScreenPlayInfo *dialog);
+
+    // The ideas of the database in the Ideas dialog, and their changes back into it.
+    void btnIdeasClick();
+    void Ideas1Click();
+    void NewIdea1Click();
+    // The open screenplay's beats in the Guide window, and its changes back on screen.
+    void btnGuideClick();
+    void Guide1Click();
+    // The program's one Ideas dialog and Guide window; made on first use when none was given.
+    void SetIdeasDialog(TfWIdeas *dialog);
+    void SetGuideWindow(TfWGuide *window);
 
     // Stores the window's position, the panel sizes and the column widths.
     void SaveAppLayout();
@@ -134,9 +147,13 @@ private:
     bool StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportFailure = true);
     bool AnyScreenplayToSave() const;
     TfWScreenPlayInfo &ScreenplayInfoDialog();
+    TfWIdeas &IdeasDialog();
+    TfWGuide &GuideWindow();
 
     ScreenplayDocument m_document;
     TfWScreenPlayInfo *m_screenplayInfo = nullptr;
+    TfWIdeas *m_ideas = nullptr;
+    TfWGuide *m_guide = nullptr;
 
     // Controls, named as the forms name them.
     QFrame *m_sPanel2 = nullptr;
@@ -163,6 +180,7 @@ private:
     QPushButton *m_btnGuide = nullptr;
     QPushButton *m_btnIdeas = nullptr;
     QStatusBar *m_sStatusBar1 = nullptr;
+    QAction *m_NewIdea1 = nullptr;
     QAction *m_Save1 = nullptr;
     QTimer *m_Timer1 = nullptr;
     QAction *m_Exit1 = nullptr;

@@ -218,12 +218,14 @@ QWidget *TfWPlotvane::BuildGuidancePanel()
     auto *buttons = new QHBoxLayout(sPanel8);
     buttons->setContentsMargins(0, 0, 0, 0);
     m_btnGuide = Named(new QPushButton(QStringLiteral("Guide"), sPanel8), "btnGuide");
+    m_btnGuide->setToolTip(QStringLiteral("View Guide"));
+    m_btnGuide->setAccessibleName(QStringLiteral("View Guide"));
     m_btnIdeas = Named(new QPushButton(QStringLiteral("Ideas"), sPanel8), "btnIdeas");
+    m_btnIdeas->setToolTip(QStringLiteral("View Ideas"));
+    m_btnIdeas->setAccessibleName(QStringLiteral("View Ideas"));
     buttons->addWidget(m_btnGuide);
     buttons->addWidget(m_btnIdeas);
     example->addWidget(sPanel8);
-    // The Guide and Ideas windows are still to come; no button offers them until then.
-    sPanel8->hide();
 
     m_sSplitter2->addWidget(m_sPanel6);
     m_sSplitter2->addWidget(m_sPanel5);
@@ -246,6 +248,10 @@ void TfWPlotvane::BuildMenus()
         if (m_lvScreenPlays->HasSelection())
             sbtnRemoveScreenplayClick();
     });
+    // It opens the Ideas dialog, where new ideas are added.
+    m_NewIdea1 = Named(file->addAction(QStringLiteral("New Idea")), "NewIdea1");
+    m_NewIdea1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(m_NewIdea1, &QAction::triggered, this, &TfWPlotvane::NewIdea1Click);
     file->addSeparator();
     m_Save1 = Named(file->addAction(QStringLiteral("&Save")), "Save1");
     m_Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -274,6 +280,10 @@ void TfWPlotvane::BuildMenus()
     windowMenu->setObjectName(QStringLiteral("Window1"));
     connect(Named(windowMenu->addAction(QStringLiteral("Screenplay Info")), "ScreenplayInfo1"),
             &QAction::triggered, this, &TfWPlotvane::sbtnEditScreenplayClick);
+    connect(Named(windowMenu->addAction(QStringLiteral("Guide")), "Guide1"), &QAction::triggered, this,
+            &TfWPlotvane::Guide1Click);
+    connect(Named(windowMenu->addAction(QStringLiteral("Ideas")), "Ideas1"), &QAction::triggered, this,
+            &TfWPlotvane::Ideas1Click);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));

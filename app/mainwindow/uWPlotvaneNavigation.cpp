@@ -7,6 +7,7 @@
 #include "common/qt/uPvcTheme.h"
 #include "common/uPvcStr.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -36,6 +37,7 @@ void TfWPlotvane::LockEntries(bool locked)
     }
     m_btnIdeas->setEnabled(!locked);
     m_btnGuide->setEnabled(!locked);
+    m_NewIdea1->setEnabled(!locked);
 }
 
 void TfWPlotvane::UpdateStatusStrip()

@@ -5,6 +5,7 @@
 #include "app/mainwindow/ScreenTransfer.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/mainwindow/BusyCursor.h"
 
 #include "common/qt/uPvcSys.h"
 #include "platform/Clock.h"
@@ -27,15 +28,6 @@ QString SaveQuestion()
     return QStringLiteral("Would you like to save your changes?");
 }
 
-// The wait cursor for the span of a road, put back however the road ends.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 
@@ -48,6 +40,8 @@ void TfWPlotvane::ConnectCollaborators()
     connect(m_sbtnAddScreenplay, &QPushButton::clicked, this, &TfWPlotvane::sbtnAddScreenplayClick);
     connect(m_sbtnEditScreenplay, &QPushButton::clicked, this, &TfWPlotvane::sbtnEditScreenplayClick);
     connect(m_sbtnRemoveScreenplay, &QPushButton::clicked, this, &TfWPlotvane::sbtnRemoveScreenplayClick);
+    connect(m_btnGuide, &QPushButton::clicked, this, &TfWPlotvane::btnGuideClick);
+    connect(m_btnIdeas, &QPushButton::clicked, this, &TfWPlotvane::btnIdeasClick);
     connect(m_edtSearch, &QLineEdit::returnPressed, this, [this] {
         CheckSaveChanges();
         m_lvScreenPlays->Fill(m_document, m_edtSearch->text(), {});

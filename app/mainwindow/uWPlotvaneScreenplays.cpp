@@ -1,4 +1,5 @@
 // Adding, editing and removing screenplays, with the Screenplay Info dialog.
+#include "app/dialogs/DialogFields.h"
 #include "app/dialogs/uWScreenPlayInfo.h"
 #include "app/mainwindow/ScreenTransfer.h"
 #include "app/mainwindow/ScreenplayList.h"
@@ -19,22 +20,6 @@ namespace pv {
 namespace {
 
 constexpr char kProposedName[] = "My Great Movie";
-// The day a date number of 0 names.
-QDate DayZero()
-{
-    return QDate(1899, 12, 30);
-}
-
-QDate ToQDate(TDateTime value)
-{
-    return DayZero().addDays(static_cast<qint64>(std::floor(value)));
-}
-
-TDateTime FromQDate(const QDate &date)
-{
-    return static_cast<TDateTime>(DayZero().daysTo(date));
-}
-
 // The stored start date as a calendar day: a date text, or a date and a time.
 std::optional<QDate> StartDateOf(const std::string &text)
 {

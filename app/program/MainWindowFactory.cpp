@@ -1,6 +1,9 @@
 #include "app/program/MainWindowFactory.h"
 
 #include "app/program/WindowShells.h"
+#include "app/guide/uWGuide.h"
+#include "app/ideas/uWIdeas.h"
+#include "app/ideas/uWNewIdea.h"
 #include "app/dialogs/uWScreenPlayInfo.h"
 #include "app/mainwindow/uWPlotvane.h"
 
@@ -26,12 +29,18 @@ ProgramWindows CreateProgramWindows()
     auto info = std::make_unique<TfWScreenPlayInfo>(owner);
     owner->SetScreenplayInfoDialog(info.get());
     windows.otherWindows.push_back(std::move(info));
-    AddWindow<TfWIdeas>(windows, owner);
-    AddWindow<TfWNewIdea>(windows, owner);
+    auto ideas = std::make_unique<TfWIdeas>(owner);
+    auto newIdea = std::make_unique<TfWNewIdea>(owner);
+    ideas->SetNewIdeaDialog(newIdea.get());
+    owner->SetIdeasDialog(ideas.get());
+    windows.otherWindows.push_back(std::move(ideas));
+    windows.otherWindows.push_back(std::move(newIdea));
     AddWindow<TfBeatSheet>(windows, owner);
     AddWindow<TfPrintDevelopmentParadigm>(windows, owner);
     AddWindow<TfWFind>(windows, owner);
-    AddWindow<TfWGuide>(windows, owner);
+    auto guide = std::make_unique<TfWGuide>(owner);
+    owner->SetGuideWindow(guide.get());
+    windows.otherWindows.push_back(std::move(guide));
     AddWindow<TfSpell>(windows, owner);
     AddWindow<TfSkin>(windows, owner);
     AddWindow<TfOnLine>(windows, owner);

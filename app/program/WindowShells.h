@@ -20,12 +20,9 @@ public:
         explicit ClassName(QWidget *parent) : ShellDialog(parent, formName, caption) {}      \
     };
 
-PV_SHELL_WINDOW(TfWIdeas, "fWIdeas", QStringLiteral("Ideas"))
-PV_SHELL_WINDOW(TfWNewIdea, "fWNewIdea", QStringLiteral("New Idea"))
 PV_SHELL_WINDOW(TfBeatSheet, "fBeatSheet", QStringLiteral("Beat Sheet"))
 PV_SHELL_WINDOW(TfPrintDevelopmentParadigm, "fPrintDevelopmentParadigm", QStringLiteral("Structure"))
 PV_SHELL_WINDOW(TfWFind, "fWFind", QStringLiteral("Find"))
-PV_SHELL_WINDOW(TfWGuide, "fWGuide", QStringLiteral("Plotvane Guide"))
 PV_SHELL_WINDOW(TfSpell, "fSpell", QStringLiteral("Spelling"))
 PV_SHELL_WINDOW(TfSkin, "fSkin", QStringLiteral("Themes"))
 PV_SHELL_WINDOW(TfOnLine, "fOnLine", QStringLiteral("On-line Lookup"))

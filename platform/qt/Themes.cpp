@@ -220,6 +220,21 @@ void UseQtStyle(const QString &styleName)
 
 } // namespace
 
+QPalette StartPalette()
+{
+    // Every colour set by name, so that a widget given this palette keeps it
+    // rather than taking its parent's for the colours an unset palette leaves open.
+    const QPalette &start = CapturedStartLook().palette;
+    QPalette palette;
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto colourGroup = static_cast<QPalette::ColorGroup>(group);
+            const auto colourRole = static_cast<QPalette::ColorRole>(role);
+            palette.setBrush(colourGroup, colourRole, start.brush(colourGroup, colourRole));
+        }
+    return palette;
+}
+
 QStringList StyleNames()
 {
     QStringList names{QString::fromLatin1(kSystemStyleName)};

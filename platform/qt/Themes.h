@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,10 @@ bool ApplyStyle(const QString &name);
 // look in force is IsDarkStyle's answer (common units), which also knows the
 // plain look's dark-theme setting.
 bool HasDarkColours(const QString &name);
+
+// The palette the program started with, before any style was applied: the
+// colours of controls that keep the plain look under every style.
+QPalette StartPalette();
 
 // The name of the style in force, "<none>" until a style is applied. The start
 // code may name a style it could not apply (the stored choice), which is why

@@ -62,6 +62,15 @@ protected:
         test::TempPlatformRoot::TearDown();
     }
 
+    // A new start of the program's window on the same story folder.
+    void RestartWindow()
+    {
+        m_window.reset();
+        m_window = std::make_unique<TfWPlotvane>();
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StoryDatabaseOpened(); }));
+    }
+
     TfWPlotvane &Window() { return *m_window; }
     test::ScriptedDialogs &Dialogs() { return *m_dialogs; }
     FakeClock &Clock() { return m_clock; }
@@ -89,15 +98,17 @@ protected:
         QTest::keyClicks(entry, second);
     }
 
-    // The stored text of a field of the named screenplay, as the file holds it now.
-    std::string StoredMainCharacter(const std::string &name)
+    // The named screenplay as the file holds it now.
+    TPlotvane_Data Stored(const std::string &name)
     {
         const LoadedStoryDatabase loaded = LoadStoryDatabase(GetPlotvaneFolder());
         const std::string id = FindScreenplayByName(loaded.text, name);
         TPlotvane_Data record;
         ParseScreenplayObject(GetScreenplayObject(loaded.text, id), id, record);
-        return record.sMainCharacter;
+        return record;
     }
+
+    std::string StoredMainCharacter(const std::string &name) { return Stored(name).sMainCharacter; }
 
     std::string EditorTextOf(const char *name)
     {

@@ -46,15 +46,6 @@ protected:
     }
 
     std::string StoredIds() { return ListScreenplayIDs(LoadStoryDatabase(GetPlotvaneFolder()).text); }
-
-    TPlotvane_Data Stored(const std::string &name)
-    {
-        const LoadedStoryDatabase loaded = LoadStoryDatabase(GetPlotvaneFolder());
-        const std::string id = FindScreenplayByName(loaded.text, name);
-        TPlotvane_Data record;
-        ParseScreenplayObject(GetScreenplayObject(loaded.text, id), id, record);
-        return record;
-    }
 };
 
 TEST_F(ScreenplaysTest, AddingStoresANewScreenplayAndOpensIt)

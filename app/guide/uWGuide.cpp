@@ -1,0 +1,198 @@
+#include "app/guide/uWGuide.h"
+
+#include "app/document/EntryTable.h"
+#include "app/mainwindow/ScreenTransfer.h"
+#include "common/Settings.h"
+#include "common/qt/uPvcSys.h"
+#include "common/uPvReg.h"
+#include "platform/qt/DialogService.h"
+#include "platform/qt/Themes.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace pv {
+namespace {
+
+constexpr int kFieldHeight = 86;
+constexpr int kRightMargin = 40;
+constexpr int kDefaultHeight = 600;
+constexpr int kDefaultWidth = 800;
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel *Label(std::string_view text, int points, bool bold, QWidget *parent)
+{
+    auto *label = new QLabel(Text(text), parent);
+    // "Calls & Busy Signals": the "&" is a letter of the title, not a shortcut.
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    if (points > 0)
+        font.setPointSize(points);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+QScreen *ScreenOf(const QWidget &widget)
+{
+    return widget.screen() ? widget.screen() : nullptr;
+}
+
+} // namespace
+
+TfWGuide::TfWGuide(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fWGuide"));
+    setWindowTitle(QStringLiteral("Plotvane Guide"));
+    BuildWindow();
+}
+
+void TfWGuide::BuildWindow()
+{
+    m_MainMenu1 = new QMenuBar(this);
+    m_MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *file = m_MainMenu1->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    m_Print1 = file->addAction(QStringLiteral("&Print"));
+    m_Print1->setObjectName(QStringLiteral("Print1"));
+    // Printing comes with the report sheets.
+    m_Print1->setVisible(false);
+    m_Exit1 = file->addAction(QStringLiteral("E&xit"));
+    m_Exit1->setObjectName(QStringLiteral("Exit1"));
+    connect(m_Exit1, &QAction::triggered, this, &QDialog::close);
+
+    m_sScrollBox1 = new QScrollArea(this);
+    m_sScrollBox1->setObjectName(QStringLiteral("sScrollBox1"));
+    m_sScrollBox1->setWidgetResizable(true);
+    auto *page = new QWidget(m_sScrollBox1);
+    auto *rows = new QGridLayout(page);
+    rows->setContentsMargins(8, 8, kRightMargin, 8);
+    int row = 0;
+    // The fields keep the plain look under every style: the writer's own page.
+    const QPalette plain = platform::StartPalette();
+    std::size_t place = 0;
+    for (const GuideSection &section : GuideSections()) {
+        if (!section.actHeading.empty())
+            rows->addWidget(Label(section.actHeading, 0, true, page), row++, 0, 1, 2);
+        rows->addWidget(Label(section.title, 10, false, page), row, 0);
+        rows->addWidget(Label(section.pages, 10, false, page), row++, 1, Qt::AlignRight);
+        for (const GuideField &field : section.fields) {
+            auto *edit = new QTextEdit(page);
+            edit->setObjectName(Text(field.name));
+            edit->setAcceptRichText(false);
+            edit->setTabChangesFocus(true);
+            edit->setFixedHeight(kFieldHeight);
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            edit->setPalette(plain);
+            edit->setAccessibleName(Text(section.title) + QStringLiteral(", ")
+                                    + Text(Entries()[static_cast<std::size_t>(field.entry)].label));
+            edit->installEventFilter(this);
+            rows->addWidget(edit, row++, 0, 1, 2);
+            m_fields[place++] = edit;
+        }
+    }
+    rows->setRowStretch(row, 1);
+    m_sScrollBox1->setWidget(page);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(m_MainMenu1);
+    layout->addWidget(m_sScrollBox1);
+    resize(830, 653);
+}
+
+void TfWGuide::ShowGuide(const TPlotvane_Data &record)
+{
+    for (std::size_t place = 0; place < m_fields.size(); ++place) {
+        SetEditorText(*m_fields[place], EntryField(record, GuideFields()[place].entry));
+        m_filled[place] = FieldText(static_cast<int>(place));
+    }
+    platform::Dialogs().ExecModal(*this);
+}
+
+std::string TfWGuide::FieldText(int place) const
+{
+    return EntryTextForStorage(EditorText(*Field(place)));
+}
+
+bool TfWGuide::GuideChanged() const
+{
+    if (m_guideChanged)
+        return true;
+    for (int place = 0; place < kGuideFieldCount; ++place)
+        if (FieldText(place) != m_filled[static_cast<std::size_t>(place)])
+            return true;
+    return false;
+}
+
+void TfWGuide::TakeTexts(TPlotvane_Data &record) const
+{
+    for (int place = 0; place < kGuideFieldCount; ++place)
+        EntryField(record, GuideFields()[static_cast<std::size_t>(place)].entry) = FieldText(place);
+}
+
+void TfWGuide::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+// The stored bounds, or centred at 800 by 600 when there are none or Ctrl is held.
+void TfWGuide::FormShow()
+{
+    std::vector<int> bounds = ReadSetting(settings::kGuidePos);
+    if (IsCtrlDown() || !SettingIsStored(settings::kGuidePos.name)) {
+        const QRect screen = ScreenOf(*this) ? ScreenOf(*this)->geometry() : QRect(0, 0, kDefaultWidth, kDefaultHeight);
+        bounds = {(screen.height() - kDefaultHeight) / 2, (screen.width() - kDefaultWidth) / 2, kDefaultHeight,
+                  kDefaultWidth};
+    }
+    move(bounds[1], bounds[0]);
+    resize(std::max(1, bounds[3]), std::max(1, bounds[2]));
+    m_guideChanged = false;
+    m_sScrollBox1->verticalScrollBar()->setValue(0);
+    m_fields.front()->setFocus(Qt::OtherFocusReason);
+}
+
+void TfWGuide::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+// The bounds as the next showing takes them: the screen's size after a
+// maximised close, nothing after a minimised one.
+void TfWGuide::FormClose()
+{
+    std::string value;
+    if (isMaximized() && ScreenOf(*this)) {
+        const QRect screen = ScreenOf(*this)->geometry();
+        value = "0,0," + std::to_string(screen.height()) + "," + std::to_string(screen.width()) + ",";
+    } else if (!isMinimized()) {
+        const int bounds[] = {pos().y(), pos().x(), height(), width()};
+        value = settings::NumberListText(bounds);
+    }
+    WriteUserSetting(settings::kGuidePos.name, value);
+}
+
+bool TfWGuide::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease)
+        m_guideChanged = true;
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace pv
