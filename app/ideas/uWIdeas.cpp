@@ -106,6 +106,7 @@ void TfWIdeas::BuildWindow()
     m_lvIdeas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lvIdeas->setSortingEnabled(true);
     m_lvIdeas->sortByColumn(0, Qt::AscendingOrder);
+    m_lvIdeas->header()->setStretchLastSection(false);
     connect(m_lvIdeas, &QTreeWidget::itemSelectionChanged, this, &TfWIdeas::lvIdeasClick);
     connect(m_lvIdeas, &QTreeWidget::itemDoubleClicked, this, &TfWIdeas::sbtnEditIdeaClick);
 

@@ -2,10 +2,12 @@
 
 #include "app/ideas/IdeaLines.h"
 #include "storydb/StoryDbFormat.h"
+#include "common/uPvReg.h"
 #include "platform/AtomicFile.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -223,6 +225,27 @@ TEST_F(IdeasTest, AFailedStoreSaysWhyAndKeepsTheChanges)
     EXPECT_EQ(StoredIdeas().size(), 3u);
     EXPECT_EQ(test::ReadWholeFile(StoryBackupPath(GetPlotvaneFolder(), 0)), before)
         << "one confirmation, one rotation of the backups";
+}
+
+// The list's column widths are kept by the main window at close and read
+// when the dialog is made; a broken part of the setting takes its default.
+TEST_F(IdeasTest, TheColumnWidthsAreKept)
+{
+    InIdeas([&](QDialog &dialog) {
+        List(dialog)->header()->resizeSection(0, 222);
+        Click(dialog, "sBitBtn1");
+    });
+    Window().close();
+    EXPECT_EQ(ReadUserSetting("idea_columns"), "222,100,100,");
+
+    ASSERT_TRUE(WriteUserSetting("idea_columns", "abc,,90,"));
+    RestartWindow();
+    InIdeas([&](QDialog &dialog) {
+        EXPECT_EQ(List(dialog)->header()->sectionSize(0), 150);
+        EXPECT_EQ(List(dialog)->header()->sectionSize(1), 100);
+        EXPECT_EQ(List(dialog)->header()->sectionSize(2), 90);
+        Click(dialog, "sBitBtn2");
+    });
 }
 
 TEST(IdeaLines, EscapingLosesNothing)
