@@ -60,6 +60,18 @@ TfWGuide::TfWGuide(QWidget *parent) : QDialog(parent)
     BuildWindow();
 }
 
+void TfWGuide::SetPrintGuide(std::function<void()> printGuide)
+{
+    m_printGuide = std::move(printGuide);
+}
+
+// No question: the sheet is the screenplay as last stored, without the Guide's edits.
+void TfWGuide::Print1Click()
+{
+    if (m_printGuide)
+        m_printGuide();
+}
+
 void TfWGuide::BuildWindow()
 {
     m_MainMenu1 = new QMenuBar(this);
@@ -68,8 +80,7 @@ void TfWGuide::BuildWindow()
     file->setObjectName(QStringLiteral("File1"));
     m_Print1 = file->addAction(QStringLiteral("&Print"));
     m_Print1->setObjectName(QStringLiteral("Print1"));
-    // Printing comes with the report sheets.
-    m_Print1->setVisible(false);
+    connect(m_Print1, &QAction::triggered, this, &TfWGuide::Print1Click);
     m_Exit1 = file->addAction(QStringLiteral("E&xit"));
     m_Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(m_Exit1, &QAction::triggered, this, &QDialog::close);

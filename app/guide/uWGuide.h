@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <string>
 
 class QAction;
@@ -34,6 +35,10 @@ public:
     // The fields' texts into the record's beats, in the form the entries store.
     void TakeTexts(TPlotvane_Data &record) const;
 
+    // What File > Print runs: the Guide sheet of the screenplay as last stored.
+    void SetPrintGuide(std::function<void()> printGuide);
+    void Print1Click();
+
     QTextEdit *Field(int place) const { return m_fields.at(static_cast<std::size_t>(place)); }
 
 protected:
@@ -53,6 +58,7 @@ private:
     QScrollArea *m_sScrollBox1 = nullptr;
     std::array<QTextEdit *, kGuideFieldCount> m_fields{};
     std::array<std::string, kGuideFieldCount> m_filled;
+    std::function<void()> m_printGuide;
     bool m_guideChanged = false;
 };
 

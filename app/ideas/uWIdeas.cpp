@@ -4,6 +4,7 @@
 #include "app/dialogs/FoldedSortItem.h"
 #include "app/dialogs/PlaceholderEdit.h"
 #include "app/ideas/uWNewIdea.h"
+#include "app/reports/ReportForms.h"
 #include "common/Settings.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDate.h"
@@ -114,11 +115,10 @@ void TfWIdeas::BuildWindow()
     m_sSpeedButton2 = Button(QStringLiteral("-"), "sSpeedButton2", QStringLiteral("Delete Idea"), this);
     m_sbtnEditIdea = Button(QStringLiteral("Edit"), "sbtnEditIdea", QStringLiteral("Edit Idea"), this);
     m_sbtnPrint = Button(QStringLiteral("Print"), "sbtnPrint", QStringLiteral("Print Idea"), this);
-    // Printing comes with the report sheets.
-    m_sbtnPrint->hide();
     connect(m_sSpeedButton1, &QPushButton::clicked, this, &TfWIdeas::sSpeedButton1Click);
     connect(m_sSpeedButton2, &QPushButton::clicked, this, &TfWIdeas::sSpeedButton2Click);
     connect(m_sbtnEditIdea, &QPushButton::clicked, this, &TfWIdeas::sbtnEditIdeaClick);
+    connect(m_sbtnPrint, &QPushButton::clicked, this, &TfWIdeas::sbtnPrintClick);
     auto *tools = new QHBoxLayout;
     for (QPushButton *each : {m_sSpeedButton1, m_sSpeedButton2, m_sbtnEditIdea, m_sbtnPrint})
         tools->addWidget(each);
@@ -180,6 +180,26 @@ std::vector<int> TfWIdeas::ColumnWidths() const
 void TfWIdeas::SetNewIdeaDialog(TfWNewIdea *dialog)
 {
     m_newIdea = dialog;
+}
+
+void TfWIdeas::SetIdeasPrint(TfIdeasPrint *form)
+{
+    m_ideasPrint = form;
+}
+
+TfIdeasPrint &TfWIdeas::IdeasPrint()
+{
+    if (!m_ideasPrint)
+        m_ideasPrint = new TfIdeasPrint(this);
+    return *m_ideasPrint;
+}
+
+void TfWIdeas::sbtnPrintClick()
+{
+    if (const QTreeWidgetItem *item = m_lvIdeas->selectedItems().value(0)) {
+        const IdeaLine idea = IdeaOf(*item);
+        IdeasPrint().PrintIdea(idea.kind, idea.date, idea.notes);
+    }
 }
 
 TfWNewIdea &TfWIdeas::NewIdeaDialog()

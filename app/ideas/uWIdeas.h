@@ -23,6 +23,7 @@ class QTreeWidgetItem;
 namespace pv {
 
 class TEditEx;
+class TfIdeasPrint;
 class TfWNewIdea;
 
 class TfWIdeas : public QDialog
@@ -42,6 +43,8 @@ public:
     using StoreChanges = std::function<Stored(const std::vector<IdeaLine> &lines, IdeaChangeLists &changes)>;
 
     void SetNewIdeaDialog(TfWNewIdea *dialog);
+    // The form the Print button prints the selected idea with; made on first use when none was given.
+    void SetIdeasPrint(TfIdeasPrint *form);
 
     // Fills the dialog from idea lines and runs it. On 1 (OK, or Yes to the
     // closing question) the changes were stored by `store` and `lines` holds
@@ -69,8 +72,10 @@ private:
     void sSpeedButton1Click();
     void sSpeedButton2Click();
     void sbtnEditIdeaClick();
+    void sbtnPrintClick();
     void ShowIdea(const IdeaLine &idea);
     TfWNewIdea &NewIdeaDialog();
+    TfIdeasPrint &IdeasPrint();
 
     TEditEx *m_edtSearch = nullptr;
     QTreeWidget *m_lvIdeas = nullptr;
@@ -86,6 +91,7 @@ private:
     QPushButton *m_sBitBtn2 = nullptr;
 
     TfWNewIdea *m_newIdea = nullptr;
+    TfIdeasPrint *m_ideasPrint = nullptr;
     StoreChanges m_store;
     IdeaChangeLists m_changes;
     bool m_ideasChanged = false;

@@ -26,9 +26,20 @@ namespace pv {
 class NavigationBar;
 class ScreenplayList;
 class StatusBox;
+class TfBeatSheet;
+class TfGuidePrint;
+class TfPrintDevelopmentParadigm;
 class TfWGuide;
 class TfWIdeas;
 class TfWScreenPlayInfo;
+
+// The report forms the main window prints the open screenplay with.
+struct StoryReportForms
+{
+    TfPrintDevelopmentParadigm *structure = nullptr;
+    TfBeatSheet *beatSheet = nullptr;
+    TfGuidePrint *guide = nullptr;
+};
 
 // The main window: the screenplay list on the left, the seven section panels
 // with the 54 entries in the centre, the guidance on the right and the
@@ -85,6 +96,14 @@ public:
     // The program's one Ideas dialog and Guide window; made on first use when none was given.
     void SetIdeasDialog(TfWIdeas *dialog);
     void SetGuideWindow(TfWGuide *window);
+
+    // File > Print: the open screenplay as last stored, after the question
+    // whether to store the screen's changes first.
+    void Structure1Click();
+    void BeatSheet1Click();
+    void Guide2Click();
+    // The program's report forms; those not given are made on first use.
+    void SetReportForms(const StoryReportForms &forms);
 
     // Stores the window's position, the panel sizes and the column widths.
     void SaveAppLayout();
@@ -149,11 +168,14 @@ private:
     TfWScreenPlayInfo &ScreenplayInfoDialog();
     TfWIdeas &IdeasDialog();
     TfWGuide &GuideWindow();
+    const StoryReportForms &ReportForms();
+    bool ReadyToPrint();
 
     ScreenplayDocument m_document;
     TfWScreenPlayInfo *m_screenplayInfo = nullptr;
     TfWIdeas *m_ideas = nullptr;
     TfWGuide *m_guide = nullptr;
+    StoryReportForms m_reports;
 
     // Controls, named as the forms name them.
     QFrame *m_sPanel2 = nullptr;

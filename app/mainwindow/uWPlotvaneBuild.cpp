@@ -259,6 +259,16 @@ void TfWPlotvane::BuildMenus()
         if (AnyScreenplayToSave())
             SaveChanges();
     });
+    QMenu *print = file->addMenu(QStringLiteral("Print"));
+    print->setObjectName(QStringLiteral("Print1"));
+    QAction *structure = Named(print->addAction(QStringLiteral("Structure")), "Structure1");
+    structure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(structure, &QAction::triggered, this, &TfWPlotvane::Structure1Click);
+    QAction *beatSheet = Named(print->addAction(QStringLiteral("Beat Sheet")), "BeatSheet1");
+    beatSheet->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+    connect(beatSheet, &QAction::triggered, this, &TfWPlotvane::BeatSheet1Click);
+    connect(Named(print->addAction(QStringLiteral("Guide")), "Guide2"), &QAction::triggered, this,
+            &TfWPlotvane::Guide2Click);
     file->addSeparator();
     m_Exit1 = Named(file->addAction(QStringLiteral("E&xit")), "Exit1");
     connect(m_Exit1, &QAction::triggered, this, &QWidget::close);

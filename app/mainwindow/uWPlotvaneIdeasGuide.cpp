@@ -6,6 +6,7 @@
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "app/mainwindow/BusyCursor.h"
+#include "app/reports/ReportForms.h"
 
 #include "common/qt/uPvcSys.h"
 #include "platform/ProgramNames.h"
@@ -30,6 +31,8 @@ void TfWPlotvane::SetIdeasDialog(TfWIdeas *dialog)
 void TfWPlotvane::SetGuideWindow(TfWGuide *window)
 {
     m_guide = window;
+    // The Guide prints the screenplay as last stored, not its own fields.
+    m_guide->SetPrintGuide([this] { ReportForms().guide->PrintGuide(m_document.Saved()); });
 }
 
 TfWIdeas &TfWPlotvane::IdeasDialog()
@@ -42,7 +45,7 @@ TfWIdeas &TfWPlotvane::IdeasDialog()
 TfWGuide &TfWPlotvane::GuideWindow()
 {
     if (!m_guide)
-        m_guide = new TfWGuide(this);
+        SetGuideWindow(new TfWGuide(this));
     return *m_guide;
 }
 

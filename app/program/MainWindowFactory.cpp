@@ -6,14 +6,18 @@
 #include "app/ideas/uWNewIdea.h"
 #include "app/dialogs/uWScreenPlayInfo.h"
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/reports/ReportForms.h"
 
 namespace pv {
 namespace {
 
 template<class Window>
-void AddWindow(ProgramWindows &windows, QWidget *mainWindow)
+Window *AddWindow(ProgramWindows &windows, QWidget *mainWindow)
 {
-    windows.otherWindows.push_back(std::make_unique<Window>(mainWindow));
+    auto window = std::make_unique<Window>(mainWindow);
+    Window *made = window.get();
+    windows.otherWindows.push_back(std::move(window));
+    return made;
 }
 
 } // namespace
@@ -33,10 +37,12 @@ ProgramWindows CreateProgramWindows()
     auto newIdea = std::make_unique<TfWNewIdea>(owner);
     ideas->SetNewIdeaDialog(newIdea.get());
     owner->SetIdeasDialog(ideas.get());
+    TfWIdeas *ideasDialog = ideas.get();
     windows.otherWindows.push_back(std::move(ideas));
     windows.otherWindows.push_back(std::move(newIdea));
-    AddWindow<TfBeatSheet>(windows, owner);
-    AddWindow<TfPrintDevelopmentParadigm>(windows, owner);
+    StoryReportForms reports;
+    reports.beatSheet = AddWindow<TfBeatSheet>(windows, owner);
+    reports.structure = AddWindow<TfPrintDevelopmentParadigm>(windows, owner);
     AddWindow<TfWFind>(windows, owner);
     auto guide = std::make_unique<TfWGuide>(owner);
     owner->SetGuideWindow(guide.get());
@@ -47,8 +53,9 @@ ProgramWindows CreateProgramWindows()
     AddWindow<TfSPellCheck>(windows, owner);
     AddWindow<TfSpellConfig>(windows, owner);
     AddWindow<TfToolCfg>(windows, owner);
-    AddWindow<TfIdeasPrint>(windows, owner);
-    AddWindow<TfGuidePrint>(windows, owner);
+    ideasDialog->SetIdeasPrint(AddWindow<TfIdeasPrint>(windows, owner));
+    reports.guide = AddWindow<TfGuidePrint>(windows, owner);
+    owner->SetReportForms(reports);
     AddWindow<TfEditor>(windows, owner);
     return windows;
 }

@@ -20,8 +20,6 @@ public:
         explicit ClassName(QWidget *parent) : ShellDialog(parent, formName, caption) {}      \
     };
 
-PV_SHELL_WINDOW(TfBeatSheet, "fBeatSheet", QStringLiteral("Beat Sheet"))
-PV_SHELL_WINDOW(TfPrintDevelopmentParadigm, "fPrintDevelopmentParadigm", QStringLiteral("Structure"))
 PV_SHELL_WINDOW(TfWFind, "fWFind", QStringLiteral("Find"))
 PV_SHELL_WINDOW(TfSpell, "fSpell", QStringLiteral("Spelling"))
 PV_SHELL_WINDOW(TfSkin, "fSkin", QStringLiteral("Themes"))
@@ -29,8 +27,6 @@ PV_SHELL_WINDOW(TfOnLine, "fOnLine", QStringLiteral("On-line Lookup"))
 PV_SHELL_WINDOW(TfSPellCheck, "fSPellCheck", QStringLiteral("Check Spelling"))
 PV_SHELL_WINDOW(TfSpellConfig, "fSpellConfig", QStringLiteral("Spelling Configuration"))
 PV_SHELL_WINDOW(TfToolCfg, "fToolCfg", QStringLiteral("Toolbar"))
-PV_SHELL_WINDOW(TfIdeasPrint, "fIdeasPrint", QStringLiteral("Idea"))
-PV_SHELL_WINDOW(TfGuidePrint, "fGuidePrint", QStringLiteral("Guide"))
 PV_SHELL_WINDOW(TfEditor, "fEditor", QStringLiteral("Editor"))
 
 #undef PV_SHELL_WINDOW

@@ -1,0 +1,50 @@
+// The report sheets as the main window prints them: the open screenplay as
+// last stored, once the writer has answered whether to store the screen first.
+#include "app/mainwindow/ScreenplayList.h"
+#include "app/mainwindow/uWPlotvane.h"
+#include "app/reports/ReportForms.h"
+
+namespace pv {
+
+void TfWPlotvane::SetReportForms(const StoryReportForms &forms)
+{
+    m_reports = forms;
+}
+
+const StoryReportForms &TfWPlotvane::ReportForms()
+{
+    if (!m_reports.structure)
+        m_reports.structure = new TfPrintDevelopmentParadigm(this);
+    if (!m_reports.beatSheet)
+        m_reports.beatSheet = new TfBeatSheet(this);
+    if (!m_reports.guide)
+        m_reports.guide = new TfGuidePrint(this);
+    return m_reports;
+}
+
+// A store that failed after Yes leaves the changes on screen and the stored
+// copy behind them: printing it would give a sheet without what was just typed.
+bool TfWPlotvane::ReadyToPrint()
+{
+    return m_lvScreenPlays->HasSelection() && CheckSaveChanges();
+}
+
+void TfWPlotvane::Structure1Click()
+{
+    if (ReadyToPrint())
+        ReportForms().structure->PrintStructure(m_document.Saved());
+}
+
+void TfWPlotvane::BeatSheet1Click()
+{
+    if (ReadyToPrint())
+        ReportForms().beatSheet->PrintBeatSheet(m_document.Saved());
+}
+
+void TfWPlotvane::Guide2Click()
+{
+    if (ReadyToPrint())
+        ReportForms().guide->PrintGuide(m_document.Saved());
+}
+
+} // namespace pv

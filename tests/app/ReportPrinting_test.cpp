@@ -1,0 +1,274 @@
+#include "PdfText.h"
+
+#include "app/reports/ReportSheets.h"
+#include "app/reports/SheetDocument.h"
+#include "app/reports/SheetPrinting.h"
+#include "platform/AtomicFile.h"
+#include "tests/support/StoryFixtures.h"
+
+#include <QTextBlock>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+namespace pv {
+namespace {
+
+using test::FlowingText;
+using test::InOrder;
+
+class ReportPrintingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!test::HavePdfTools())
+            GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are needed to read the sheets back";
+    }
+
+    static QString Text(SheetDocument &sheet) { return test::PdfText(SheetPdf(sheet, SheetPageLayout(), "Sheet")); }
+    static QString Flowing(SheetDocument &sheet) { return FlowingText(Text(sheet)); }
+};
+
+// Every entry filled with a text that names it.
+TPlotvane_Data FilledScreenplay()
+{
+    TPlotvane_Data screenplay;
+    screenplay.sName = "The Long Night";
+    screenplay.sAuthor = "Mara Quill";
+    screenplay.sCentralQuestion = "Will the lighthouse keeper be found?";
+    for (std::size_t at = 0; at < 12; ++at)
+        screenplay.aActI[at] = "plot point text " + std::to_string(at + 1);
+    for (std::size_t at = 0; at < 14; ++at) {
+        screenplay.aActIIY[at] = "yes beat text " + std::to_string(at + 1);
+        screenplay.aActIIN[at] = "no beat text " + std::to_string(at + 1);
+    }
+    screenplay.sBigYes = "big yes text";
+    screenplay.sNo = "act three no text";
+    screenplay.sBigNo = "big no text";
+    screenplay.sFinalYes = "final yes text";
+    return screenplay;
+}
+
+QStringList ActTwoRows(int from, int to, bool labelled)
+{
+    QStringList rows;
+    for (int pair = from; pair <= to; ++pair) {
+        const QString number = QString::number(pair);
+        rows << (labelled ? "Yes #" + number + " " : QString()) + "yes beat text " + number
+             << (labelled ? "No #" + number + " " : QString()) + "no beat text " + number;
+    }
+    return rows;
+}
+
+TEST_F(ReportPrintingTest, TheStructureReportPrintsEveryEntryUnderItsArchetype)
+{
+    const auto sheet = StructureDocument(BuildStructureSheet(FilledScreenplay()));
+    QStringList expected{"Plotvane Structure Report", "THE LONG NIGHT", "MARA QUILL", "Act 1 The Orphan"};
+    for (int point = 1; point <= 12; ++point)
+        expected << QStringLiteral("Plot Point %1 plot point text %1").arg(point);
+    expected << "Central Question Will the lighthouse keeper be found?"
+             << "Act II The Wanderer" << ActTwoRows(1, 7, true) << "Act II The Warrior" << ActTwoRows(8, 14, true)
+             << "Act III The Martyr" << "Big Yes big yes text" << "No act three no text" << "Big No big no text"
+             << "Final Yes final yes text";
+    EXPECT_TRUE(InOrder(Flowing(*sheet), expected));
+}
+
+TEST_F(ReportPrintingTest, TheBeatSheetPrintsTheBeatsUnderTheActsWithTheCentralQuestion)
+{
+    const auto sheet = BeatSheetDocument(BuildBeatSheet(FilledScreenplay()));
+    QStringList expected{"Plotvane Beat Sheet", "THE LONG NIGHT", "MARA QUILL", "ACT ONE"};
+    for (int point = 1; point <= 12; ++point)
+        expected << QStringLiteral("plot point text %1").arg(point);
+    expected << "ACT TWO (First Half)" << "WILL THE LIGHTHOUSE KEEPER BE FOUND?" << ActTwoRows(1, 7, false)
+             << "ACT TWO (Second Half)" << ActTwoRows(8, 14, false) << "ACT THREE" << "big yes text"
+             << "act three no text" << "big no text" << "final yes text";
+    const QString text = Flowing(*sheet);
+    EXPECT_TRUE(InOrder(text, expected));
+    EXPECT_FALSE(text.contains("Plot Point")) << "the Beat Sheet prints the texts alone";
+}
+
+TEST_F(ReportPrintingTest, TheGuideSheetPrintsTheBeatsUnderItsOwnSectionTitles)
+{
+    const auto sheet = GuideDocument(BuildGuideSheet(FilledScreenplay()));
+    const QStringList expected{
+        "THE LONG NIGHT", "by", "MARA QUILL", "Act I", "I Don't Get No Respect Pages 1-6", "plot point text 3",
+        "You Know What Your Trouble Is? Pages 6-12", "plot point text 4", "Calls and Busy Signals? Pages 12-17",
+        "Through the Looking Glass? Pages 17-28", "plot point text 12", "Act II", "Kick the Dog Pages 28 - 35",
+        "no beat text 3", "Which Way Is Up? Pages 35-45", "yes beat text 4",
+        "When Life Gives You Lemons... Pages 45-55", "...Make Lemonade Pages 55-65", "Inside the Whale Pages 65-75",
+        "Death and Rebirth Pages 75-85", "no beat text 14", "Act III", "What's the worst that can happen? 85 - 95",
+        "big yes text", "act three no text", "Good Guy vs. Bad Guy over Stakes Pages 95-105", "big no text",
+        "final yes text"};
+    EXPECT_TRUE(InOrder(Flowing(*sheet), expected));
+}
+
+// A header belongs to its rows: a table without rows prints no header. The
+// Structure's first act always has its central question row; an act heading
+// of the Guide stands above the first of its sections that prints.
+TEST_F(ReportPrintingTest, HeadersPrintOnlyAboveTablesWithRows)
+{
+    TPlotvane_Data screenplay;
+    screenplay.sName = "Sparse";
+    screenplay.aActI[4] = "only plot point five";
+    screenplay.sFinalYes = "only the final yes";
+
+    const QString structure = Flowing(*StructureDocument(BuildStructureSheet(screenplay)));
+    EXPECT_TRUE(InOrder(structure, {"Act 1 The Orphan", "Plot Point 5 only plot point five", "Central Question",
+                                    "Act III The Martyr", "Final Yes only the final yes"}));
+    EXPECT_FALSE(structure.contains("The Wanderer"));
+    EXPECT_FALSE(structure.contains("The Warrior"));
+
+    const QString beats = Flowing(*BeatSheetDocument(BuildBeatSheet(screenplay)));
+    EXPECT_TRUE(InOrder(beats, {"ACT ONE", "only plot point five", "ACT THREE", "only the final yes"}));
+    EXPECT_FALSE(beats.contains("ACT TWO")) << "nor the central question under it";
+
+    const QString guide = Flowing(*GuideDocument(BuildGuideSheet(screenplay)));
+    EXPECT_TRUE(InOrder(guide, {"Act I", "You Know What Your Trouble Is? Pages 6-12", "only plot point five", "Act III",
+                                "Good Guy vs. Bad Guy over Stakes Pages 95-105", "only the final yes"}));
+    for (const char *absent : {"I Don't Get No Respect", "\\bAct II\\b", "What's the worst"})
+        EXPECT_FALSE(guide.contains(QRegularExpression(absent))) << absent;
+}
+
+TEST_F(ReportPrintingTest, AScreenplayWithoutTextStillGivesItsTitles)
+{
+    TPlotvane_Data screenplay;
+    screenplay.sName = "Blank Page";
+    const QString structure = Flowing(*StructureDocument(BuildStructureSheet(screenplay)));
+    EXPECT_EQ(structure, "Plotvane Structure Report BLANK PAGE Act 1 The Orphan Central Question");
+    EXPECT_EQ(Flowing(*BeatSheetDocument(BuildBeatSheet(screenplay))), "Plotvane Beat Sheet BLANK PAGE");
+    EXPECT_EQ(Flowing(*GuideDocument(BuildGuideSheet(screenplay))), "BLANK PAGE by");
+}
+
+// Text that looks like markup prints as typed; letters beyond ASCII stay,
+// and only ASCII letters of the titles are upper-cased.
+TEST_F(ReportPrintingTest, MarkupAndLettersBeyondAsciiPrintAsTyped)
+{
+    TPlotvane_Data screenplay;
+    screenplay.sName = "caf\xC3\xA9 <b> & \xD0\x96";
+    screenplay.aActI[0] = "<b>bold?</b> &amp; <i>x</i> < & > caf\xC3\xA9 \xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C "
+                          "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82";
+    screenplay.aActIIY[0] = "line one\r\nline two";
+    const QString typed = QString::fromStdString(screenplay.aActI[0]);
+    for (auto &sheet : {StructureDocument(BuildStructureSheet(screenplay)), BeatSheetDocument(BuildBeatSheet(screenplay)),
+                        GuideDocument(BuildGuideSheet(screenplay))}) {
+        const QString text = Flowing(*sheet);
+        EXPECT_TRUE(text.contains(QString::fromUtf8("CAF\xC3\xA9 <B> & \xD0\x96"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(typed)) << text.toStdString();
+        EXPECT_TRUE(text.contains("line one line two")) << text.toStdString();
+    }
+}
+
+TEST_F(ReportPrintingTest, TheIdeaSheetWrapsALongKindAndKeepsTheNotesLines)
+{
+    IdeaSheet idea;
+    for (int word = 1; word <= 30; ++word)
+        idea.type += "kind" + std::to_string(word) + " ";
+    idea.date = "12/14/2026";
+    idea.note = "First line of the idea\r\nSecond line <&>\r\n\r\nAfter an empty line";
+    const auto sheet = IdeaDocument(idea);
+    const QString text = Text(*sheet);
+    EXPECT_TRUE(InOrder(FlowingText(text), {"Type:", QString::fromStdString(idea.type).trimmed(), "Date:", "12/14/2026",
+                                            "Idea:", "First line of the idea Second line <&> After an empty line"}));
+    // The kind is longer than a line: it wraps onto the next one and loses nothing.
+    QStringList lines = text.split('\n');
+    for (QString &line : lines)
+        line = line.trimmed();
+    const auto lineOf = [&](const QString &part) {
+        for (qsizetype at = 0; at < lines.size(); ++at)
+            if (lines[at].contains(QRegularExpression(QRegularExpression::escape(part) + "\\b")))
+                return at;
+        return qsizetype(-1);
+    };
+    EXPECT_LT(lineOf("kind1"), lineOf("kind30"));
+    EXPECT_EQ(lines.value(lineOf("First line of the idea")), "First line of the idea");
+    EXPECT_EQ(lines.value(lineOf("Second line")), "Second line <&>");
+}
+
+// Letter, with 10 mm margins: the first word stands 10 mm from the left and top edges.
+TEST_F(ReportPrintingTest, SheetsPrintOnLetterPagesWithTenMillimetreMargins)
+{
+    const auto sheet = StructureDocument(BuildStructureSheet(FilledScreenplay()));
+    test::TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "structure.pdf";
+    ASSERT_TRUE(WriteSheetPdf(*sheet, SheetPageLayout(), "Structure", path));
+    const QString file = QString::fromStdString(path.string());
+    EXPECT_TRUE(test::PdfToolOutput("pdfinfo", {file}).contains(QRegularExpression("Page size:\\s+612 x 792 pts")));
+    const QString boxes = test::PdfFileText(file, {"-bbox", "-f", "1", "-l", "1"});
+    const QRegularExpressionMatch first = QRegularExpression(R"re(xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>Plotvane<)re").match(boxes);
+    ASSERT_TRUE(first.hasMatch()) << boxes.toStdString();
+    constexpr double kTenMillimetres = 28.35;
+    EXPECT_NEAR(first.captured(1).toDouble(), kTenMillimetres, 1.0);
+    EXPECT_NEAR(first.captured(2).toDouble(), kTenMillimetres, 4.0); // the line's leading above the letters
+}
+
+// A screenplay of 54 long entries runs over many pages and loses nothing.
+TEST_F(ReportPrintingTest, LongEntriesRunOverPagesAndLoseNothing)
+{
+    TPlotvane_Data screenplay;
+    int entry = 0;
+    const auto longText = [&entry] {
+        ++entry;
+        std::string text = "entry " + std::to_string(entry) + " begins.";
+        while (text.size() < 3000)
+            text += " The keeper climbs the stairs again and counts the steps.";
+        return text + " End of entry " + std::to_string(entry) + ".";
+    };
+    for (std::string &text : screenplay.aActI)
+        text = longText();
+    for (std::size_t at = 0; at < 14; ++at) {
+        screenplay.aActIIY[at] = longText();
+        screenplay.aActIIN[at] = longText();
+    }
+    for (std::string *text : {&screenplay.sBigYes, &screenplay.sNo, &screenplay.sBigNo, &screenplay.sFinalYes})
+        *text = longText();
+    for (auto &sheet : {StructureDocument(BuildStructureSheet(screenplay)), BeatSheetDocument(BuildBeatSheet(screenplay))}) {
+        const QString text = Text(*sheet);
+        EXPECT_GT(text.count('\f'), 20);
+        QStringList ends;
+        for (int each = 1; each <= entry; ++each)
+            ends << QStringLiteral("entry %1 begins.").arg(each) << QStringLiteral("End of entry %1.").arg(each);
+        EXPECT_TRUE(InOrder(FlowingText(text), ends));
+    }
+}
+
+// Whatever the page, a heading never ends one: it goes over with what it heads.
+TEST_F(ReportPrintingTest, HeadingsStayOnThePageOfWhatTheyHead)
+{
+    // Texts of many lengths, so that every heading comes near a page's end at some page height.
+    TPlotvane_Data screenplay = FilledScreenplay();
+    for (std::size_t at = 0; at < 12; ++at)
+        for (std::size_t word = 0; word < 9 * at; ++word)
+            screenplay.aActI[at] += " word";
+    for (std::size_t at = 0; at < 14; ++at)
+        for (std::size_t word = 0; word < 13 * (14 - at); ++word)
+            screenplay.aActIIN[at] += " word";
+    const auto together = [](const SheetDocument &sheet, const QTextBlock &heading, const QTextBlock &next) {
+        using Line = SheetDocument::Line;
+        const QTextBlock before = heading.previous();
+        const bool opensPage = !before.isValid() || sheet.PageOf(heading, Line::First) != sheet.PageOf(before, Line::Last);
+        return opensPage || sheet.PageOf(heading, Line::Last) == sheet.PageOf(next, Line::First);
+    };
+    for (auto &sheet : {BeatSheetDocument(BuildBeatSheet(screenplay)), GuideDocument(BuildGuideSheet(screenplay)),
+                        StructureDocument(BuildStructureSheet(screenplay))}) {
+        for (qreal height = 150; height <= 600; height += 7) {
+            sheet->LayOutPages(QSizeF(540, height));
+            for (QTextBlock block = sheet->begin(); block.isValid(); block = block.next()) {
+                if (block.blockFormat().boolProperty(SheetDocument::kKeepWithNext) && block.next().isValid()) {
+                    EXPECT_TRUE(together(*sheet, block, block.next()))
+                        << block.text().toStdString() << " at page height " << height;
+                }
+            }
+            for (QTextFrame *frame : sheet->rootFrame()->childFrames()) {
+                if (auto *table = qobject_cast<QTextTable *>(frame)) {
+                    const QTextBlock header = table->cellAt(0, 0).firstCursorPosition().block();
+                    EXPECT_TRUE(together(*sheet, header, table->cellAt(1, 0).firstCursorPosition().block()))
+                        << header.text().toStdString() << " at page height " << height;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace pv
