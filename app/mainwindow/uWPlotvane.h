@@ -170,6 +170,7 @@ private:
     TfWGuide &GuideWindow();
     const StoryReportForms &ReportForms();
     bool ReadyToPrint();
+    void PrintSavedGuide();
 
     ScreenplayDocument m_document;
     TfWScreenPlayInfo *m_screenplayInfo = nullptr;

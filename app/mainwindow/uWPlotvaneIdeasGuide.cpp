@@ -6,7 +6,6 @@
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "app/mainwindow/BusyCursor.h"
-#include "app/reports/ReportForms.h"
 
 #include "common/qt/uPvcSys.h"
 #include "platform/ProgramNames.h"
@@ -32,7 +31,7 @@ void TfWPlotvane::SetGuideWindow(TfWGuide *window)
 {
     m_guide = window;
     // The Guide prints the screenplay as last stored, not its own fields.
-    m_guide->SetPrintGuide([this] { ReportForms().guide->PrintGuide(m_document.Saved()); });
+    m_guide->SetPrintGuide([this] { PrintSavedGuide(); });
 }
 
 TfWIdeas &TfWPlotvane::IdeasDialog()

@@ -44,7 +44,12 @@ void TfWPlotvane::BeatSheet1Click()
 void TfWPlotvane::Guide2Click()
 {
     if (ReadyToPrint())
-        ReportForms().guide->PrintGuide(m_document.Saved());
+        PrintSavedGuide();
+}
+
+void TfWPlotvane::PrintSavedGuide()
+{
+    ReportForms().guide->PrintGuide(m_document.Saved());
 }
 
 } // namespace pv

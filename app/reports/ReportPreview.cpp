@@ -69,8 +69,16 @@ void ReportPreview::SaveAsPdf1Click()
     if (answer.result != platform::ModalResult::Ok)
         return;
     QString path = answer.text;
-    if (QFileInfo(path).suffix().isEmpty())
+    if (QFileInfo(path).suffix().isEmpty()) {
+        // The file dialog asked about the name as typed, not about this one.
         path += QStringLiteral(".pdf");
+        if (QFileInfo::exists(path)
+            && !platform::AskYesNo(QStringLiteral("Save as PDF"),
+                                   QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                       .arg(QFileInfo(path).fileName()),
+                                   this))
+            return;
+    }
     const platform::WriteResult written = SaveSheetPdf(path.toStdString());
     if (!written)
         platform::ShowMessage(platform::DialogKind::Error, QLatin1String(platform::kProductCaption),

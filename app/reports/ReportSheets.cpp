@@ -5,56 +5,43 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
-#include <string_view>
 
 namespace pv {
 namespace {
 
-// How one sheet spreads the acts over its tables and labels the rows.
+// How one sheet spreads the acts over its tables and labels the rows. The
+// table functions give a place in `tables`.
 struct SheetPlan
 {
-    std::vector<std::string> tables;                 // in the order they print
-    std::string (*actITable)(int plotPoint);         // 1 to 12
-    std::string (*actIITable)(int pair);             // 1 to 14
-    std::string (*actIIITable)(int beat);            // 1 to 4
+    std::vector<ReportTable> tables; // in the order they print, without rows
+    std::size_t (*actITable)(int plotPoint);
+    std::size_t (*actIITable)(int pair);
+    std::size_t (*actIIITable)(int beat);
     std::string (*actIName)(int plotPoint);
-    bool centralQuestionRow;                         // the Structure sheet's row 13 of Act I
+    bool centralQuestionRow; // the Structure sheet's row 13 of Act I
 };
-
-std::string Numbered(std::string_view stem, int number)
-{
-    return std::string(stem) + std::to_string(number);
-}
 
 StorySheet Build(const TPlotvane_Data &screenplay, const SheetPlan &plan)
 {
-    StorySheet sheet;
-    sheet.title = UpperText(screenplay.sName);
-    sheet.author = UpperText(screenplay.sAuthor);
-    sheet.centralQuestion = UpperText(screenplay.sCentralQuestion);
-    for (const std::string &name : plan.tables)
-        sheet.tables.push_back({name, {}});
-    const auto add = [&](const std::string &table, ReportRow row) {
-        const auto found = std::find_if(sheet.tables.begin(), sheet.tables.end(),
-                                        [&](const ReportTable &each) { return each.name == table; });
-        found->rows.push_back(std::move(row));
-    };
+    StorySheet sheet{UpperText(screenplay.sName), UpperText(screenplay.sAuthor), plan.tables};
+    const auto add = [&sheet](std::size_t table, ReportRow row) { sheet.tables.at(table).rows.push_back(std::move(row)); };
 
     // A text of blanks is a text: only an empty one gives no row.
-    for (int p = 1; p <= 12; ++p)
+    const int plotPoints = static_cast<int>(screenplay.aActI.size());
+    for (int p = 1; p <= plotPoints; ++p)
         if (const std::string &text = screenplay.aActI[static_cast<std::size_t>(p - 1)]; !text.empty())
             add(plan.actITable(p), {p, plan.actIName(p), text});
     if (plan.centralQuestionRow)
-        add(plan.actITable(12), {13, "Central Question", screenplay.sCentralQuestion});
+        add(plan.actITable(plotPoints), {plotPoints + 1, "Central Question", screenplay.sCentralQuestion});
 
     // One count runs on across all the tables of Act II, from 2.
     int order = 1;
-    for (int k = 1; k <= 14; ++k) {
+    for (int k = 1; k <= static_cast<int>(screenplay.aActIIY.size()); ++k) {
         const std::size_t at = static_cast<std::size_t>(k - 1);
         if (!screenplay.aActIIY[at].empty())
-            add(plan.actIITable(k), {++order, Numbered("Yes #", k), screenplay.aActIIY[at]});
+            add(plan.actIITable(k), {++order, "Yes #" + std::to_string(k), screenplay.aActIIY[at]});
         if (!screenplay.aActIIN[at].empty())
-            add(plan.actIITable(k), {++order, Numbered("No #", k), screenplay.aActIIN[at]});
+            add(plan.actIITable(k), {++order, "No #" + std::to_string(k), screenplay.aActIIN[at]});
     }
 
     const std::array<std::pair<const char *, const std::string *>, 4> actIII{{
@@ -63,7 +50,7 @@ StorySheet Build(const TPlotvane_Data &screenplay, const SheetPlan &plan)
         {"Big No", &screenplay.sBigNo},
         {"Final Yes", &screenplay.sFinalYes},
     }};
-    for (int j = 1; j <= 4; ++j) {
+    for (int j = 1; j <= static_cast<int>(actIII.size()); ++j) {
         const auto &[label, text] = actIII[static_cast<std::size_t>(j - 1)];
         if (!text->empty())
             add(plan.actIIITable(j), {j, label, *text});
@@ -78,44 +65,41 @@ std::string NumberName(int number)
 
 std::string PlotPointName(int number)
 {
-    return Numbered("Plot Point ", number);
+    return "Plot Point " + std::to_string(number);
 }
 
-std::string WholeActI(int)
+// The Structure sheet and the Beat Sheet: one table for Act I, the
+// wanderer's and the warrior's halves of Act II, and Act III.
+std::size_t WholeActI(int)
 {
-    return "dsAct1";
+    return 0;
 }
 
-std::string WandererOrWarrior(int pair)
+std::size_t WandererOrWarrior(int pair)
 {
-    return pair <= 7 ? "dsAct2p1" : "dsAct2p2";
+    return pair <= 7 ? 1 : 2;
 }
 
-std::string WholeActIII(int)
+std::size_t WholeActIII(int)
 {
-    return "dsAct3";
+    return 3;
 }
 
-std::string GuideActI(int plotPoint)
+// The Guide: four sections of Act I, six of Act II, two of Act III.
+std::size_t GuideActI(int plotPoint)
 {
-    return Numbered("dsAct1p", (plotPoint - 1) / 3 + 1);
+    return static_cast<std::size_t>((plotPoint - 1) / 3);
 }
 
-std::string GuideActII(int pair)
+std::size_t GuideActII(int pair)
 {
-    static constexpr std::array<int, 14> table{1, 1, 1, 2, 2, 3, 3, 3, 4, 4, 5, 5, 6, 6};
-    return Numbered("dsAct2p", table[static_cast<std::size_t>(pair - 1)]);
+    static constexpr std::array<std::size_t, 14> kSection{4, 4, 4, 5, 5, 6, 6, 6, 7, 7, 8, 8, 9, 9};
+    return kSection[static_cast<std::size_t>(pair - 1)];
 }
 
-std::string GuideActIII(int beat)
+std::size_t GuideActIII(int beat)
 {
-    return beat <= 2 ? "dsAct3p1" : "dsAct3p2";
-}
-
-const std::vector<std::string> &ActTables()
-{
-    static const std::vector<std::string> tables{"dsAct1", "dsAct2p1", "dsAct2p2", "dsAct3"};
-    return tables;
+    return beat <= 2 ? 10 : 11;
 }
 
 } // namespace
@@ -130,21 +114,39 @@ const ReportTable &StorySheet::Table(std::string_view name) const
 
 StorySheet BuildStructureSheet(const TPlotvane_Data &screenplay)
 {
-    return Build(screenplay, {ActTables(), &WholeActI, &WandererOrWarrior, &WholeActIII, &PlotPointName, true});
+    return Build(screenplay, {{{"dsAct1", "Act 1", "The Orphan", {}},
+                               {"dsAct2p1", "Act II", "The Wanderer", {}},
+                               {"dsAct2p2", "Act II", "The Warrior", {}},
+                               {"dsAct3", "Act III", "The Martyr", {}}},
+                              &WholeActI, &WandererOrWarrior, &WholeActIII, &PlotPointName, true});
 }
 
 StorySheet BuildBeatSheet(const TPlotvane_Data &screenplay)
 {
-    return Build(screenplay, {ActTables(), &WholeActI, &WandererOrWarrior, &WholeActIII, &NumberName, false});
+    return Build(screenplay, {{{"dsAct1", "ACT ONE", {}, {}},
+                               {"dsAct2p1", "ACT TWO (First Half)", UpperText(screenplay.sCentralQuestion), {}},
+                               {"dsAct2p2", "ACT TWO (Second Half)", {}, {}},
+                               {"dsAct3", "ACT THREE", {}, {}}},
+                              &WholeActI, &WandererOrWarrior, &WholeActIII, &NumberName, false});
 }
 
+// The section titles and page ranges are the sheet's own; the Guide window
+// labels its sections differently.
 StorySheet BuildGuideSheet(const TPlotvane_Data &screenplay)
 {
-    static const std::vector<std::string> tables{
-        "dsAct1p1", "dsAct1p2", "dsAct1p3", "dsAct1p4", "dsAct2p1", "dsAct2p2",
-        "dsAct2p3", "dsAct2p4", "dsAct2p5", "dsAct2p6", "dsAct3p1", "dsAct3p2",
-    };
-    return Build(screenplay, {tables, &GuideActI, &GuideActII, &GuideActIII, &NumberName, false});
+    return Build(screenplay, {{{"dsAct1p1", "Act I", "I Don't Get No Respect Pages 1-6", {}},
+                               {"dsAct1p2", {}, "You Know What Your Trouble Is? Pages 6-12", {}},
+                               {"dsAct1p3", {}, "Calls and Busy Signals? Pages 12-17", {}},
+                               {"dsAct1p4", {}, "Through the Looking Glass? Pages 17-28", {}},
+                               {"dsAct2p1", "Act II", "Kick the Dog Pages 28 - 35", {}},
+                               {"dsAct2p2", {}, "Which Way Is Up? Pages 35-45", {}},
+                               {"dsAct2p3", {}, "When Life Gives You Lemons... Pages 45-55", {}},
+                               {"dsAct2p4", {}, "...Make Lemonade  Pages 55-65", {}},
+                               {"dsAct2p5", {}, "Inside the Whale  Pages 65-75", {}},
+                               {"dsAct2p6", {}, "Death and Rebirth  Pages 75-85", {}},
+                               {"dsAct3p1", "Act III", "What's the worst that can happen? 85 - 95", {}},
+                               {"dsAct3p2", {}, "Good Guy vs. Bad Guy over Stakes Pages 95-105", {}}},
+                              &GuideActI, &GuideActII, &GuideActIII, &NumberName, false});
 }
 
 } // namespace pv

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <initializer_list>
-#include <string_view>
 
 namespace pv {
 namespace {
@@ -30,8 +29,6 @@ struct TextStyle
 constexpr TextStyle kSheetName{12, true, true, Qt::AlignLeft, 0, 6};
 constexpr TextStyle kTitle{12, true, false, Qt::AlignHCenter, 6, 2};
 constexpr TextStyle kSmallCentred{10, false, false, Qt::AlignHCenter, 0, 2};
-// The central question under its act's heading.
-constexpr TextStyle kUnderHeading{10, false, false, Qt::AlignHCenter, 0, 2, true};
 constexpr TextStyle kColumnHeaderLeft{12, true, false, Qt::AlignRight, 0, 0};
 constexpr TextStyle kColumnHeaderRight{12, true, false, Qt::AlignLeft, 0, 0};
 constexpr TextStyle kRowLabel{12, false, false, Qt::AlignRight, 0, 0};
@@ -169,57 +166,6 @@ void WriteTitles(SheetWriter &writer, const StorySheet &sheet)
     writer.Paragraph(QString::fromStdString(sheet.author), kSmallCentred);
 }
 
-struct StructureSection
-{
-    std::string_view table;
-    const char *act;
-    const char *archetype;
-};
-
-constexpr std::array<StructureSection, 4> kStructureSections{{
-    {"dsAct1", "Act 1", "The Orphan"},
-    {"dsAct2p1", "Act II", "The Wanderer"},
-    {"dsAct2p2", "Act II", "The Warrior"},
-    {"dsAct3", "Act III", "The Martyr"},
-}};
-
-struct BeatSection
-{
-    std::string_view table;
-    const char *heading;
-    bool centralQuestion; // printed under the heading
-};
-
-constexpr std::array<BeatSection, 4> kBeatSections{{
-    {"dsAct1", "ACT ONE", false},
-    {"dsAct2p1", "ACT TWO (First Half)", true},
-    {"dsAct2p2", "ACT TWO (Second Half)", false},
-    {"dsAct3", "ACT THREE", false},
-}};
-
-struct GuideSection
-{
-    std::string_view table;
-    const char *act; // opens an act; null for the act's later sections
-    const char *title;
-};
-
-// The page ranges are the sheet's own; the Guide window labels its sections differently.
-constexpr std::array<GuideSection, 12> kGuideSections{{
-    {"dsAct1p1", "Act I", "I Don't Get No Respect Pages 1-6"},
-    {"dsAct1p2", nullptr, "You Know What Your Trouble Is? Pages 6-12"},
-    {"dsAct1p3", nullptr, "Calls and Busy Signals? Pages 12-17"},
-    {"dsAct1p4", nullptr, "Through the Looking Glass? Pages 17-28"},
-    {"dsAct2p1", "Act II", "Kick the Dog Pages 28 - 35"},
-    {"dsAct2p2", nullptr, "Which Way Is Up? Pages 35-45"},
-    {"dsAct2p3", nullptr, "When Life Gives You Lemons... Pages 45-55"},
-    {"dsAct2p4", nullptr, "...Make Lemonade  Pages 55-65"},
-    {"dsAct2p5", nullptr, "Inside the Whale  Pages 65-75"},
-    {"dsAct2p6", nullptr, "Death and Rebirth  Pages 75-85"},
-    {"dsAct3p1", "Act III", "What's the worst that can happen? 85 - 95"},
-    {"dsAct3p2", nullptr, "Good Guy vs. Bad Guy over Stakes Pages 95-105"},
-}};
-
 bool KeepsWithNext(const QTextBlock &block)
 {
     return block.blockFormat().boolProperty(SheetDocument::kKeepWithNext);
@@ -257,69 +203,80 @@ SheetDocument::SheetDocument()
 
 int SheetDocument::PageOf(const QTextBlock &block, Line line) const
 {
-    // A block's layout sits where its first line would stand on an endless
-    // page; the lines themselves carry the moves to later pages.
+    // Laid out as far as the block first; its lines carry the moves to later pages.
+    const qreal top = documentLayout()->blockBoundingRect(block).top();
     const QTextLayout *layout = block.layout();
-    if (layout->lineCount() == 0)
-        return static_cast<int>(documentLayout()->blockBoundingRect(block).top() / pageSize().height());
-    const QRectF bounds = documentLayout()->blockBoundingRect(block);
-    const qreal origin = bounds.top() - layout->boundingRect().top();
-    const QTextLine chosen = layout->lineAt(line == Line::First ? 0 : layout->lineCount() - 1);
-    return static_cast<int>((origin + chosen.y()) / pageSize().height());
+    const qreal lineTop = layout->lineCount() == 0
+                              ? 0
+                              : layout->lineAt(line == Line::First ? 0 : layout->lineCount() - 1).y();
+    return static_cast<int>((top + lineTop) / pageSize().height());
 }
 
 namespace {
 
-// A run of headings and what follows it: whether the run's end stands on
-// another page than the start of what it heads.
-struct HeadingRun
+// What must not be parted by a page's end: a run of headings and the first
+// block after it, or a table's header row and its first row. It moves to the
+// next page as a whole, by a break before it.
+struct KeptTogether
 {
     QTextBlock first;
-    QTextBlock next; // invalid when the sheet ends with the run
+    QTextBlock next;
+    QTextTable *table = nullptr; // the break goes before the table rather than its first block
 };
 
-} // namespace
-
-void SheetDocument::LayOutPages(const QSizeF &pageSize)
+// The parts of a sheet that keep together, in reading order, with the breaks
+// an earlier page size made taken away.
+std::vector<KeptTogether> PartsKeptTogether(QTextFrame &root)
 {
-    // The breaks made for an earlier page size go first.
-    std::vector<QTextTable *> tables;
-    std::vector<HeadingRun> runs;
-    for (QTextFrame::iterator part = rootFrame()->begin(); !part.atEnd(); ++part) {
+    std::vector<KeptTogether> parts;
+    for (QTextFrame::iterator part = root.begin(); !part.atEnd(); ++part) {
         if (auto *table = qobject_cast<QTextTable *>(part.currentFrame())) {
-            if (table->format().boolProperty(kKeepWithNext) && table->rows() > 1) {
+            if (table->format().boolProperty(SheetDocument::kKeepWithNext) && table->rows() > 1) {
                 SetBreakBefore(*table, false);
-                tables.push_back(table);
+                parts.push_back({FirstBlockOfRow(*table, 0), FirstBlockOfRow(*table, 1), table});
             }
         } else if (const QTextBlock block = part.currentBlock(); KeepsWithNext(block)) {
             SetBreakBefore(block, false);
-            if (runs.empty() || runs.back().next != block)
-                runs.push_back({block, {}});
-            runs.back().next = block.next();
+            if (parts.empty() || parts.back().table || parts.back().next != block)
+                parts.push_back({block, {}, nullptr});
+            parts.back().next = block.next();
         }
     }
-    setPageSize(pageSize);
+    return parts;
+}
 
-    // In reading order, each move laid out anew before the next is judged:
-    // a change of one block's format does not move the pages after it.
-    const auto relayOut = [this] { markContentsDirty(0, characterCount()); };
-    for (QTextTable *table : tables)
-        if (PageOf(FirstBlockOfRow(*table, 0), Line::Last) != PageOf(FirstBlockOfRow(*table, 1), Line::First)) {
-            SetBreakBefore(*table, true);
-            relayOut();
-        }
-    for (const HeadingRun &run : runs) {
-        if (!run.next.isValid())
+} // namespace
+
+bool SheetDocument::Parted(const QTextBlock &first, const QTextBlock &next) const
+{
+    if (!next.isValid())
+        return false;
+    for (QTextBlock block = first; block != next; block = block.next())
+        if (PageOf(block, Line::Last) != PageOf(block.next(), Line::First))
+            return true;
+    return false;
+}
+
+bool SheetDocument::OpensPage(const QTextBlock &block) const
+{
+    const QTextBlock before = block.previous();
+    return !before.isValid() || PageOf(block, Line::First) != PageOf(before, Line::Last);
+}
+
+void SheetDocument::LayOutPages(const QSizeF &pageSize)
+{
+    const std::vector<KeptTogether> parts = PartsKeptTogether(*rootFrame());
+    setPageSize(pageSize);
+    // Each move is laid out anew before the next part is judged: a change of
+    // one block's format alone does not move the pages after it.
+    for (const KeptTogether &part : parts) {
+        if (!Parted(part.first, part.next) || OpensPage(part.first))
             continue;
-        bool apart = false;
-        for (QTextBlock block = run.first; block != run.next && !apart; block = block.next())
-            apart = PageOf(block, Line::Last) != PageOf(block.next(), Line::First);
-        // A run that already opens its page has nowhere better to go.
-        const QTextBlock before = run.first.previous();
-        if (apart && before.isValid() && PageOf(run.first, Line::First) == PageOf(before, Line::Last)) {
-            SetBreakBefore(run.first, true);
-            relayOut();
-        }
+        if (part.table)
+            SetBreakBefore(*part.table, true);
+        else
+            SetBreakBefore(part.first, true);
+        markContentsDirty(0, characterCount());
     }
 }
 
@@ -329,18 +286,16 @@ std::unique_ptr<SheetDocument> StructureDocument(const StorySheet &sheet)
     SheetWriter writer(*document);
     writer.Paragraph(QStringLiteral("Plotvane Structure Report"), kSheetName);
     WriteTitles(writer, sheet);
-    // A header belongs to its rows: an act without rows prints nothing.
-    for (const StructureSection &section : kStructureSections) {
-        const std::vector<ReportRow> &rows = sheet.Table(section.table).rows;
-        if (rows.empty())
+    for (const ReportTable &section : sheet.tables) {
+        if (section.rows.empty())
             continue;
-        QTextTable *table = writer.Table(static_cast<int>(rows.size()) + 1, {24, 76});
-        SheetWriter::Cell(*table, 0, 0, QString::fromLatin1(section.act), kColumnHeaderLeft);
-        SheetWriter::Cell(*table, 0, 1, QString::fromLatin1(section.archetype), kColumnHeaderRight);
-        for (std::size_t at = 0; at < rows.size(); ++at) {
+        QTextTable *table = writer.Table(static_cast<int>(section.rows.size()) + 1, {24, 76});
+        SheetWriter::Cell(*table, 0, 0, QString::fromStdString(section.heading), kColumnHeaderLeft);
+        SheetWriter::Cell(*table, 0, 1, QString::fromStdString(section.subheading), kColumnHeaderRight);
+        for (std::size_t at = 0; at < section.rows.size(); ++at) {
             const int row = static_cast<int>(at) + 1;
-            SheetWriter::Cell(*table, row, 0, QString::fromStdString(rows[at].name), kRowLabel);
-            SheetWriter::Cell(*table, row, 1, SheetText(rows[at].desc), kRowText);
+            SheetWriter::Cell(*table, row, 0, QString::fromStdString(section.rows[at].name), kRowLabel);
+            SheetWriter::Cell(*table, row, 1, SheetText(section.rows[at].desc), kRowText);
         }
     }
     return document;
@@ -353,14 +308,13 @@ std::unique_ptr<SheetDocument> BeatSheetDocument(const StorySheet &sheet)
     writer.Paragraph(QStringLiteral("Plotvane Beat Sheet"), kSheetName);
     writer.Rule();
     WriteTitles(writer, sheet);
-    for (const BeatSection &section : kBeatSections) {
-        const std::vector<ReportRow> &rows = sheet.Table(section.table).rows;
-        if (rows.empty())
+    for (const ReportTable &section : sheet.tables) {
+        if (section.rows.empty())
             continue;
-        writer.Paragraph(QString::fromLatin1(section.heading), kBeatHeading);
-        if (section.centralQuestion)
-            writer.Paragraph(SheetText(sheet.centralQuestion), kUnderHeading);
-        writer.RowTexts(rows, kBeatText);
+        writer.Paragraph(QString::fromStdString(section.heading), kBeatHeading);
+        if (!section.subheading.empty())
+            writer.Paragraph(SheetText(section.subheading), kSmallCentred); // a text: it may run long
+        writer.RowTexts(section.rows, kBeatText);
     }
     return document;
 }
@@ -373,18 +327,17 @@ std::unique_ptr<SheetDocument> GuideDocument(const StorySheet &sheet)
     writer.Paragraph(QStringLiteral("by"), kSmallCentred);
     writer.Paragraph(QString::fromStdString(sheet.author), kSmallCentred);
     // An act's heading stands above the first of its sections that prints.
-    const char *actToOpen = nullptr;
-    for (const GuideSection &section : kGuideSections) {
-        if (section.act)
-            actToOpen = section.act;
-        const std::vector<ReportRow> &rows = sheet.Table(section.table).rows;
-        if (rows.empty())
+    std::string actToOpen;
+    for (const ReportTable &section : sheet.tables) {
+        if (!section.heading.empty())
+            actToOpen = section.heading;
+        if (section.rows.empty())
             continue;
-        if (actToOpen)
-            writer.Paragraph(QString::fromLatin1(actToOpen), kGuideAct);
-        actToOpen = nullptr;
-        writer.Paragraph(QString::fromLatin1(section.title), kGuideSection);
-        writer.RowTexts(rows, kGuideText);
+        if (!actToOpen.empty())
+            writer.Paragraph(QString::fromStdString(actToOpen), kGuideAct);
+        actToOpen.clear();
+        writer.Paragraph(QString::fromStdString(section.subheading), kGuideSection);
+        writer.RowTexts(section.rows, kGuideText);
     }
     return document;
 }

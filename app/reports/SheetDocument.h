@@ -26,9 +26,15 @@ public:
     // The page, from 0, where the block's first or last line stands.
     enum class Line { First, Last };
     int PageOf(const QTextBlock &block, Line line) const;
-    // Headings and the header rows of tables carry this property: they stay
-    // on the page of what follows them.
+    // Headings and tables whose first row is a header carry this property:
+    // they stay on the page of what follows them.
     static constexpr int kKeepWithNext = QTextFormat::UserProperty + 1;
+
+private:
+    // A page's end falls somewhere from `first` to the first line of `next`.
+    bool Parted(const QTextBlock &first, const QTextBlock &next) const;
+    // The block is the first on its page.
+    bool OpensPage(const QTextBlock &block) const;
 };
 
 std::unique_ptr<SheetDocument> StructureDocument(const StorySheet &sheet);

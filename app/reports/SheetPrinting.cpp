@@ -1,6 +1,7 @@
 #include "app/reports/SheetPrinting.h"
 
 #include "app/reports/SheetDocument.h"
+#include "platform/ProgramNames.h"
 
 #include <QBuffer>
 #include <QPageSize>
@@ -24,15 +25,20 @@ void PrintSheet(SheetDocument &sheet, QPagedPaintDevice &device)
 QByteArray SheetPdf(SheetDocument &sheet, const QPageLayout &page, const QString &title)
 {
     QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return {};
     {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setPageLayout(page);
         writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Plotvane"));
+        writer.setCreator(QLatin1String(platform::kProductCaption));
         PrintSheet(sheet, writer);
     }
+    buffer.close();
+    // A painter that could not start paints nothing and says nothing.
+    if (!bytes.startsWith("%PDF-") || !bytes.trimmed().endsWith("%%EOF"))
+        return {};
     return bytes;
 }
 
@@ -40,6 +46,8 @@ platform::WriteResult WriteSheetPdf(SheetDocument &sheet, const QPageLayout &pag
                                     const std::filesystem::path &target)
 {
     const QByteArray bytes = SheetPdf(sheet, page, title);
+    if (bytes.isEmpty())
+        return {false, "The sheet could not be made into a PDF for " + target.string() + "."};
     return platform::WriteFileAtomically(target, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 

@@ -23,7 +23,8 @@ QPageLayout SheetPageLayout();
 // pages (those a printer was asked for).
 void PrintSheet(SheetDocument &sheet, QPagedPaintDevice &device);
 
-// The sheet as a PDF file's bytes, on `page`; `title` goes into its properties.
+// The sheet as a PDF file's bytes, on `page`; `title` goes into its
+// properties. Empty when no whole PDF came out.
 QByteArray SheetPdf(SheetDocument &sheet, const QPageLayout &page, const QString &title);
 
 // Writes the sheet as a PDF file through the atomic writer: on failure the

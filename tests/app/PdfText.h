@@ -26,7 +26,7 @@ inline QString PdfToolOutput(const QString &tool, const QStringList &arguments)
 {
     QProcess process;
     process.start(tool, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << tool.toStdString() << " failed: " << arguments.join(' ').toStdString();
         return {};
     }

@@ -6,8 +6,10 @@
 #include "platform/AtomicFile.h"
 #include "tests/support/StoryFixtures.h"
 
-#include <QTextBlock>
-#include <QTextTable>
+#include <QPageSize>
+#include <QTemporaryFile>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -232,10 +234,11 @@ TEST_F(ReportPrintingTest, LongEntriesRunOverPagesAndLoseNothing)
     }
 }
 
-// Whatever the page, a heading never ends one: it goes over with what it heads.
-TEST_F(ReportPrintingTest, HeadingsStayOnThePageOfWhatTheyHead)
+// Whatever the page's height, no printed page ends with a heading: it goes
+// over with what it heads. Read back from the pages, inside their margins.
+TEST_F(ReportPrintingTest, NoPrintedPageEndsWithAHeading)
 {
-    // Texts of many lengths, so that every heading comes near a page's end at some page height.
+    // Texts of many lengths, so that at some height every heading comes near a page's end.
     TPlotvane_Data screenplay = FilledScreenplay();
     for (std::size_t at = 0; at < 12; ++at)
         for (std::size_t word = 0; word < 9 * at; ++word)
@@ -243,28 +246,48 @@ TEST_F(ReportPrintingTest, HeadingsStayOnThePageOfWhatTheyHead)
     for (std::size_t at = 0; at < 14; ++at)
         for (std::size_t word = 0; word < 13 * (14 - at); ++word)
             screenplay.aActIIN[at] += " word";
-    const auto together = [](const SheetDocument &sheet, const QTextBlock &heading, const QTextBlock &next) {
-        using Line = SheetDocument::Line;
-        const QTextBlock before = heading.previous();
-        const bool opensPage = !before.isValid() || sheet.PageOf(heading, Line::First) != sheet.PageOf(before, Line::Last);
-        return opensPage || sheet.PageOf(heading, Line::Last) == sheet.PageOf(next, Line::First);
+
+    struct Sheet
+    {
+        StorySheet sheet;
+        std::unique_ptr<SheetDocument> (*layOut)(const StorySheet &);
+        QStringList headings;
     };
-    for (auto &sheet : {BeatSheetDocument(BuildBeatSheet(screenplay)), GuideDocument(BuildGuideSheet(screenplay)),
-                        StructureDocument(BuildStructureSheet(screenplay))}) {
-        for (qreal height = 150; height <= 600; height += 7) {
-            sheet->LayOutPages(QSizeF(540, height));
-            for (QTextBlock block = sheet->begin(); block.isValid(); block = block.next()) {
-                if (block.blockFormat().boolProperty(SheetDocument::kKeepWithNext) && block.next().isValid()) {
-                    EXPECT_TRUE(together(*sheet, block, block.next()))
-                        << block.text().toStdString() << " at page height " << height;
-                }
-            }
-            for (QTextFrame *frame : sheet->rootFrame()->childFrames()) {
-                if (auto *table = qobject_cast<QTextTable *>(frame)) {
-                    const QTextBlock header = table->cellAt(0, 0).firstCursorPosition().block();
-                    EXPECT_TRUE(together(*sheet, header, table->cellAt(1, 0).firstCursorPosition().block()))
-                        << header.text().toStdString() << " at page height " << height;
-                }
+    Sheet sheets[] = {{BuildStructureSheet(screenplay), &StructureDocument, {}},
+                      {BuildBeatSheet(screenplay), &BeatSheetDocument, {}},
+                      {BuildGuideSheet(screenplay), &GuideDocument, {}}};
+    for (const ReportTable &table : sheets[0].sheet.tables)
+        sheets[0].headings << QString::fromStdString(table.heading + " " + table.subheading);
+    for (const ReportTable &table : sheets[1].sheet.tables)
+        sheets[1].headings << QString::fromStdString(table.heading);
+    for (const ReportTable &table : sheets[2].sheet.tables)
+        sheets[2].headings << QString::fromStdString(table.heading) << FlowingText(QString::fromStdString(table.subheading));
+    sheets[2].headings.removeAll(QString());
+
+    constexpr double kMargin = 28.35; // 10 mm in points
+    for (Sheet &each : sheets) {
+        for (int height = 200; height <= 620; height += 30) {
+            const QPageLayout page(QPageSize(QSizeF(612, height), QPageSize::Point, {}, QPageSize::ExactMatch),
+                                   QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+            const auto document = each.layOut(each.sheet);
+            QTemporaryFile pdf;
+            ASSERT_TRUE(pdf.open());
+            pdf.write(SheetPdf(*document, page, "Sheet"));
+            pdf.flush();
+            // pdftotext crops in whole pixels: here, points.
+            const int inside = static_cast<int>(std::floor(kMargin));
+            const QString text = test::PdfFileText(
+                pdf.fileName(), {"-layout", "-r", "72", "-x", QString::number(inside), "-y", QString::number(inside),
+                                 "-W", QString::number(612 - 2 * inside), "-H", QString::number(height - 2 * inside)});
+            QStringList pages = text.split('\f');
+            while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+                pages.removeLast();
+            ASSERT_GT(pages.size(), 1) << "at page height " << height;
+            for (qsizetype at = 0; at + 1 < pages.size(); ++at) {
+                const QStringList lines = pages[at].trimmed().split('\n');
+                const QString last = FlowingText(lines.last());
+                EXPECT_FALSE(each.headings.contains(last))
+                    << "page " << at + 1 << " ends with \"" << last.toStdString() << "\" at page height " << height;
             }
         }
     }

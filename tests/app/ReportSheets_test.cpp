@@ -113,7 +113,35 @@ TEST(ReportSheetsTest, TheStructureLabelsPlotPointsAndEndsActOneWithTheCentralQu
     EXPECT_EQ(BuildStructureSheet(screenplay).Table("dsAct1").rows,
               (Rows{{1, "Plot Point 1", "first"}, {12, "Plot Point 12", "twelfth"}, {13, "Central Question", "Will she?"}}));
     EXPECT_EQ(BuildBeatSheet(screenplay).Table("dsAct1").rows, (Rows{{1, "1", "first"}, {12, "12", "twelfth"}}));
-    EXPECT_EQ(BuildBeatSheet(screenplay).centralQuestion, "WILL SHE?");
+    EXPECT_EQ(BuildBeatSheet(screenplay).Table("dsAct2p1").subheading, "WILL SHE?");
+}
+
+// Every sheet has its tables in the order they print, each with its header;
+// in the Guide only the first section of an act names the act.
+TEST(ReportSheetsTest, TablesComeInPrintingOrderWithTheirHeaders)
+{
+    const auto headers = [](const StorySheet &sheet) {
+        std::vector<std::string> lines;
+        for (const ReportTable &table : sheet.tables)
+            lines.push_back(table.name + ": " + table.heading + " / " + table.subheading);
+        return lines;
+    };
+    TPlotvane_Data screenplay;
+    screenplay.sCentralQuestion = "will she?";
+    EXPECT_EQ(headers(BuildStructureSheet(screenplay)),
+              (std::vector<std::string>{"dsAct1: Act 1 / The Orphan", "dsAct2p1: Act II / The Wanderer",
+                                        "dsAct2p2: Act II / The Warrior", "dsAct3: Act III / The Martyr"}));
+    EXPECT_EQ(headers(BuildBeatSheet(screenplay)),
+              (std::vector<std::string>{"dsAct1: ACT ONE / ", "dsAct2p1: ACT TWO (First Half) / WILL SHE?",
+                                        "dsAct2p2: ACT TWO (Second Half) / ", "dsAct3: ACT THREE / "}));
+    const std::vector<std::string> guide = headers(BuildGuideSheet(screenplay));
+    ASSERT_EQ(guide.size(), 12u);
+    EXPECT_EQ(guide[0], "dsAct1p1: Act I / I Don't Get No Respect Pages 1-6");
+    EXPECT_EQ(guide[1], "dsAct1p2:  / You Know What Your Trouble Is? Pages 6-12");
+    EXPECT_EQ(guide[4], "dsAct2p1: Act II / Kick the Dog Pages 28 - 35");
+    EXPECT_EQ(guide[7], "dsAct2p4:  / ...Make Lemonade  Pages 55-65");
+    EXPECT_EQ(guide[10], "dsAct3p1: Act III / What's the worst that can happen? 85 - 95");
+    EXPECT_EQ(guide[11], "dsAct3p2:  / Good Guy vs. Bad Guy over Stakes Pages 95-105");
 }
 
 } // namespace

@@ -130,10 +130,22 @@ TEST_F(ReportsTest, ThePreviewShowsTheSheetAndSavesItAsPdf)
                       EXPECT_EQ(page.pageSize().id(), QPageSize::Letter);
                       EXPECT_EQ(page.orientation(), QPageLayout::Portrait);
                       EXPECT_EQ(page.margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
-                      EXPECT_DOUBLE_EQ(preview.findChild<QPrintPreviewWidget *>()->zoomFactor(), 1.25);
+                      auto *pages = preview.findChild<QPrintPreviewWidget *>();
+                      EXPECT_DOUBLE_EQ(pages->zoomFactor(), 1.25);
+                      // The preview paints the sheet's pages through the printer's page.
+                      pages->updatePreview();
+                      EXPECT_EQ(pages->pageCount(), preview.Sheet().pageCount());
+                      EXPECT_GT(pages->pageCount(), 1);
 
                       Dialogs().Expect(DialogKind::SaveFile, "Save as PDF", {}, {ModalResult::Ok, target});
                       preview.findChild<QAction *>("SaveAsPdf1")->trigger();
+                      // The same name again: the file dialog never saw the ".pdf" added to it.
+                      Dialogs().Expect(DialogKind::SaveFile, "Save as PDF", {}, {ModalResult::Ok, target});
+                      Dialogs().ExpectQuestion("Save as PDF", "Verbatim structure.pdf already exists.\nDo you want "
+                                               "to replace it?", ModalResult::No);
+                      const std::string first = test::ReadWholeFile((target + ".pdf").toStdString());
+                      preview.findChild<QAction *>("SaveAsPdf1")->trigger();
+                      EXPECT_EQ(test::ReadWholeFile((target + ".pdf").toStdString()), first);
 
                       ASSERT_TRUE(platform::WriteFileAtomically((target + ".pdf").toStdString() + ".old", earlier));
                       Dialogs().Expect(DialogKind::SaveFile, "Save as PDF", {},
