@@ -3,8 +3,10 @@
 // the time from its start to the first paint of its window and, for the main
 // window, until its screenplays are listed, and reads each one's peak memory
 // by then. The main window opens the generated story database (about 13.6 MB,
-// 200 screenplays). Run under a display (xvfb-run, QT_QPA_PLATFORM=xcb) to
-// count the window system's share as a user's start does.
+// 200 screenplays) and starts the spelling library with the English
+// dictionary of the program folder, as a user's start does. Run under a
+// display (xvfb-run, QT_QPA_PLATFORM=xcb) to count the window system's share
+// too.
 //
 // Prints the medians, the ratio of the two start-up times (held to at most 2)
 // and the main window's peak memory above the bare window's, as a multiple of
@@ -12,7 +14,11 @@
 #include "GeneratedDatabase.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "common/uPvReg.h"
+#include "common/uPvcSpellDll.h"
+#include "common/upvcReg.h"
 #include "platform/MemoryReuse.h"
+#include "platform/ProgramNames.h"
+#include "speller/SpellExports.h"
 #include "storydb/StoryFolder.h"
 
 #include <QApplication>
@@ -102,6 +108,8 @@ int RunChild(const std::string &kind, int argc, char **argv)
         window->resize(1280, 800);
     } else {
         pv::platform::KeepFreedMemoryForReuse(); // as the program does
+        // The spelling library and its dictionaries live in the program folder, not beside the bench.
+        pv::SetSpellLibraryPathForTesting((fs::path(PV_DIST_DIR) / pv::platform::kSpellLibraryFileName).string());
         auto main = std::make_unique<pv::TfWPlotvane>();
         listed = [window = main.get()] { return window->StoryDatabaseOpened(); };
         window = std::move(main);
@@ -184,6 +192,9 @@ int main(int argc, char **argv)
     // A program that has started before: no first-run steps in the measured starts.
     pv::WriteUserSetting("user_setup", "4");
     pv::WriteUserSetting("renamed", "1");
+    pv::WriteUserRegString(pv::spelling::kEngineFilesKey, pv::spelling::kMainDictionaryValue,
+                           (fs::path(PV_DIST_DIR) / pv::spelling::kDictionaryFolder).string()
+                               + pv::spelling::kDefaultDictionary + pv::spelling::kDictionaryExtension);
     const pv::bench::Database database = pv::bench::GenerateDatabase(pv::GetPlotvaneFolder(), 1);
     Measure("window"); // the file system's caches warm, as on a second start
 

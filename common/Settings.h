@@ -55,6 +55,9 @@ inline constexpr Number kTopShift{"top_shift", 10, -50, 100};
 inline constexpr Number kDescriptionZoom{"description_zoom", 200, 25, 500};
 inline constexpr Number kExampleZoom{"example_zoom", 200, 25, 500};
 inline constexpr Text kStoryFolder{"my_plotvanne_folder", ""};
+// The main dictionary's name ("ENGLISH"); empty until the writer picks one.
+inline constexpr Text kSpellerLang{"speller_lang", ""};
+inline constexpr Flag kInplaceSpelling{"inplace_spelling", true};
 
 inline constexpr int kPosFallbacks[] = {0, 0, 600, 800};         // top, left, height, width
 inline constexpr int kPanelsFallbacks[] = {230, 185, 165};       // list, guidance, description

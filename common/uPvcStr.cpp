@@ -61,11 +61,30 @@ void AppendUtf8(std::string &out, char32_t codePoint)
 
 namespace {
 
-// Unicode's case table, whatever locale the process runs in.
+// Unicode's case table, whatever locale the process runs in. Freed with the
+// module's statics: a shared library that links these units and is unloaded
+// (the spelling library, at every change of dictionary) leaves nothing behind.
+class CaseLocale
+{
+public:
+    CaseLocale() : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {}
+    ~CaseLocale()
+    {
+        if (m_locale)
+            freelocale(m_locale);
+    }
+    CaseLocale(const CaseLocale &) = delete;
+    CaseLocale &operator=(const CaseLocale &) = delete;
+    locale_t Get() const { return m_locale; }
+
+private:
+    locale_t m_locale;
+};
+
 locale_t UnicodeCaseLocale()
 {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return locale;
+    static const CaseLocale locale;
+    return locale.Get();
 }
 
 bool IsBlankOrControl(char c)

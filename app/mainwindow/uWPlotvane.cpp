@@ -284,6 +284,7 @@ void TfWPlotvane::OpenStoryDatabaseSoon()
         this,
         [this] {
             PopulateScreenPlays({}, {});
+            m_SpellCheckOptions1->setEnabled(m_spelling.Start(GetPlotvaneFolder()));
             m_databaseOpened = true;
         },
         Qt::QueuedConnection);

@@ -2,6 +2,7 @@
 
 #include "app/document/EntryTable.h"
 #include "app/document/ScreenplayDocument.h"
+#include "app/spelling/SpellingSession.h"
 #include "storydb/uWPlotvane_Type.h"
 
 #include <QMainWindow>
@@ -29,6 +30,7 @@ class StatusBox;
 class TfBeatSheet;
 class TfGuidePrint;
 class TfPrintDevelopmentParadigm;
+class TfSpellConfig;
 class TfWGuide;
 class TfWIdeas;
 class TfWScreenPlayInfo;
@@ -105,6 +107,12 @@ public:
     // The program's report forms; those not given are made on first use.
     void SetReportForms(const StoryReportForms &forms);
 
+    // Tools > Spelling Settings: the main dictionary and checking as you type.
+    void SpellCheckOptions1Click();
+    // The program's one spelling settings dialog; made on first use when none was given.
+    void SetSpellConfigDialog(TfSpellConfig *dialog);
+    const SpellingSession &Spelling() const { return m_spelling; }
+
     // Stores the window's position, the panel sizes and the column widths.
     void SaveAppLayout();
     // Renames old ".xml" screenplay files of the story folder once.
@@ -169,6 +177,7 @@ private:
     TfWIdeas &IdeasDialog();
     TfWGuide &GuideWindow();
     const StoryReportForms &ReportForms();
+    TfSpellConfig &SpellConfigDialog();
     bool ReadyToPrint();
     void PrintSavedGuide();
 
@@ -177,6 +186,8 @@ private:
     TfWIdeas *m_ideas = nullptr;
     TfWGuide *m_guide = nullptr;
     StoryReportForms m_reports;
+    SpellingSession m_spelling;
+    TfSpellConfig *m_spellConfig = nullptr;
 
     // Controls, named as the forms name them.
     QFrame *m_sPanel2 = nullptr;
@@ -207,6 +218,7 @@ private:
     QAction *m_Save1 = nullptr;
     QTimer *m_Timer1 = nullptr;
     QAction *m_Exit1 = nullptr;
+    QAction *m_SpellCheckOptions1 = nullptr;
     QAction *m_mAutoSave = nullptr;
     QAction *m_PlotvanneHelp1 = nullptr;
 

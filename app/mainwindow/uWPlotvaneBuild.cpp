@@ -297,6 +297,11 @@ void TfWPlotvane::BuildMenus()
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));
+    // Enabled once the spelling library has started.
+    m_SpellCheckOptions1 = Named(tools->addAction(QStringLiteral("Spelling Settings")), "SpellCheckOptions1");
+    m_SpellCheckOptions1->setEnabled(false);
+    connect(m_SpellCheckOptions1, &QAction::triggered, this, &TfWPlotvane::SpellCheckOptions1Click);
+    tools->addSeparator();
     m_mAutoSave = Named(tools->addAction(QStringLiteral("Autosave every 10 minutes")), "mAutoSave");
     m_mAutoSave->setCheckable(true);
 

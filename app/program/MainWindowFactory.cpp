@@ -7,6 +7,7 @@
 #include "app/dialogs/uWScreenPlayInfo.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "app/reports/ReportForms.h"
+#include "app/spelling/uWSpellConfig.h"
 
 namespace pv {
 namespace {
@@ -51,7 +52,7 @@ ProgramWindows CreateProgramWindows()
     AddWindow<TfSkin>(windows, owner);
     AddWindow<TfOnLine>(windows, owner);
     AddWindow<TfSPellCheck>(windows, owner);
-    AddWindow<TfSpellConfig>(windows, owner);
+    owner->SetSpellConfigDialog(AddWindow<TfSpellConfig>(windows, owner));
     AddWindow<TfToolCfg>(windows, owner);
     ideasDialog->SetIdeasPrint(AddWindow<TfIdeasPrint>(windows, owner));
     reports.guide = AddWindow<TfGuidePrint>(windows, owner);

@@ -25,7 +25,6 @@ PV_SHELL_WINDOW(TfSpell, "fSpell", QStringLiteral("Spelling"))
 PV_SHELL_WINDOW(TfSkin, "fSkin", QStringLiteral("Themes"))
 PV_SHELL_WINDOW(TfOnLine, "fOnLine", QStringLiteral("On-line Lookup"))
 PV_SHELL_WINDOW(TfSPellCheck, "fSPellCheck", QStringLiteral("Check Spelling"))
-PV_SHELL_WINDOW(TfSpellConfig, "fSpellConfig", QStringLiteral("Spelling Configuration"))
 PV_SHELL_WINDOW(TfToolCfg, "fToolCfg", QStringLiteral("Toolbar"))
 PV_SHELL_WINDOW(TfEditor, "fEditor", QStringLiteral("Editor"))
 

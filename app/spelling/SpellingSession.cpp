@@ -1,0 +1,98 @@
+#include "app/spelling/SpellingSession.h"
+
+#include "common/Settings.h"
+#include "common/uPvcSpellDll.h"
+#include "common/upvcReg.h"
+#include "speller/SpellExports.h"
+
+namespace pv {
+namespace {
+
+class ProgramFolderSpellLibrary final : public SpellLibrary
+{
+public:
+    bool Bind(const std::string &storyFolder) override { return BindSpellLibrary(storyFolder) != 0; }
+    void Unbind() override { UnbindSpellLibrary(); }
+    bool InDictionary(std::string_view word) override { return SpellLibraryInDictionary(word) != 0; }
+};
+
+SpellLibrary *&LibraryOverride()
+{
+    static SpellLibrary *library = nullptr;
+    return library;
+}
+
+std::string EngineMainDictionary()
+{
+    return ReadUserRegString(spelling::kEngineFilesKey, spelling::kMainDictionaryValue);
+}
+
+bool SetEngineMainDictionary(const std::string &path)
+{
+    return WriteUserRegString(spelling::kEngineFilesKey, spelling::kMainDictionaryValue, path);
+}
+
+} // namespace
+
+SpellLibrary &SpellLibraryInUse()
+{
+    static ProgramFolderSpellLibrary programFolderLibrary;
+    SpellLibrary *library = LibraryOverride();
+    return library ? *library : programFolderLibrary;
+}
+
+void SetSpellLibraryForTesting(SpellLibrary *library)
+{
+    LibraryOverride() = library;
+}
+
+bool SpellingSession::Start(const std::string &storyFolder)
+{
+    m_inPlaceSpelling = ReadSetting(settings::kInplaceSpelling);
+    m_started = SpellLibraryInUse().Bind(storyFolder);
+    return m_started;
+}
+
+std::string SpellingSession::Apply(const Choice &choice, const std::string &programFolder,
+                                   const std::string &storyFolder)
+{
+    const std::string previousName = ReadSetting(settings::kSpellerLang);
+    std::string message;
+    bool stored = true;
+    if (!choice.dictionary) {
+        stored = WriteSetting(settings::kSpellerLang, "");
+    } else {
+        const std::string &name = choice.dictionary->name;
+        const std::string previousPath = EngineMainDictionary();
+        stored = WriteSetting(settings::kSpellerLang, name)
+                 && SetEngineMainDictionary(MainDictionaryPath(programFolder, *choice.dictionary));
+        if (name != previousName)
+            message = Restart(name, previousName, previousPath, storyFolder);
+    }
+    stored = WriteSetting(settings::kInplaceSpelling, choice.checkAsYouType) && stored;
+    m_inPlaceSpelling = choice.checkAsYouType;
+    if (!stored)
+        message += std::string(message.empty() ? "" : " ")
+                   + "The spelling settings could not all be stored; they hold until Plotvane closes.";
+    return message;
+}
+
+// A dictionary the engine cannot start would leave every word unchecked:
+// the previous one comes back instead.
+std::string SpellingSession::Restart(const std::string &dictionary, const std::string &previousName,
+                                     const std::string &previousPath, const std::string &storyFolder)
+{
+    SpellLibrary &library = SpellLibraryInUse();
+    library.Unbind();
+    if (library.Bind(storyFolder))
+        return {};
+    WriteSetting(settings::kSpellerLang, previousName);
+    SetEngineMainDictionary(previousPath);
+    library.Unbind();
+    const std::string failed = "The dictionary " + dictionary + " could not be started.";
+    if (library.Bind(storyFolder))
+        return failed + " The previous dictionary stays in use.";
+    return failed + " Spelling is not checked until a dictionary that starts is chosen.";
+}
+
+} // namespace pv

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/spelling/DictionaryChoice.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Spelling for one run of the program: the spelling library started for the
+// story folder, checking as you type on or off, and the writer's choices from
+// the spelling settings.
+namespace pv {
+
+// The spelling library as the program uses it. Tests put a fake in its place.
+class SpellLibrary
+{
+public:
+    virtual ~SpellLibrary() = default;
+    // Loads the library and starts its engine for the story folder; true when it is active.
+    virtual bool Bind(const std::string &storyFolder) = 0;
+    virtual void Unbind() = 0;
+    // True when the word is accepted; every word is while the library is not bound.
+    virtual bool InDictionary(std::string_view word) = 0;
+};
+
+// The library in use: the program folder's pvSpeller.so unless a test replaced it.
+SpellLibrary &SpellLibraryInUse();
+// Replaces it until called again; nullptr brings back the real one.
+void SetSpellLibraryForTesting(SpellLibrary *library);
+
+class SpellingSession
+{
+public:
+    // Starts the library for the story folder and reads "inplace_spelling".
+    // True when the library is active: its settings may then be changed.
+    bool Start(const std::string &storyFolder);
+    bool Started() const { return m_started; }
+    bool InPlaceSpelling() const { return m_inPlaceSpelling; }
+
+    // What the writer chose in the spelling settings.
+    struct Choice
+    {
+        std::optional<InstalledDictionary> dictionary; // none when none was selected
+        bool checkAsYouType = true;
+    };
+    // Stores the choice and writes the dictionary into the engine's "DCT0";
+    // restarts the library when the dictionary is another than the stored
+    // one. A dictionary that does not start gives way to the previous one.
+    // Gives what the writer must be told, "" when all went well.
+    std::string Apply(const Choice &choice, const std::string &programFolder, const std::string &storyFolder);
+
+private:
+    std::string Restart(const std::string &dictionary, const std::string &previousName,
+                        const std::string &previousPath, const std::string &storyFolder);
+
+    bool m_started = false;
+    bool m_inPlaceSpelling = true;
+};
+
+} // namespace pv
