@@ -3,6 +3,7 @@
 #include "common/Settings.h"
 #include "common/uPvcSpellDll.h"
 #include "common/upvcReg.h"
+#include "common/uPvcStr.h"
 #include "speller/SpellExports.h"
 
 namespace pv {
@@ -14,6 +15,12 @@ public:
     bool Bind(const std::string &storyFolder) override { return BindSpellLibrary(storyFolder) != 0; }
     void Unbind() override { UnbindSpellLibrary(); }
     bool InDictionary(std::string_view word) override { return SpellLibraryInDictionary(word) != 0; }
+    std::vector<std::string> Suggest(std::string_view word, int maxCount) override
+    {
+        return SpellLibrarySuggest(word, maxCount).words;
+    }
+    bool AddWord(std::string_view word) override { return SpellLibraryAddWord(word) != 0; }
+    void IgnoreWord(std::string_view word) override { SpellLibraryIgnoreWord(word); }
 };
 
 SpellLibrary *&LibraryOverride()
@@ -44,6 +51,27 @@ SpellLibrary &SpellLibraryInUse()
 void SetSpellLibraryForTesting(SpellLibrary *library)
 {
     LibraryOverride() = library;
+}
+
+bool SpellingSession::IsWordMisspelt(std::string_view word)
+{
+    return !SpellLibraryInUse().InDictionary(word);
+}
+
+bool SpellingSession::IsWordAccepted(std::string_view word)
+{
+    const std::string_view trimmed = TrimView(word);
+    if (trimmed == "a" || trimmed == "A" || trimmed == "I")
+        return true;
+    constexpr std::string_view kPossessive = "'s";
+    if (word.size() > kPossessive.size() && word.ends_with(kPossessive))
+        word.remove_suffix(kPossessive.size());
+    return SpellLibraryInUse().InDictionary(word);
+}
+
+bool SpellingSession::CheckWordAsYouType(std::string_view word) const
+{
+    return m_inPlaceSpelling && IsWordMisspelt(word);
 }
 
 bool SpellingSession::Start(const std::string &storyFolder)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Spelling for one run of the program: the spelling library started for the
 // story folder, checking as you type on or off, and the writer's choices from
@@ -21,6 +22,12 @@ public:
     virtual void Unbind() = 0;
     // True when the word is accepted; every word is while the library is not bound.
     virtual bool InDictionary(std::string_view word) = 0;
+    // At most `maxCount` spellings for a misspelt word, best first; none for an accepted one.
+    virtual std::vector<std::string> Suggest(std::string_view word, int maxCount) = 0;
+    // True when the word went into the writer's user dictionary.
+    virtual bool AddWord(std::string_view word) = 0;
+    // Accepted, in any letter case, until the program ends.
+    virtual void IgnoreWord(std::string_view word) = 0;
 };
 
 // The library in use: the program folder's pvSpeller.so unless a test replaced it.
@@ -36,6 +43,15 @@ public:
     bool Start(const std::string &storyFolder);
     bool Started() const { return m_started; }
     bool InPlaceSpelling() const { return m_inPlaceSpelling; }
+
+    // The word tests. Words are UTF-8 and passed as the writer typed them.
+    // Misspelt: the library does not accept the word.
+    static bool IsWordMisspelt(std::string_view word);
+    // The whole-entry check's test: "a" and "I" pass, a final "'s" is not
+    // looked up, and otherwise the library decides.
+    static bool IsWordAccepted(std::string_view word);
+    // Misspelt, while checking as you type is on; nothing is while it is off.
+    bool CheckWordAsYouType(std::string_view word) const;
 
     // What the writer chose in the spelling settings.
     struct Choice

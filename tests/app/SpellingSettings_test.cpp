@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "tests/support/FakeSpellLibrary.h"
 
 #include "app/spelling/DictionaryChoice.h"
 #include "app/spelling/SpellingSession.h"
@@ -21,33 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ModalResult;
 
-// Counts what the program asks of the spelling library; a dictionary named in
-// `failing` does not start.
-class FakeSpellLibrary final : public SpellLibrary
-{
-public:
-    bool Bind(const std::string &storyFolder) override
-    {
-        ++binds;
-        boundFolder = storyFolder;
-        const std::string dictionary = ReadUserRegString(spelling::kEngineFilesKey, spelling::kMainDictionaryValue);
-        bound = starts && (failing.empty() || dictionary.find(failing) == std::string::npos);
-        return bound;
-    }
-    void Unbind() override
-    {
-        ++unbinds;
-        bound = false;
-    }
-    bool InDictionary(std::string_view) override { return true; }
-
-    int binds = 0;
-    int unbinds = 0;
-    bool bound = false;
-    std::string boundFolder;
-    std::string failing;
-    bool starts = true;
-};
+using test::FakeSpellLibrary;
 
 std::string EngineDictionary()
 {
