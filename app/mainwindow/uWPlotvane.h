@@ -14,6 +14,7 @@
 class QAction;
 class QFrame;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
@@ -154,6 +155,13 @@ private:
     QWidget *BuildSectionPanel(const SectionInfo &section);
     QWidget *BuildGuidancePanel();
     void BuildMenus();
+    // The Edit menu and the entries' menu pmRE with its edit items (uWPlotvaneEdit.cpp).
+    void BuildEditMenu();
+    void BuildEntryMenu();
+    // Spelling as you type on every entry (uWPlotvaneSpelling.cpp).
+    void HookEntrySpelling();
+    // The entries' context menu with its Spelling submenu (uWPlotvaneSpellMenu.cpp).
+    void HookEntryMenus();
     void ConnectCollaborators();
 
     void FormCreate();
@@ -221,6 +229,8 @@ private:
     QAction *m_SpellCheckOptions1 = nullptr;
     QAction *m_mAutoSave = nullptr;
     QAction *m_PlotvanneHelp1 = nullptr;
+    QMenu *m_pmRE = nullptr;     // the entries' context menu
+    QMenu *m_mCurrent = nullptr; // its Spelling submenu, hidden unless a misspelt word was clicked
 
     std::vector<int> m_panelSizes;
     bool m_switchingEntry = false; // ShowEntryGuidance is moving the focus

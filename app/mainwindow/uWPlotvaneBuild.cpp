@@ -273,6 +273,8 @@ void TfWPlotvane::BuildMenus()
     m_Exit1 = Named(file->addAction(QStringLiteral("E&xit")), "Exit1");
     connect(m_Exit1, &QAction::triggered, this, &QWidget::close);
 
+    BuildEditMenu();
+
     // Ctrl+F1 to Ctrl+F7 go to the sections in their order.
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
@@ -308,6 +310,8 @@ void TfWPlotvane::BuildMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
     m_PlotvanneHelp1 = Named(help->addAction(QStringLiteral("Plotvane Help")), "PlotvanneHelp1");
+
+    BuildEntryMenu();
 }
 
 } // namespace pv

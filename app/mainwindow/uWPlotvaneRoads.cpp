@@ -56,6 +56,8 @@ void TfWPlotvane::ConnectCollaborators()
         entry->installEventFilter(this);
     }
     connect(m_Timer1, &QTimer::timeout, this, &TfWPlotvane::Timer1Timer);
+    HookEntrySpelling();
+    HookEntryMenus();
 }
 
 void TfWPlotvane::RecordToScreen(const TPlotvane_Data &record)

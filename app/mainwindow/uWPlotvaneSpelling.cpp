@@ -34,3 +34,11 @@ void TfWPlotvane::SpellCheckOptions1Click()
 }
 
 } // namespace pv
+
+namespace pv {
+
+void TfWPlotvane::HookEntrySpelling()
+{
+}
+
+} // namespace pv
