@@ -58,6 +58,9 @@ inline constexpr Text kStoryFolder{"my_plotvanne_folder", ""};
 // The main dictionary's name ("ENGLISH"); empty until the writer picks one.
 inline constexpr Text kSpellerLang{"speller_lang", ""};
 inline constexpr Flag kInplaceSpelling{"inplace_spelling", true};
+// The entries' font in its text form ("\"Tahoma\", 10, [], [clWindowText]");
+// empty until the first font is stored.
+inline constexpr Text kFont{"font", ""};
 
 inline constexpr int kPosFallbacks[] = {0, 0, 600, 800};         // top, left, height, width
 inline constexpr int kPanelsFallbacks[] = {230, 185, 165};       // list, guidance, description

@@ -94,11 +94,14 @@ void TfWPlotvane::FormCreate()
     m_PlotvanneHelp1->setVisible(fs::exists(GetProgramFolder() + "Plotvane_Help.pdf"));
     connect(m_PlotvanneHelp1, &QAction::triggered, this,
             [] { OpenDocument(GetProgramFolder() + "Plotvane_Help.pdf"); });
+    ApplyEntryFont();
     ReadAutosaveSettings();
     for (QScrollArea *scroll : m_scrollBoxes)
         if (scroll)
             scroll->verticalScrollBar()->setValue(0);
     RunFirstRunSteps();
+    // After the first run made the story folder, so the template can be copied into it.
+    LoadAutoCorrectList();
     RenameLegacyXmlFiles();
     m_document.Close();
     for (QTextEdit *entry : m_entries)

@@ -2,12 +2,16 @@
 
 #include "app/document/EntryTable.h"
 #include "app/document/ScreenplayDocument.h"
+#include "app/spelling/AutoCorrectList.h"
+#include "app/spelling/EntrySpellMenu.h"
 #include "app/spelling/SpellingSession.h"
 #include "storydb/uWPlotvane_Type.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <bitset>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@ class QTimer;
 
 namespace pv {
 
+class FontChooser;
 class NavigationBar;
 class ScreenplayList;
 class StatusBox;
@@ -114,6 +119,37 @@ public:
     void SetSpellConfigDialog(TfSpellConfig *dialog);
     const SpellingSession &Spelling() const { return m_spelling; }
 
+    // The entries' context menu (uWPlotvaneSpellMenu.cpp): the Spelling submenu
+    // made for the word of the request, then the menu popped up at its place.
+    void rtb_FINAL_YESContextPopup(const EntryMenuRequest &request);
+    // The submenu alone, without showing the menu.
+    void PrepareEntryMenu(const EntryMenuRequest &request);
+    // An item of the Spelling submenu was chosen.
+    void SpellWordClick(QAction *item);
+    const AutoCorrectFile &AutoCorrections() const { return m_autoCorrect; }
+
+    // Edit menu and entry menu: undo, redo and the clipboard on the text field
+    // in use (uWPlotvaneEdit.cpp). Cut, Copy, Paste and Select All of the Edit
+    // menu act only while a screenplay is open.
+    void Undo1Click();
+    void Redo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Delete1Click();
+    void SelectAll1Click();
+    void Undo2Click();
+    void Redo2Click();
+    void Cut2Click();
+    void Copy2Click();
+    void Paste2Click();
+    void Delete2Click();
+    // Edit > Font: the writer's choice of the entries' font, stored and applied.
+    void Font1Click();
+    // Gives the entries and the hidden editors the font of the setting "font",
+    // storing the first font when none is set yet.
+    void ApplyEntryFont();
+
     // Stores the window's position, the panel sizes and the column widths.
     void SaveAppLayout();
     // Renames old ".xml" screenplay files of the story folder once.
@@ -158,10 +194,25 @@ private:
     // The Edit menu and the entries' menu pmRE with its edit items (uWPlotvaneEdit.cpp).
     void BuildEditMenu();
     void BuildEntryMenu();
+    // The focused widget of the window when it is a text field, else none.
+    QWidget *TextFieldInUse() const;
+    void EnableEditMenu(bool screenplayOpen);
     // Spelling as you type on every entry (uWPlotvaneSpelling.cpp).
     void HookEntrySpelling();
+    // Every entry's marks gone, and no entry counted as checked whole.
+    void ForgetEntryMarks();
+    // Off while a screenplay is put into the entries.
+    void SetEntryMarkingActive(bool active);
+    // The whole-entry pass, the first time the entry is entered.
+    void UnderlineMisspellingsOnce(int index);
+    void UnderlineAllMisspellings();
     // The entries' context menu with its Spelling submenu (uWPlotvaneSpellMenu.cpp).
     void HookEntryMenus();
+    // Reads the writer's auto-correct list, whether or not checking as you type is on.
+    void LoadAutoCorrectList();
+    void AddClickedWordToDictionary();
+    void AutoCorrectClickedWord();
+    void ReplaceClickedWord(const QString &replacement);
     void ConnectCollaborators();
 
     void FormCreate();
@@ -215,6 +266,8 @@ private:
     std::array<QWidget *, kSectionCount> m_sectionPanels{};
     std::array<QScrollArea *, kSectionCount> m_scrollBoxes{}; // null for the formula
     std::array<QTextEdit *, kEntryCount> m_entries{};
+    // MarkedEntries: the entries that had the whole-entry pass since the screenplay was put on screen.
+    std::bitset<kEntryCount> m_markedEntries;
     QTextBrowser *m_rtb_description1 = nullptr;
     QTextBrowser *m_rtb_example1 = nullptr;
     QTextEdit *m_rtb_description = nullptr;
@@ -231,6 +284,10 @@ private:
     QAction *m_PlotvanneHelp1 = nullptr;
     QMenu *m_pmRE = nullptr;     // the entries' context menu
     QMenu *m_mCurrent = nullptr; // its Spelling submenu, hidden unless a misspelt word was clicked
+    std::optional<ClickedWord> m_clickedMisspelling; // the misspelt word of the last entry menu, if any
+    AutoCorrectFile m_autoCorrect;
+    std::vector<QAction *> m_openScreenplayEditActions; // Cut1, Copy1, Paste1, SelectAll1
+    FontChooser *m_FontDialog1 = nullptr;
 
     std::vector<int> m_panelSizes;
     bool m_switchingEntry = false; // ShowEntryGuidance is moving the focus

@@ -106,6 +106,8 @@ void TfWPlotvane::btnGuideClick()
     LockEntries(false);
     MoveToEntry(kFirstPlotPoint);
     RecordToScreen(candidate);
+    // The Guide may have changed any entry: all of them are checked now.
+    UnderlineAllMisspellings();
     m_document.SetSaved(ScreenToRecord());
     UpdateStatusStrip();
     m_document.ForceSave();

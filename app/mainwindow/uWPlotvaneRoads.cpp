@@ -1,6 +1,7 @@
 // The open and save roads: opening a screenplay from the list, the question
 // about unsaved changes, saving by the menu and by the autosave timer, and the
 // transfer of a whole screenplay between a record and the screen.
+#include "app/editing/EntryLines.h"
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenTransfer.h"
 #include "app/mainwindow/ScreenplayList.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -62,8 +64,13 @@ void TfWPlotvane::ConnectCollaborators()
 
 void TfWPlotvane::RecordToScreen(const TPlotvane_Data &record)
 {
+    // Marks would stretch over the new texts; the entries are checked afresh as they are entered.
+    ForgetEntryMarks();
+    SetEntryMarkingActive(false);
     for (int index = 0; index < kEntryCount; ++index)
         SetEditorText(*Entry(index), EntryField(record, index));
+    ApplyEntryFont();
+    SetEntryMarkingActive(true);
 }
 
 TPlotvane_Data TfWPlotvane::ScreenToRecord() const
@@ -194,6 +201,16 @@ void TfWPlotvane::Timer1Timer()
 bool TfWPlotvane::eventFilter(QObject *watched, QEvent *event)
 {
     auto *entry = qobject_cast<QTextEdit *>(watched);
+    // Ctrl+Y deletes the caret's line; the editor would take it for Redo.
+    if (entry && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && IsDeleteLineKey(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            DeleteCaretLine(*entry);
+        return true;
+    }
+    if (entry && event->type() == QEvent::FocusIn)
+        UnderlineMisspellingsOnce(entry->property("entryIndex").toInt());
     if (entry && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         // Window activation and popup menus move no focus between entries.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

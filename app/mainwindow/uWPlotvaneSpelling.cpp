@@ -1,12 +1,15 @@
 // The spelling settings as the main window opens them: the dialog collects
 // the writer's choice, the spelling session stores it and restarts the library.
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/spelling/EntrySpelling.h"
 #include "app/spelling/uWSpellConfig.h"
 
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDir.h"
 #include "platform/qt/DialogService.h"
 #include "storydb/StoryFolder.h"
+
+#include <QTextEdit>
 
 namespace pv {
 
@@ -31,14 +34,44 @@ void TfWPlotvane::SpellCheckOptions1Click()
                                                  GetProgramFolder(), GetPlotvaneFolder());
     if (!problem.empty())
         ShowOwnedInfoMessage(this, QString::fromStdString(problem));
+    if (!m_spelling.InPlaceSpelling())
+        ForgetEntryMarks();
 }
-
-} // namespace pv
-
-namespace pv {
 
 void TfWPlotvane::HookEntrySpelling()
 {
+    for (QTextEdit *entry : m_entries)
+        new EntrySpelling(*entry, m_spelling);
+}
+
+void TfWPlotvane::ForgetEntryMarks()
+{
+    m_markedEntries.reset();
+    for (QTextEdit *entry : m_entries)
+        EntrySpelling::Of(*entry)->ClearMarks();
+}
+
+void TfWPlotvane::SetEntryMarkingActive(bool active)
+{
+    for (QTextEdit *entry : m_entries)
+        EntrySpelling::Of(*entry)->SetMarkingActive(active);
+}
+
+// Later typing is checked word by word, so an entry needs the whole pass only
+// once per screenplay on screen.
+void TfWPlotvane::UnderlineMisspellingsOnce(int index)
+{
+    const auto entry = static_cast<std::size_t>(index);
+    if (!m_spelling.InPlaceSpelling() || m_markedEntries.test(entry))
+        return;
+    EntrySpelling::Of(*m_entries.at(entry))->UnderlineMisspellings();
+    m_markedEntries.set(entry);
+}
+
+void TfWPlotvane::UnderlineAllMisspellings()
+{
+    for (int index = 0; index < kEntryCount; ++index)
+        UnderlineMisspellingsOnce(index);
 }
 
 } // namespace pv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/editing/EntryFont.h"
+
+#include <QColor>
+#include <QFont>
+
+class QPalette;
+class QTextEdit;
+
+// The entry font between its text form and Qt: the font, and the colour,
+// whose system colours are taken from a palette.
+namespace pv {
+
+QFont ToQFont(const EntryFontSpec &font);
+// A font and colour as the text form holds them.
+EntryFontSpec SpecOf(const QFont &font, LibraryColour colour);
+
+// The colour on screen: an RGB colour as it is, a system colour (and "no
+// colour" or "default", which leave text in its ordinary colour) from the
+// palette's matching role.
+QColor ToQColor(LibraryColour colour, const QPalette &palette);
+// An RGB colour as the class library holds it, 0x00BBGGRR.
+LibraryColour LibraryColourOf(const QColor &colour);
+
+// Gives an editor the font and text colour and keeps it to plain text, so
+// nothing pasted brings its own font or colour in.
+void ApplyFontToEditor(QTextEdit &editor, const QFont &font, const QColor &textColour);
+
+} // namespace pv

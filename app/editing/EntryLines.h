@@ -1,0 +1,17 @@
+#pragma once
+
+class QKeyEvent;
+class QTextEdit;
+
+// Line commands of the entry editors.
+namespace pv {
+
+// Ctrl+Y, the line-deletion key of the entries (and not Redo there).
+bool IsDeleteLineKey(const QKeyEvent &event);
+
+// Deletes the caret's own visual line, from its start to the start of the
+// next line; the last line goes with the line break before it. One step that
+// Undo reverses. A read-only editor is left alone. True when text was deleted.
+bool DeleteCaretLine(QTextEdit &editor);
+
+} // namespace pv

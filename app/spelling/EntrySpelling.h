@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QTextCursor>
+
+#include <optional>
+#include <vector>
+
+class QEvent;
+class QTextBlock;
+class QTextEdit;
+
+// Spelling as you type in one plain-text editor: misspelt words get a mark
+// drawn over the text while the writer types, moves the caret or enters the
+// editor. Marks are overlays (the editor's extra selections), never formats of
+// the text: marking adds no undo step, changes no text and is never copied
+// with it. Each mark follows its word through edits elsewhere; an edit that
+// touches a marked word makes it be checked again.
+//
+// The object lives as a child of its editor; Of() finds it.
+namespace pv {
+
+class SpellingSession;
+
+class EntrySpelling : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EntrySpelling(QTextEdit &editor, const SpellingSession &session);
+
+    // The editor's spelling, nullptr when it has none.
+    static EntrySpelling *Of(const QTextEdit &editor);
+
+    // While inactive nothing is checked; edits still drop the marks they touch,
+    // so a mark never outlives its word.
+    void SetMarkingActive(bool active);
+    bool MarkingActive() const { return m_markingActive; }
+
+    // The whole-entry pass: every mark of the editor made again from its text,
+    // misspelt words coloured red, correct ones unmarked.
+    void UnderlineMisspellings();
+    void ClearMarks();
+
+    // The marked words as document positions [start, end), in text order.
+    QList<QPair<int, int>> MarkedRanges() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class MarkLook { Wave, Red };
+    struct Mark
+    {
+        QTextCursor cursor;
+        MarkLook look;
+    };
+    // The words of [from, to] (document positions) to check again after an edit or a caret move.
+    struct CheckedRange
+    {
+        int from = 0;
+        int to = 0;
+        // The caret of a keystroke: the word the writer is still typing there is not checked yet.
+        std::optional<int> typingCaret;
+    };
+
+    // An edit of the document since the last check, in positions after it.
+    struct PendingEdit
+    {
+        int from = 0;
+        int to = 0;
+        bool keystroke = false; // at most one character came in
+    };
+
+    void OnContentsChange(int position, int charsRemoved, int charsAdded);
+    void OnContentsChanged();
+    void OnCaretMoved();
+    // Checks the word left unchecked while it was typed, if any.
+    void CheckTypedWord();
+    void CheckRange(const CheckedRange &range);
+    // True when the block's marks changed.
+    bool CheckBlockWords(const QTextBlock &block, const CheckedRange &range);
+    bool Misspelt(const QString &word) const;
+    // Removes the marks that overlap [from, to] or touch it; gives them back.
+    std::vector<Mark> TakeMarksTouching(int from, int to);
+    void AddMark(int start, int end, MarkLook look);
+    void ShowMarks();
+    void ForgetTypedWord();
+
+    QTextEdit &m_editor;
+    const SpellingSession &m_session;
+    std::vector<Mark> m_marks;
+    bool m_markingActive = true;
+    // A check is running; a caret move it causes is not checked again.
+    bool m_selectionCheckBusy = false;
+    // The end of the word being typed, following later edits; null when none.
+    QTextCursor m_typedWordEnd;
+    std::optional<PendingEdit> m_pendingEdit;
+};
+
+} // namespace pv
