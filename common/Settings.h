@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +59,14 @@ inline constexpr Text kStoryFolder{"my_plotvanne_folder", ""};
 // The main dictionary's name ("ENGLISH"); empty until the writer picks one.
 inline constexpr Text kSpellerLang{"speller_lang", ""};
 inline constexpr Flag kInplaceSpelling{"inplace_spelling", true};
+// The toolbar: its tools as ids separated by "," (-1 a separator, -3 a space),
+// captions under the pictures, their size in points, and the picture set (1
+// "Toolbar/", any other "Toolbar_classic/").
+inline constexpr Text kToolbar{"toolbar", "106,107,104,-3,100,108,-3,102"};
+inline constexpr Flag kToolbarShowText{"toolbar_show_text", true};
+inline constexpr Flag kToolbarSmallIcons{"toolbar_small_icons", false};
+inline constexpr Number kToolbarFontSize{"toolbar_font_size", 8, 1, 72};
+inline constexpr Number kToolbarStyle{"toolbar_style", 2, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
 // The entries' font in its text form ("\"Tahoma\", 10, [], [clWindowText]");
 // empty until the first font is stored.
 inline constexpr Text kFont{"font", ""};

@@ -155,6 +155,9 @@ public:
     // Renames old ".xml" screenplay files of the story folder once.
     bool RenameLegacyXmlFiles();
 
+    // Builds the toolbar afresh from its settings and arranges it to the window's width.
+    void ResetQmToolBar();
+
     void ShowSectionPanel(int section);
     void LockEntries(bool locked);
     void UpdateStatusStrip();
