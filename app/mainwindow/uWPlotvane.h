@@ -2,6 +2,7 @@
 
 #include "app/document/EntryTable.h"
 #include "app/document/ScreenplayDocument.h"
+#include "app/editing/EntrySearch.h"
 #include "app/spelling/AutoCorrectList.h"
 #include "app/spelling/EntrySpellMenu.h"
 #include "app/spelling/SpellingSession.h"
@@ -31,14 +32,18 @@ namespace pv {
 
 class FontChooser;
 class NavigationBar;
+class QmToolbar;
 class ScreenplayList;
 class StatusBox;
 class TfBeatSheet;
 class TfGuidePrint;
 class TfPrintDevelopmentParadigm;
+class TfSkin;
 class TfSpellConfig;
+class TfToolCfg;
 class TfWGuide;
 class TfWIdeas;
+class TfWFind;
 class TfWScreenPlayInfo;
 
 // The report forms the main window prints the open screenplay with.
@@ -150,6 +155,21 @@ public:
     // storing the first font when none is set yet.
     void ApplyEntryFont();
 
+    // Tools > Themes: the program's look, previewed in the chooser, kept and
+    // stored with OK, the look on screen before it back with Cancel (uWPlotvaneThemes.cpp).
+    void Skins1Click();
+    void ChooseSkin();
+    // The program's one theme chooser; made on first use when none was given.
+    void SetSkinDialog(TfSkin *dialog);
+
+    // Edit > Find and Find Next (also F3): the next match of a text in the
+    // entries, selected in its entry (uWPlotvaneFind.cpp). Find Next asks for
+    // the text when no search is going on.
+    void Find1Click();
+    void FindNext1Click();
+    // The program's one Find dialog; made on first use when none was given.
+    void SetFindDialog(TfWFind *dialog);
+
     // Stores the window's position, the panel sizes and the column widths.
     void SaveAppLayout();
     // Renames old ".xml" screenplay files of the story folder once.
@@ -157,6 +177,17 @@ public:
 
     // Builds the toolbar afresh from its settings and arranges it to the window's width.
     void ResetQmToolBar();
+    // Runs a tool: stores the window layout, offers to save the changes, then
+    // the tool's command (uWPlotvaneToolbar.cpp). Ids without a command stop there.
+    void QmActionItem(int id);
+    // A toolbar picture or overflow-menu item was clicked; `tag` is its tool id.
+    void btnToolbarClick(int tag);
+    // The toolbar's "Customize Toolbar": the writer's choice of tools, captions and
+    // caption size, stored and put on the toolbar (uWPlotvaneToolCfg.cpp).
+    void ConfigureToolbar();
+    void MenuItem1Click();
+    // The program's one toolbar configuration dialog; made on first use when none was given.
+    void SetToolCfgDialog(TfToolCfg *dialog);
 
     void ShowSectionPanel(int section);
     void LockEntries(bool locked);
@@ -194,6 +225,8 @@ private:
     QWidget *BuildSectionPanel(const SectionInfo &section);
     QWidget *BuildGuidancePanel();
     void BuildMenus();
+    // The toolbar's canvas in the band pToolbar, its clicks wired to the tools (uWPlotvaneToolbar.cpp).
+    void BuildToolbarCanvas();
     // The Edit menu and the entries' menu pmRE with its edit items (uWPlotvaneEdit.cpp).
     void BuildEditMenu();
     void BuildEntryMenu();
@@ -240,6 +273,17 @@ private:
     TfWGuide &GuideWindow();
     const StoryReportForms &ReportForms();
     TfSpellConfig &SpellConfigDialog();
+    TfSkin &SkinDialog();
+    // Stores and applies the chooser's pick; a failed store is told once.
+    void KeepSkin(const QString &chosen);
+    TfWFind &FindDialog();
+    void StartFind();
+    void FindInEntries();
+    // The entry that has the window's focus; the first when the focus is elsewhere.
+    int FocusedEntryIndex() const;
+    // Switches the window to the entry, even when the navigation bar is there already.
+    void ShowEntry(int index);
+    TfToolCfg &ToolCfgDialog();
     bool ReadyToPrint();
     void PrintSavedGuide();
 
@@ -250,10 +294,16 @@ private:
     StoryReportForms m_reports;
     SpellingSession m_spelling;
     TfSpellConfig *m_spellConfig = nullptr;
+    TfSkin *m_skin = nullptr;
+    TfWFind *m_findDialog = nullptr;
+    EntrySearch m_search;
+    bool m_finding = false; // a search is running; no other starts meanwhile
+    TfToolCfg *m_toolCfg = nullptr;
 
     // Controls, named as the forms name them.
     QFrame *m_sPanel2 = nullptr;
     QFrame *m_pToolbar = nullptr;
+    QmToolbar *m_pToolBarCanvas = nullptr;
     NavigationBar *m_panTrack = nullptr;
     QSplitter *m_sSplitter1 = nullptr;
     QSplitter *m_sSplitter2 = nullptr;

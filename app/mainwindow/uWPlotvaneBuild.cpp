@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kNavigationBarHeight = 95;
 constexpr int kNavigationBarMargin = 13;
-constexpr int kToolbarHeight = 87;
 constexpr int kEntryHeight = 90;
 
 template<class Widget>
@@ -79,9 +78,7 @@ QWidget *TfWPlotvane::BuildTopPanel()
     column->setContentsMargins(kNavigationBarMargin, kNavigationBarMargin / 2, kNavigationBarMargin,
                                kNavigationBarMargin / 2);
     m_pToolbar = Named(new QFrame(m_sPanel2), "pToolbar");
-    m_pToolbar->setFixedHeight(kToolbarHeight);
-    // The toolbar's tools are still to come; until then its band takes no room.
-    m_pToolbar->hide();
+    BuildToolbarCanvas();
     column->addWidget(m_pToolbar);
     m_panTrack = new NavigationBar(m_sPanel2);
     m_panTrack->setFixedHeight(kNavigationBarHeight);
@@ -303,6 +300,8 @@ void TfWPlotvane::BuildMenus()
     m_SpellCheckOptions1 = Named(tools->addAction(QStringLiteral("Spelling Settings")), "SpellCheckOptions1");
     m_SpellCheckOptions1->setEnabled(false);
     connect(m_SpellCheckOptions1, &QAction::triggered, this, &TfWPlotvane::SpellCheckOptions1Click);
+    connect(Named(tools->addAction(QStringLiteral("Themes")), "Skins1"), &QAction::triggered, this,
+            &TfWPlotvane::Skins1Click);
     tools->addSeparator();
     m_mAutoSave = Named(tools->addAction(QStringLiteral("Autosave every 10 minutes")), "mAutoSave");
     m_mAutoSave->setCheckable(true);

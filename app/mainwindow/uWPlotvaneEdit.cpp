@@ -57,6 +57,15 @@ void TfWPlotvane::BuildEditMenu()
                                                   &TfWPlotvane::SelectAll1Click, QKeySequence(Qt::CTRL | Qt::Key_A)));
     edit->addSeparator();
     AddItem(edit, QStringLiteral("Font"), "Font1", this, &TfWPlotvane::Font1Click);
+    edit->addSeparator();
+    AddItem(edit, QStringLiteral("Find"), "Find1", this, &TfWPlotvane::Find1Click, QKeySequence(Qt::CTRL | Qt::Key_F));
+    // F3 wherever the focus is in the window, and once per press: a held key
+    // would otherwise run one search after another.
+    QAction *findNext = AddItem(edit, QStringLiteral("Find Next"), "FindNext1", this, &TfWPlotvane::FindNext1Click);
+    findNext->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::Key_F3)});
+    findNext->setAutoRepeat(false);
+    // There is no replacing; the item is kept hidden and does nothing.
+    AddItem(edit, QStringLiteral("Replace"), "Replace1", this, nullptr)->setVisible(false);
 
     // Greyed while the menu is open; enabled again when it closes, so that the
     // shortcuts reach the handlers, which ask for themselves.

@@ -2,10 +2,60 @@
 // the window's width, and its tools run.
 #include "app/mainwindow/uWPlotvane.h"
 
+#include "app/toolbar/QmToolbar.h"
+
 namespace pv {
+
+void TfWPlotvane::BuildToolbarCanvas()
+{
+    // The entries come with the first arrangement, once the look of the
+    // stored style is in force.
+    m_pToolBarCanvas = new QmToolbar(m_pToolbar);
+    connect(m_pToolBarCanvas, &QmToolbar::toolTriggered, this, &TfWPlotvane::btnToolbarClick);
+    connect(m_pToolBarCanvas, &QmToolbar::customizeRequested, this, &TfWPlotvane::ConfigureToolbar);
+}
 
 void TfWPlotvane::ResetQmToolBar()
 {
+    m_pToolBarCanvas->Rebuild();
+}
+
+void TfWPlotvane::btnToolbarClick(int tag)
+{
+    QmActionItem(tag);
+}
+
+void TfWPlotvane::QmActionItem(int id)
+{
+    SaveAppLayout();
+    // A store the writer asked for failed and was reported: the changes are
+    // still only on screen, and no tool runs over them.
+    if (!CheckSaveChanges())
+        return;
+    // The handlers are called, not the buttons clicked: a disabled button would run nothing.
+    switch (id) {
+    case 100: // Beat Sheet
+        BeatSheet1Click();
+        break;
+    case 102: // Guide
+        btnGuideClick();
+        break;
+    case 103: // Ideas
+    case 106: // New Idea: the Ideas dialog, where ideas are added
+        btnIdeasClick();
+        break;
+    case 105: // Info
+        sbtnEditScreenplayClick();
+        break;
+    case 107: // Save
+        SaveChanges();
+        break;
+    case 108: // Structure
+        Structure1Click();
+        break;
+    default: // Export (101) and Import (104) have no command in this window yet
+        break;
+    }
 }
 
 } // namespace pv

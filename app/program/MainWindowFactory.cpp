@@ -5,9 +5,12 @@
 #include "app/ideas/uWIdeas.h"
 #include "app/ideas/uWNewIdea.h"
 #include "app/dialogs/uWScreenPlayInfo.h"
+#include "app/editing/uWFind.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "app/reports/ReportForms.h"
 #include "app/spelling/uWSpellConfig.h"
+#include "app/toolbar/uSkin.h"
+#include "app/toolbar/uToolCfg.h"
 
 namespace pv {
 namespace {
@@ -44,16 +47,16 @@ ProgramWindows CreateProgramWindows()
     StoryReportForms reports;
     reports.beatSheet = AddWindow<TfBeatSheet>(windows, owner);
     reports.structure = AddWindow<TfPrintDevelopmentParadigm>(windows, owner);
-    AddWindow<TfWFind>(windows, owner);
+    owner->SetFindDialog(AddWindow<TfWFind>(windows, owner));
     auto guide = std::make_unique<TfWGuide>(owner);
     owner->SetGuideWindow(guide.get());
     windows.otherWindows.push_back(std::move(guide));
     AddWindow<TfSpell>(windows, owner);
-    AddWindow<TfSkin>(windows, owner);
+    owner->SetSkinDialog(AddWindow<TfSkin>(windows, owner));
     AddWindow<TfOnLine>(windows, owner);
     AddWindow<TfSPellCheck>(windows, owner);
     owner->SetSpellConfigDialog(AddWindow<TfSpellConfig>(windows, owner));
-    AddWindow<TfToolCfg>(windows, owner);
+    owner->SetToolCfgDialog(AddWindow<TfToolCfg>(windows, owner));
     ideasDialog->SetIdeasPrint(AddWindow<TfIdeasPrint>(windows, owner));
     reports.guide = AddWindow<TfGuidePrint>(windows, owner);
     owner->SetReportForms(reports);

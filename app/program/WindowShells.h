@@ -20,12 +20,9 @@ public:
         explicit ClassName(QWidget *parent) : ShellDialog(parent, formName, caption) {}      \
     };
 
-PV_SHELL_WINDOW(TfWFind, "fWFind", QStringLiteral("Find"))
 PV_SHELL_WINDOW(TfSpell, "fSpell", QStringLiteral("Spelling"))
-PV_SHELL_WINDOW(TfSkin, "fSkin", QStringLiteral("Themes"))
 PV_SHELL_WINDOW(TfOnLine, "fOnLine", QStringLiteral("On-line Lookup"))
 PV_SHELL_WINDOW(TfSPellCheck, "fSPellCheck", QStringLiteral("Check Spelling"))
-PV_SHELL_WINDOW(TfToolCfg, "fToolCfg", QStringLiteral("Toolbar"))
 PV_SHELL_WINDOW(TfEditor, "fEditor", QStringLiteral("Editor"))
 
 #undef PV_SHELL_WINDOW
