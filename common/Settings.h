@@ -59,6 +59,9 @@ inline constexpr Text kStoryFolder{"my_plotvanne_folder", ""};
 // The main dictionary's name ("ENGLISH"); empty until the writer picks one.
 inline constexpr Text kSpellerLang{"speller_lang", ""};
 inline constexpr Flag kInplaceSpelling{"inplace_spelling", true};
+// The on-line lookup's address, "<WORD>" where the word goes; empty for the
+// built-in ones. Only read: no window of the program writes it.
+inline constexpr Text kUrlSearch{"url_search", ""};
 // The toolbar: its tools as ids separated by "," (-1 a separator, -3 a space),
 // captions under the pictures, their size in points, and the picture set (1
 // "Toolbar/", any other "Toolbar_classic/").
@@ -70,6 +73,8 @@ inline constexpr Number kToolbarStyle{"toolbar_style", 2, std::numeric_limits<in
 // The entries' font in its text form ("\"Tahoma\", 10, [], [clWindowText]");
 // empty until the first font is stored.
 inline constexpr Text kFont{"font", ""};
+// Read from the machine's settings only: "1" offers Check All Spelling in the entries' menu.
+inline constexpr Flag kAllSpelling{"all_spelling", false};
 
 inline constexpr int kPosFallbacks[] = {0, 0, 600, 800};         // top, left, height, width
 inline constexpr int kPanelsFallbacks[] = {230, 185, 165};       // list, guidance, description

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextDocument>
 
 #include <cmath>
@@ -99,6 +100,13 @@ bool OptionalDateEdit::WholeTextSelected() const
 {
     const QLineEdit *edit = lineEdit();
     return edit->hasSelectedText() && edit->selectedText() == edit->text();
+}
+
+QPushButton *MakeButton(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
 }
 
 QLineEdit *MakeLineEdit(const char *name, QWidget *parent)

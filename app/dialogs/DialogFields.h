@@ -9,6 +9,7 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 // Fields the program's dialogs share: a date that may be left empty, a memo
 // that gives its line breaks back as CR, and lists that suggest without limiting.
@@ -42,6 +43,7 @@ QDate ToQDate(double dateNumber);
 double FromQDate(const QDate &date);
 
 QLineEdit *MakeLineEdit(const char *name, QWidget *parent);
+QPushButton *MakeButton(const QString &caption, const char *name, QWidget *parent);
 
 // An editable list: its items are suggestions, any typed text is taken.
 QComboBox *MakeListCombo(const char *name, const QStringList &items, QWidget *parent);

@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <QTextEdit>
+#include <QWidget>
 
 #include <array>
 
@@ -105,6 +106,14 @@ void ApplyFontToEditor(QTextEdit &editor, const QFont &font, const QColor &textC
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         palette.setColor(group, QPalette::Text, textColour);
     editor.setPalette(palette);
+}
+
+EntryFontLook EntryFontLookOf(std::string_view setting, const QWidget &window)
+{
+    EntryFontSpec read;
+    if (!FontFromSetting(setting, read))
+        return {window.font(), window.palette().color(QPalette::Active, QPalette::Text)};
+    return {ToQFont(read), ToQColor(read.colour, window.palette())};
 }
 
 } // namespace pv

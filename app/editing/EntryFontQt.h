@@ -5,8 +5,11 @@
 #include <QColor>
 #include <QFont>
 
+#include <string_view>
+
 class QPalette;
 class QTextEdit;
+class QWidget;
 
 // The entry font between its text form and Qt: the font, and the colour,
 // whose system colours are taken from a palette.
@@ -26,5 +29,15 @@ LibraryColour LibraryColourOf(const QColor &colour);
 // Gives an editor the font and text colour and keeps it to plain text, so
 // nothing pasted brings its own font or colour in.
 void ApplyFontToEditor(QTextEdit &editor, const QFont &font, const QColor &textColour);
+
+// The font and text colour a text of the setting "font" gives; `window`'s own
+// font and text colour when the text cannot be read, so a damaged setting
+// never leaves an editor without a font.
+struct EntryFontLook
+{
+    QFont font;
+    QColor colour;
+};
+EntryFontLook EntryFontLookOf(std::string_view setting, const QWidget &window);
 
 } // namespace pv

@@ -68,4 +68,15 @@ bool DeleteCaretLine(QTextEdit &editor)
     return true;
 }
 
+bool TakeDeleteLineKey(QTextEdit &editor, QEvent &event)
+{
+    if ((event.type() != QEvent::ShortcutOverride && event.type() != QEvent::KeyPress)
+        || !IsDeleteLineKey(static_cast<QKeyEvent &>(event)))
+        return false;
+    event.accept();
+    if (event.type() == QEvent::KeyPress)
+        DeleteCaretLine(editor);
+    return true;
+}
+
 } // namespace pv

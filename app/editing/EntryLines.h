@@ -1,5 +1,6 @@
 #pragma once
 
+class QEvent;
 class QKeyEvent;
 class QTextEdit;
 
@@ -13,5 +14,10 @@ bool IsDeleteLineKey(const QKeyEvent &event);
 // next line; the last line goes with the line break before it. One step that
 // Undo reverses. A read-only editor is left alone. True when text was deleted.
 bool DeleteCaretLine(QTextEdit &editor);
+
+// For an event filter on the editor: takes Ctrl+Y from the editor, which
+// would read it as Redo, and deletes the caret's line on its press. True when
+// the event was Ctrl+Y and is taken.
+bool TakeDeleteLineKey(QTextEdit &editor, QEvent &event);
 
 } // namespace pv

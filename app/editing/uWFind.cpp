@@ -1,5 +1,6 @@
 #include "app/editing/uWFind.h"
 
+#include "app/dialogs/DialogFields.h"
 #include "platform/qt/DialogService.h"
 
 #include <QCheckBox>
@@ -15,13 +16,6 @@ namespace {
 using platform::ModalResult;
 
 constexpr int kFieldWidthInChars = 40;
-
-QPushButton *Button(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
 
 } // namespace
 
@@ -41,10 +35,10 @@ TfWFind::TfWFind(QWidget *parent) : QDialog(parent)
     m_cbFromStart->setChecked(true);
 
     // Enter in the field finds: "Find" is the default button, Cancel never is.
-    m_btnFind = Button(QStringLiteral("Find"), "btnFind", this);
+    m_btnFind = MakeButton(QStringLiteral("Find"), "btnFind", this);
     m_btnFind->setDefault(true);
     connect(m_btnFind, &QPushButton::clicked, this, [this] { done(static_cast<int>(ModalResult::Ok)); });
-    m_btnCancel = Button(QStringLiteral("Cancel"), "btnCancel", this);
+    m_btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
     m_btnCancel->setAutoDefault(false);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

@@ -59,8 +59,7 @@ void Show(QTreeWidgetItem &item, const IdeaLine &idea)
 
 QPushButton *Button(const QString &caption, const char *name, const QString &hint, QWidget *parent)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
+    QPushButton *button = MakeButton(caption, name, parent);
     button->setToolTip(hint);
     button->setAccessibleName(hint);
     // Enter in the search box searches; it must not press a button of the dialog.

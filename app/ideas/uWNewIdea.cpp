@@ -29,13 +29,6 @@ QStringList KindItems()
     return kinds;
 }
 
-QPushButton *Button(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 } // namespace
 
 TfWNewIdea::TfWNewIdea(QWidget *parent) : QDialog(parent)
@@ -57,10 +50,10 @@ TfWNewIdea::TfWNewIdea(QWidget *parent) : QDialog(parent)
     fields->addRow(QStringLiteral("Idea &Type:"), m_cmbGenre);
     fields->addRow(QStringLiteral("&Date:"), m_edtDate);
 
-    m_sBitBtn1 = Button(QStringLiteral("OK"), "sBitBtn1", this);
+    m_sBitBtn1 = MakeButton(QStringLiteral("OK"), "sBitBtn1", this);
     m_sBitBtn1->setDefault(true);
     connect(m_sBitBtn1, &QPushButton::clicked, this, [this] { done(static_cast<int>(ModalResult::Ok)); });
-    m_sBitBtn2 = Button(QStringLiteral("Cancel"), "sBitBtn2", this);
+    m_sBitBtn2 = MakeButton(QStringLiteral("Cancel"), "sBitBtn2", this);
     connect(m_sBitBtn2, &QPushButton::clicked, this, &TfWNewIdea::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -5,6 +5,7 @@
 #include "app/editing/EntrySearch.h"
 #include "app/spelling/AutoCorrectList.h"
 #include "app/spelling/EntrySpellMenu.h"
+#include "app/spelling/SpellCheck.h"
 #include "app/spelling/SpellingSession.h"
 #include "storydb/uWPlotvane_Type.h"
 
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@ class QmToolbar;
 class ScreenplayList;
 class StatusBox;
 class TfBeatSheet;
+class TfEditor;
 class TfGuidePrint;
 class TfPrintDevelopmentParadigm;
 class TfSkin;
@@ -129,6 +132,9 @@ public:
     void rtb_FINAL_YESContextPopup(const EntryMenuRequest &request);
     // The submenu alone, without showing the menu.
     void PrepareEntryMenu(const EntryMenuRequest &request);
+    // The same for the Spelling submenu of another window's menu (the large
+    // editor's), sharing the clicked word and its commands with the entries.
+    void PrepareEntryMenu(const EntryMenuRequest &request, QMenu &spellingMenu);
     // An item of the Spelling submenu was chosen.
     void SpellWordClick(QAction *item);
     const AutoCorrectFile &AutoCorrections() const { return m_autoCorrect; }
@@ -149,6 +155,21 @@ public:
     void Copy2Click();
     void Paste2Click();
     void Delete2Click();
+    // The entries' menu "Edit" and an entry's double click: the entry with the
+    // focus in the large editor, its text taken back when the writer saves
+    // (uWPlotvaneEditor.cpp). Nothing happens when no entry has the focus.
+    void Edit4Click();
+    void EditEntryAtLength(int index);
+    // The program's one large editor; made on first use when none was given.
+    void SetEditorWindow(TfEditor *editor);
+    // Edit > Check Spelling (Ctrl+Alt+S) and Check All Spelling, and the same
+    // in the entries' menu: the entry in use, or all entries one after the
+    // other, word by word in the Spelling dialog (uWPlotvaneSpellCheck.cpp).
+    void CheckEntrySpelling1Click();
+    void CheckSpelling1Click();
+    void CheckThisEntriesSpelling1Click();
+    void CheckSpelling2Click();
+    bool SpellCheckRunning() const { return m_spellCheckRunning; }
     // Edit > Font: the writer's choice of the entries' font, stored and applied.
     void Font1Click();
     // Gives the entries and the hidden editors the font of the setting "font",
@@ -249,7 +270,17 @@ private:
     void AddClickedWordToDictionary();
     void AutoCorrectClickedWord();
     void ReplaceClickedWord(const QString &replacement);
+    void FindClickedWordOnline();
     void ConnectCollaborators();
+    // The entry the window works on: the focused one, else the one the navigation bar is at.
+    int EntryInUseIndex() const;
+    // Runs a spelling check with everything that could switch screenplays disabled.
+    void RunSpellCheck(const std::function<SpellCheckEnd()> &check);
+    // An entry's double click opens it in the large editor.
+    void HookEntryEditor();
+    TfEditor &EditorWindow();
+    // The editor's text in place of the entry's, as one step of the entry's undo.
+    void TakeEditorText(int index, const QString &text);
 
     void FormCreate();
     void FormShow();
@@ -298,7 +329,9 @@ private:
     TfWFind *m_findDialog = nullptr;
     EntrySearch m_search;
     bool m_finding = false; // a search is running; no other starts meanwhile
+    bool m_spellCheckRunning = false; // one spelling check at a time
     TfToolCfg *m_toolCfg = nullptr;
+    TfEditor *m_editor = nullptr;
 
     // Controls, named as the forms name them.
     QFrame *m_sPanel2 = nullptr;

@@ -6,6 +6,7 @@
 #include "app/mainwindow/uWPlotvane.h"
 
 #include "common/Settings.h"
+#include "common/uPvReg.h"
 #include "common/qt/uPvcSys.h"
 #include "platform/qt/DialogService.h"
 
@@ -66,6 +67,10 @@ void TfWPlotvane::BuildEditMenu()
     findNext->setAutoRepeat(false);
     // There is no replacing; the item is kept hidden and does nothing.
     AddItem(edit, QStringLiteral("Replace"), "Replace1", this, nullptr)->setVisible(false);
+    edit->addSeparator();
+    AddItem(edit, QStringLiteral("Check Spelling"), "CheckEntrySpelling1", this, &TfWPlotvane::CheckEntrySpelling1Click,
+            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    AddItem(edit, QStringLiteral("Check All Spelling"), "CheckSpelling1", this, &TfWPlotvane::CheckSpelling1Click);
 
     // Greyed while the menu is open; enabled again when it closes, so that the
     // shortcuts reach the handlers, which ask for themselves.
@@ -80,8 +85,7 @@ void TfWPlotvane::BuildEntryMenu()
     AddItem(m_pmRE, QStringLiteral("Undo"), "Undo2", this, &TfWPlotvane::Undo2Click);
     AddItem(m_pmRE, QStringLiteral("Redo"), "Redo2", this, &TfWPlotvane::Redo2Click);
     m_pmRE->addSeparator();
-    // The large entry editor is still to come.
-    AddItem(m_pmRE, QStringLiteral("Edit"), "Edit4", this, nullptr)->setVisible(false);
+    AddItem(m_pmRE, QStringLiteral("Edit"), "Edit4", this, &TfWPlotvane::Edit4Click);
     m_pmRE->addSeparator();
     AddItem(m_pmRE, QStringLiteral("Cut"), "Cut2", this, &TfWPlotvane::Cut2Click);
     AddItem(m_pmRE, QStringLiteral("Copy"), "Copy2", this, &TfWPlotvane::Copy2Click);
@@ -91,6 +95,11 @@ void TfWPlotvane::BuildEntryMenu()
     m_mCurrent = m_pmRE->addMenu(QStringLiteral("Spelling"));
     m_mCurrent->setObjectName(QStringLiteral("mCurrent"));
     m_mCurrent->menuAction()->setVisible(false);
+    AddItem(m_pmRE, QStringLiteral("Check Spelling"), "CheckThisEntriesSpelling1", this,
+            &TfWPlotvane::CheckThisEntriesSpelling1Click);
+    // Offered only where the machine's settings ask for it; the Edit menu always has it.
+    AddItem(m_pmRE, QStringLiteral("Check All Spelling"), "CheckSpelling2", this, &TfWPlotvane::CheckSpelling2Click)
+        ->setVisible(settings::FlagFromText(settings::kAllSpelling, ReadMachineSetting(settings::kAllSpelling.name)));
 }
 
 QWidget *TfWPlotvane::TextFieldInUse() const
@@ -184,17 +193,11 @@ void TfWPlotvane::ApplyEntryFont()
         // Not stored now, it is offered again at the next application.
         WriteSetting(settings::kFont, text);
     }
-    QFont font = this->font();
-    QColor colour = palette().color(QPalette::Active, QPalette::Text);
-    EntryFontSpec read;
-    if (FontFromSetting(text, read)) {
-        font = ToQFont(read);
-        colour = ToQColor(read.colour, palette());
-    }
+    const EntryFontLook look = EntryFontLookOf(text, *this);
     for (QTextEdit *entry : m_entries)
-        ApplyFontToEditor(*entry, font, colour);
-    ApplyFontToEditor(*m_rtb_description, font, colour);
-    ApplyFontToEditor(*m_rtb_example, font, colour);
+        ApplyFontToEditor(*entry, look.font, look.colour);
+    ApplyFontToEditor(*m_rtb_description, look.font, look.colour);
+    ApplyFontToEditor(*m_rtb_example, look.font, look.colour);
 }
 
 void TfWPlotvane::Font1Click()

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -60,6 +59,7 @@ void TfWPlotvane::ConnectCollaborators()
     connect(m_Timer1, &QTimer::timeout, this, &TfWPlotvane::Timer1Timer);
     HookEntrySpelling();
     HookEntryMenus();
+    HookEntryEditor();
 }
 
 void TfWPlotvane::RecordToScreen(const TPlotvane_Data &record)
@@ -202,13 +202,8 @@ bool TfWPlotvane::eventFilter(QObject *watched, QEvent *event)
 {
     auto *entry = qobject_cast<QTextEdit *>(watched);
     // Ctrl+Y deletes the caret's line; the editor would take it for Redo.
-    if (entry && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
-        && IsDeleteLineKey(*static_cast<QKeyEvent *>(event))) {
-        event->accept();
-        if (event->type() == QEvent::KeyPress)
-            DeleteCaretLine(*entry);
+    if (entry && TakeDeleteLineKey(*entry, *event))
         return true;
-    }
     if (entry && event->type() == QEvent::FocusIn)
         UnderlineMisspellingsOnce(entry->property("entryIndex").toInt());
     if (entry && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {

@@ -2,6 +2,7 @@
 // the mouse or at the caret, its commands and the auto-correct list.
 #include "app/mainwindow/uWPlotvane.h"
 #include "app/spelling/EntrySpelling.h"
+#include "app/spelling/OnlineLookup.h"
 
 #include "common/uPvcDir.h"
 #include "platform/ProgramNames.h"
@@ -63,6 +64,11 @@ void TfWPlotvane::rtb_FINAL_YESContextPopup(const EntryMenuRequest &request)
 
 void TfWPlotvane::PrepareEntryMenu(const EntryMenuRequest &request)
 {
+    PrepareEntryMenu(request, *m_mCurrent);
+}
+
+void TfWPlotvane::PrepareEntryMenu(const EntryMenuRequest &request, QMenu &spellingMenu)
+{
     m_clickedMisspelling.reset();
     QTextEdit &editor = *request.editor;
     if (m_spelling.InPlaceSpelling() && !editor.isReadOnly()) {
@@ -73,10 +79,10 @@ void TfWPlotvane::PrepareEntryMenu(const EntryMenuRequest &request)
             m_clickedMisspelling = std::move(word);
     }
     if (m_clickedMisspelling)
-        FillSpellingMenu(*m_mCurrent, SuggestionsFor(m_clickedMisspelling->Text()));
+        FillSpellingMenu(spellingMenu, SuggestionsFor(m_clickedMisspelling->Text()));
     else
-        m_mCurrent->clear();
-    m_mCurrent->menuAction()->setVisible(m_clickedMisspelling.has_value());
+        spellingMenu.clear();
+    spellingMenu.menuAction()->setVisible(m_clickedMisspelling.has_value());
 }
 
 void TfWPlotvane::SpellWordClick(QAction *item)
@@ -97,6 +103,8 @@ void TfWPlotvane::SpellWordClick(QAction *item)
         ReplaceClickedWord(SuggestionOf(*item));
         return;
     case SpellItemTag::FindOnline:
+        FindClickedWordOnline();
+        return;
     case SpellItemTag::Separator:
         return;
     }
@@ -127,6 +135,18 @@ void TfWPlotvane::AutoCorrectClickedWord()
                                            "until Plotvane closes. %3")
                                 .arg(word, answer.text, QString::fromStdString(stored.error)));
     ReplaceClickedWord(answer.text);
+}
+
+void TfWPlotvane::FindClickedWordOnline()
+{
+    const QString word = m_clickedMisspelling->Text();
+    const std::optional<QString> choice = LookUpForEntryMenu(word, this);
+    if (!choice || !m_clickedMisspelling)
+        return;
+    if (*choice != word)
+        ReplaceClickedWord(*choice);
+    else if (const QTextEdit *editor = m_clickedMisspelling->Editor())
+        RenewMarks(*editor); // the service calls the word correct: only its mark may change
 }
 
 void TfWPlotvane::ReplaceClickedWord(const QString &replacement)

@@ -5,9 +5,12 @@
 #include "app/ideas/uWIdeas.h"
 #include "app/ideas/uWNewIdea.h"
 #include "app/dialogs/uWScreenPlayInfo.h"
+#include "app/editing/uEditor.h"
 #include "app/editing/uWFind.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "app/reports/ReportForms.h"
+#include "app/spelling/uSpell.h"
+#include "app/spelling/uWOnLine.h"
 #include "app/spelling/uWSpellConfig.h"
 #include "app/toolbar/uSkin.h"
 #include "app/toolbar/uToolCfg.h"
@@ -51,16 +54,16 @@ ProgramWindows CreateProgramWindows()
     auto guide = std::make_unique<TfWGuide>(owner);
     owner->SetGuideWindow(guide.get());
     windows.otherWindows.push_back(std::move(guide));
-    AddWindow<TfSpell>(windows, owner);
+    SetProgramSpellDialog(AddWindow<TfSpell>(windows, owner));
     owner->SetSkinDialog(AddWindow<TfSkin>(windows, owner));
-    AddWindow<TfOnLine>(windows, owner);
+    SetProgramOnLineDialog(AddWindow<TfOnLine>(windows, owner));
     AddWindow<TfSPellCheck>(windows, owner);
     owner->SetSpellConfigDialog(AddWindow<TfSpellConfig>(windows, owner));
     owner->SetToolCfgDialog(AddWindow<TfToolCfg>(windows, owner));
     ideasDialog->SetIdeasPrint(AddWindow<TfIdeasPrint>(windows, owner));
     reports.guide = AddWindow<TfGuidePrint>(windows, owner);
     owner->SetReportForms(reports);
-    AddWindow<TfEditor>(windows, owner);
+    owner->SetEditorWindow(AddWindow<TfEditor>(windows, owner));
     return windows;
 }
 

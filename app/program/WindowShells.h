@@ -20,10 +20,7 @@ public:
         explicit ClassName(QWidget *parent) : ShellDialog(parent, formName, caption) {}      \
     };
 
-PV_SHELL_WINDOW(TfSpell, "fSpell", QStringLiteral("Spelling"))
-PV_SHELL_WINDOW(TfOnLine, "fOnLine", QStringLiteral("On-line Lookup"))
 PV_SHELL_WINDOW(TfSPellCheck, "fSPellCheck", QStringLiteral("Check Spelling"))
-PV_SHELL_WINDOW(TfEditor, "fEditor", QStringLiteral("Editor"))
 
 #undef PV_SHELL_WINDOW
 

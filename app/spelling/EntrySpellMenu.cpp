@@ -125,8 +125,7 @@ void FillSpellingMenu(QMenu &menu, const QStringList &suggestions)
     AddItem(menu, QStringLiteral("Ignore Word"), "spellIgnoreWord", SpellItemTag::IgnoreWord);
     AddItem(menu, QStringLiteral("Auto Correct Word"), "spellAutoCorrect", SpellItemTag::AutoCorrect);
     AddSeparator(menu);
-    // The on-line lookup is not offered yet.
-    AddItem(menu, QStringLiteral("Find On-line"), "spellFindOnline", SpellItemTag::FindOnline)->setEnabled(false);
+    AddItem(menu, QStringLiteral("Find On-line"), "spellFindOnline", SpellItemTag::FindOnline);
 }
 
 SpellItemTag SpellItemTagOf(const QAction &item)

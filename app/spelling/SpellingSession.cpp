@@ -12,8 +12,17 @@ namespace {
 class ProgramFolderSpellLibrary final : public SpellLibrary
 {
 public:
-    bool Bind(const std::string &storyFolder) override { return BindSpellLibrary(storyFolder) != 0; }
-    void Unbind() override { UnbindSpellLibrary(); }
+    bool Bind(const std::string &storyFolder) override
+    {
+        m_active = BindSpellLibrary(storyFolder) != 0;
+        return m_active;
+    }
+    void Unbind() override
+    {
+        UnbindSpellLibrary();
+        m_active = false;
+    }
+    bool Active() const override { return m_active; }
     bool InDictionary(std::string_view word) override { return SpellLibraryInDictionary(word) != 0; }
     std::vector<std::string> Suggest(std::string_view word, int maxCount) override
     {
@@ -21,6 +30,9 @@ public:
     }
     bool AddWord(std::string_view word) override { return SpellLibraryAddWord(word) != 0; }
     void IgnoreWord(std::string_view word) override { SpellLibraryIgnoreWord(word); }
+
+private:
+    bool m_active = false;
 };
 
 SpellLibrary *&LibraryOverride()
@@ -63,10 +75,15 @@ bool SpellingSession::IsWordAccepted(std::string_view word)
     const std::string_view trimmed = TrimView(word);
     if (trimmed == "a" || trimmed == "A" || trimmed == "I")
         return true;
+    return SpellLibraryInUse().InDictionary(LookedUpPart(word));
+}
+
+std::string_view SpellingSession::LookedUpPart(std::string_view word)
+{
     constexpr std::string_view kPossessive = "'s";
     if (word.size() > kPossessive.size() && word.ends_with(kPossessive))
         word.remove_suffix(kPossessive.size());
-    return SpellLibraryInUse().InDictionary(word);
+    return word;
 }
 
 bool SpellingSession::CheckWordAsYouType(std::string_view word) const

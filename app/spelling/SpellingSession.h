@@ -20,6 +20,8 @@ public:
     // Loads the library and starts its engine for the story folder; true when it is active.
     virtual bool Bind(const std::string &storyFolder) = 0;
     virtual void Unbind() = 0;
+    // True while the last Bind started the engine: only then are words really checked.
+    virtual bool Active() const = 0;
     // True when the word is accepted; every word is while the library is not bound.
     virtual bool InDictionary(std::string_view word) = 0;
     // At most `maxCount` spellings for a misspelt word, best first; none for an accepted one.
@@ -50,6 +52,8 @@ public:
     // The whole-entry check's test: "a" and "I" pass, a final "'s" is not
     // looked up, and otherwise the library decides.
     static bool IsWordAccepted(std::string_view word);
+    // The part of a word that IsWordAccepted looks up: the word without a final "'s".
+    static std::string_view LookedUpPart(std::string_view word);
     // Misspelt, while checking as you type is on; nothing is while it is off.
     bool CheckWordAsYouType(std::string_view word) const;
 

@@ -1,5 +1,6 @@
 #include "app/spelling/uWSpellConfig.h"
 
+#include "app/dialogs/DialogFields.h"
 #include "common/Settings.h"
 #include "common/uPvcDir.h"
 #include "platform/qt/DialogService.h"
@@ -22,8 +23,7 @@ constexpr QSize kDesignedButtonSize(86, 48);
 
 QPushButton *Button(const QString &caption, const char *name, QWidget *parent)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
+    QPushButton *button = MakeButton(caption, name, parent);
     button->setMinimumSize(kDesignedButtonSize);
     return button;
 }

@@ -1,5 +1,6 @@
 #include "app/toolbar/uSkin.h"
 
+#include "app/dialogs/DialogFields.h"
 #include "platform/qt/DialogService.h"
 #include "platform/qt/Themes.h"
 
@@ -23,13 +24,6 @@ constexpr int kListWidthInChars = 32;
 QString PlainLook()
 {
     return QString::fromLatin1(platform::kPlainStyleName);
-}
-
-QPushButton *Button(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
 }
 
 } // namespace
@@ -73,10 +67,10 @@ TfSkin::TfSkin(QWidget *parent) : QDialog(parent)
     // Only the writer's picks, by mouse or keys; filling the list shows nothing.
     connect(m_cbSkinName, &QComboBox::activated, this, [this] { cbSkinNameChange(); });
 
-    m_btnOK = Button(QStringLiteral("OK"), "btnOK", this);
+    m_btnOK = MakeButton(QStringLiteral("OK"), "btnOK", this);
     m_btnOK->setDefault(true);
     connect(m_btnOK, &QPushButton::clicked, this, [this] { done(static_cast<int>(ModalResult::Ok)); });
-    m_btnCancel = Button(QStringLiteral("Cancel"), "btnCancel", this);
+    m_btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
     m_btnCancel->setAutoDefault(false);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

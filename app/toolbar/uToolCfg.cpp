@@ -1,5 +1,6 @@
 #include "app/toolbar/uToolCfg.h"
 
+#include "app/dialogs/DialogFields.h"
 #include "app/toolbar/ToolIconFile.h"
 #include "app/toolbar/ToolTable.h"
 #include "common/Settings.h"
@@ -74,8 +75,7 @@ QIcon LoadToolIcon(int id)
 
 QPushButton *Button(const QString &caption, const char *name, QWidget *parent)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
+    QPushButton *button = MakeButton(caption, name, parent);
     button->setAutoDefault(false);
     return button;
 }

@@ -151,7 +151,7 @@ TEST_F(SpellMenuTest, AMisspeltWordGetsItsSuggestionsAndTheCommandsInOrder)
         {"spellIgnoreWord", "Ignore Word", SpellItemTag::IgnoreWord, true},
         {"spellAutoCorrect", "Auto Correct Word", SpellItemTag::AutoCorrect, true},
         {"", "", SpellItemTag::Separator, true},
-        {"spellFindOnline", "Find On-line", SpellItemTag::FindOnline, false},
+        {"spellFindOnline", "Find On-line", SpellItemTag::FindOnline, true},
     };
     const QList<QAction *> items = SpellingMenu()->actions();
     ASSERT_EQ(items.size(), static_cast<qsizetype>(expected.size()));

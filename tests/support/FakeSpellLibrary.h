@@ -37,6 +37,7 @@ public:
         ++unbinds;
         bound = false;
     }
+    bool Active() const override { return bound; }
     bool InDictionary(std::string_view word) override
     {
         ++lookups;

@@ -1,0 +1,93 @@
+#include "app/spelling/uWOnLine.h"
+
+#include "app/dialogs/DialogFields.h"
+#include "platform/qt/DialogService.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pv {
+namespace {
+
+constexpr QSize kDesignedClientSize(327, 368);
+constexpr QSize kDesignedListSize(289, 269);
+
+} // namespace
+
+TfOnLine::TfOnLine(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fOnLine"));
+    setWindowTitle(QStringLiteral("On-Line Speller"));
+
+    m_lbSpell = new QListWidget(this);
+    m_lbSpell->setObjectName(QStringLiteral("lbSpell"));
+    m_lbSpell->setAccessibleName(QStringLiteral("Suggestions"));
+    m_lbSpell->setMinimumSize(kDesignedListSize);
+    auto *label = new QLabel(QStringLiteral("Suggestions: "), this);
+    label->setBuddy(m_lbSpell);
+    connect(m_lbSpell, &QListWidget::itemDoubleClicked, this, [this] { lbSpellDblClick(); });
+
+    m_btnOK = MakeButton(QStringLiteral("OK"), "btnOK", this);
+    m_btnOK->setDefault(true);
+    connect(m_btnOK, &QPushButton::clicked, this,
+            [this] { done(static_cast<int>(platform::ModalResult::Ok)); });
+    m_btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnOK);
+    buttons->addWidget(m_btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_lbSpell, 1);
+    layout->addLayout(buttons);
+    resize(sizeHint().expandedTo(kDesignedClientSize));
+}
+
+void TfOnLine::SetSuggestions(const QStringList &lines)
+{
+    m_lbSpell->clear();
+    m_lbSpell->addItems(lines);
+    if (!lines.isEmpty())
+        m_lbSpell->setCurrentRow(0);
+}
+
+std::optional<QString> TfOnLine::Chosen() const
+{
+    const QList<QListWidgetItem *> selected = m_lbSpell->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return selected.first()->text();
+}
+
+void TfOnLine::lbSpellDblClick()
+{
+    m_btnOK->click();
+}
+
+namespace {
+
+QPointer<TfOnLine> &ProgramOnLine()
+{
+    static QPointer<TfOnLine> dialog;
+    return dialog;
+}
+
+} // namespace
+
+void SetProgramOnLineDialog(TfOnLine *dialog)
+{
+    ProgramOnLine() = dialog;
+}
+
+TfOnLine *ProgramOnLineDialog()
+{
+    return ProgramOnLine().data();
+}
+
+} // namespace pv
