@@ -67,14 +67,6 @@ QPushButton *Button(const QString &caption, const char *name, const QString &hin
     return button;
 }
 
-QStringList KindItems()
-{
-    QStringList kinds;
-    for (const std::string &kind : IdeaKinds())
-        kinds << QString::fromStdString(kind);
-    return kinds;
-}
-
 } // namespace
 
 TfWIdeas::TfWIdeas(QWidget *parent) : QDialog(parent)

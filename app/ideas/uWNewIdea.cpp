@@ -21,6 +21,8 @@ using platform::ModalResult;
 
 constexpr QSize kDesignedClientSize(430, 297);
 
+} // namespace
+
 QStringList KindItems()
 {
     QStringList kinds;
@@ -28,8 +30,6 @@ QStringList KindItems()
         kinds << QString::fromStdString(kind);
     return kinds;
 }
-
-} // namespace
 
 TfWNewIdea::TfWNewIdea(QWidget *parent) : QDialog(parent)
 {

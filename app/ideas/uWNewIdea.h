@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <string>
 
@@ -34,5 +35,8 @@ private:
     QPushButton *m_sBitBtn1 = nullptr;
     QPushButton *m_sBitBtn2 = nullptr;
 };
+
+// The kinds of idea, as the kind lists of both ideas dialogs offer them.
+QStringList KindItems();
 
 } // namespace pv

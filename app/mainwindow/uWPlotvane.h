@@ -6,13 +6,13 @@
 #include "app/spelling/AutoCorrectList.h"
 #include "app/spelling/EntrySpellMenu.h"
 #include "app/spelling/SpellCheck.h"
+#include "app/spelling/EntryMarks.h"
 #include "app/spelling/SpellingSession.h"
 #include "storydb/uWPlotvane_Type.h"
 
 #include <QMainWindow>
 
 #include <array>
-#include <bitset>
 #include <functional>
 #include <optional>
 #include <string>
@@ -256,13 +256,6 @@ private:
     void EnableEditMenu(bool screenplayOpen);
     // Spelling as you type on every entry (uWPlotvaneSpelling.cpp).
     void HookEntrySpelling();
-    // Every entry's marks gone, and no entry counted as checked whole.
-    void ForgetEntryMarks();
-    // Off while a screenplay is put into the entries.
-    void SetEntryMarkingActive(bool active);
-    // The whole-entry pass, the first time the entry is entered.
-    void UnderlineMisspellingsOnce(int index);
-    void UnderlineAllMisspellings();
     // The entries' context menu with its Spelling submenu (uWPlotvaneSpellMenu.cpp).
     void HookEntryMenus();
     // Reads the writer's auto-correct list, whether or not checking as you type is on.
@@ -324,6 +317,7 @@ private:
     TfWGuide *m_guide = nullptr;
     StoryReportForms m_reports;
     SpellingSession m_spelling;
+    EntryMarks m_entryMarks{m_spelling};
     TfSpellConfig *m_spellConfig = nullptr;
     TfSkin *m_skin = nullptr;
     TfWFind *m_findDialog = nullptr;
@@ -352,8 +346,6 @@ private:
     std::array<QWidget *, kSectionCount> m_sectionPanels{};
     std::array<QScrollArea *, kSectionCount> m_scrollBoxes{}; // null for the formula
     std::array<QTextEdit *, kEntryCount> m_entries{};
-    // MarkedEntries: the entries that had the whole-entry pass since the screenplay was put on screen.
-    std::bitset<kEntryCount> m_markedEntries;
     QTextBrowser *m_rtb_description1 = nullptr;
     QTextBrowser *m_rtb_example1 = nullptr;
     QTextEdit *m_rtb_description = nullptr;

@@ -2,7 +2,6 @@
 // in, and its text comes back only when the writer saves.
 #include "app/editing/uEditor.h"
 #include "app/mainwindow/uWPlotvane.h"
-#include "app/spelling/EntrySpelling.h"
 
 #include "platform/qt/DialogService.h"
 
@@ -105,10 +104,7 @@ void TfWPlotvane::TakeEditorText(int index, const QString &text)
     cursor.endEditBlock();
     entry->setTextCursor(cursor);
     // The new text had no pass yet, whether or not the entry had one before.
-    if (m_spelling.InPlaceSpelling()) {
-        EntrySpelling::Of(*entry)->UnderlineMisspellings();
-        m_markedEntries.set(static_cast<std::size_t>(index));
-    }
+    m_entryMarks.Underline(index);
     UpdateStatusStrip();
 }
 

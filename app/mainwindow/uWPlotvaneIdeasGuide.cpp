@@ -107,7 +107,7 @@ void TfWPlotvane::btnGuideClick()
     MoveToEntry(kFirstPlotPoint);
     RecordToScreen(candidate);
     // The Guide may have changed any entry: all of them are checked now.
-    UnderlineAllMisspellings();
+    m_entryMarks.UnderlineAll();
     m_document.SetSaved(ScreenToRecord());
     UpdateStatusStrip();
     m_document.ForceSave();

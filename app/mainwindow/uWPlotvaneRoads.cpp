@@ -65,12 +65,12 @@ void TfWPlotvane::ConnectCollaborators()
 void TfWPlotvane::RecordToScreen(const TPlotvane_Data &record)
 {
     // Marks would stretch over the new texts; the entries are checked afresh as they are entered.
-    ForgetEntryMarks();
-    SetEntryMarkingActive(false);
+    m_entryMarks.Forget();
+    m_entryMarks.SetActive(false);
     for (int index = 0; index < kEntryCount; ++index)
         SetEditorText(*Entry(index), EntryField(record, index));
     ApplyEntryFont();
-    SetEntryMarkingActive(true);
+    m_entryMarks.SetActive(true);
 }
 
 TPlotvane_Data TfWPlotvane::ScreenToRecord() const
@@ -205,7 +205,7 @@ bool TfWPlotvane::eventFilter(QObject *watched, QEvent *event)
     if (entry && TakeDeleteLineKey(*entry, *event))
         return true;
     if (entry && event->type() == QEvent::FocusIn)
-        UnderlineMisspellingsOnce(entry->property("entryIndex").toInt());
+        m_entryMarks.UnderlineOnce(entry->property("entryIndex").toInt());
     if (entry && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         // Window activation and popup menus move no focus between entries.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

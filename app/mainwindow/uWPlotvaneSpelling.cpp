@@ -35,43 +35,12 @@ void TfWPlotvane::SpellCheckOptions1Click()
     if (!problem.empty())
         ShowOwnedInfoMessage(this, QString::fromStdString(problem));
     if (!m_spelling.InPlaceSpelling())
-        ForgetEntryMarks();
+        m_entryMarks.Forget();
 }
 
 void TfWPlotvane::HookEntrySpelling()
 {
-    for (QTextEdit *entry : m_entries)
-        new EntrySpelling(*entry, m_spelling);
-}
-
-void TfWPlotvane::ForgetEntryMarks()
-{
-    m_markedEntries.reset();
-    for (QTextEdit *entry : m_entries)
-        EntrySpelling::Of(*entry)->ClearMarks();
-}
-
-void TfWPlotvane::SetEntryMarkingActive(bool active)
-{
-    for (QTextEdit *entry : m_entries)
-        EntrySpelling::Of(*entry)->SetMarkingActive(active);
-}
-
-// Later typing is checked word by word, so an entry needs the whole pass only
-// once per screenplay on screen.
-void TfWPlotvane::UnderlineMisspellingsOnce(int index)
-{
-    const auto entry = static_cast<std::size_t>(index);
-    if (!m_spelling.InPlaceSpelling() || m_markedEntries.test(entry))
-        return;
-    EntrySpelling::Of(*m_entries.at(entry))->UnderlineMisspellings();
-    m_markedEntries.set(entry);
-}
-
-void TfWPlotvane::UnderlineAllMisspellings()
-{
-    for (int index = 0; index < kEntryCount; ++index)
-        UnderlineMisspellingsOnce(index);
+    m_entryMarks.Attach(QList<QTextEdit *>(m_entries.begin(), m_entries.end()));
 }
 
 } // namespace pv
