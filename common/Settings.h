@@ -75,6 +75,18 @@ inline constexpr Number kToolbarStyle{"toolbar_style", 2, std::numeric_limits<in
 inline constexpr Text kFont{"font", ""};
 // Read from the machine's settings only: "1" offers Check All Spelling in the entries' menu.
 inline constexpr Flag kAllSpelling{"all_spelling", false};
+// The filter last used in the export and in Save As, counted from 1 among
+// their dialogs' filters.
+inline constexpr Number kLastExport{"last_export", 1, 1, 3};
+inline constexpr Number kLastSaveas{"last_saveas", 1, 1, 5};
+// Read from the machine's settings only, written by the installer: where the
+// update check asks for the newest build (with Shift held: its test variant)
+// and the download page it offers, empty for the built-in addresses; the
+// installed build number.
+inline constexpr Text kUpdateUrl{"update_url", ""};
+inline constexpr Text kUpdateUrlDbg{"update_url_dbg", ""};
+inline constexpr Text kDownloadUrl{"download_url", ""};
+inline constexpr Number kBuild{"build", 0, 0, std::numeric_limits<int>::max()};
 
 inline constexpr int kPosFallbacks[] = {0, 0, 600, 800};         // top, left, height, width
 inline constexpr int kPanelsFallbacks[] = {230, 185, 165};       // list, guidance, description

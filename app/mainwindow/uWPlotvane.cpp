@@ -92,8 +92,6 @@ void TfWPlotvane::FormCreate()
 {
     ApplyUserStyle();
     m_PlotvanneHelp1->setVisible(fs::exists(GetProgramFolder() + "Plotvane_Help.pdf"));
-    connect(m_PlotvanneHelp1, &QAction::triggered, this,
-            [] { OpenDocument(GetProgramFolder() + "Plotvane_Help.pdf"); });
     ApplyEntryFont();
     ReadAutosaveSettings();
     for (QScrollArea *scroll : m_scrollBoxes)

@@ -3,6 +3,7 @@
 #include "app/document/EntryTable.h"
 #include "app/document/ScreenplayDocument.h"
 #include "app/editing/EntrySearch.h"
+#include "app/files/ScreenplayFileDialogs.h"
 #include "app/spelling/AutoCorrectList.h"
 #include "app/spelling/EntrySpellMenu.h"
 #include "app/spelling/SpellCheck.h"
@@ -210,6 +211,27 @@ public:
     // The program's one toolbar configuration dialog; made on first use when none was given.
     void SetToolCfgDialog(TfToolCfg *dialog);
 
+    // File > Export Plotvane File and Import Plotvane File, also the toolbar's
+    // Export and Import: single-screenplay files out of and into the story
+    // database (uWPlotvaneExchange.cpp).
+    void ExportasXML1Click();
+    void ExportScreenplayFile();
+    void ImportfromXML1Click();
+    // File > Save As: the open screenplay as an HTML, RTF or text document
+    // (uWPlotvaneSaveAs.cpp). Only while a screenplay is selected in the list.
+    void SaveAs1Click();
+    void SaveScreenplayAs();
+    // The Help menu: the help documents, the web pages and the update check
+    // (uWPlotvaneHelp.cpp).
+    void PlotvanneHelp1Click();
+    void PlotvaneUserGuide1Click();
+    void ContactSupport1Click();
+    void Checkforupdates1Click();
+    void Reelwick1Click();
+    // File > Set Plotvane Folder: the story folder copied to a new place, the
+    // setting changed and the program restarted (uWPlotvaneFolder.cpp).
+    void SetPlotvaneFolder1Click();
+
     void ShowSectionPanel(int section);
     void LockEntries(bool locked);
     void UpdateStatusStrip();
@@ -326,6 +348,7 @@ private:
     bool m_spellCheckRunning = false; // one spelling check at a time
     TfToolCfg *m_toolCfg = nullptr;
     TfEditor *m_editor = nullptr;
+    ScreenplayFileDialogs m_fileDialogs; // the export's and Save As's save dialog, the import's open dialog
 
     // Controls, named as the forms name them.
     QFrame *m_sPanel2 = nullptr;
@@ -360,6 +383,7 @@ private:
     QAction *m_SpellCheckOptions1 = nullptr;
     QAction *m_mAutoSave = nullptr;
     QAction *m_PlotvanneHelp1 = nullptr;
+    QAction *m_PlotvaneUserGuide1 = nullptr;
     QMenu *m_pmRE = nullptr;     // the entries' context menu
     QMenu *m_mCurrent = nullptr; // its Spelling submenu, hidden unless a misspelt word was clicked
     std::optional<ClickedWord> m_clickedMisspelling; // the misspelt word of the last entry menu, if any

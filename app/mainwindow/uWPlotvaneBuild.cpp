@@ -256,6 +256,16 @@ void TfWPlotvane::BuildMenus()
         if (AnyScreenplayToSave())
             SaveChanges();
     });
+    connect(Named(file->addAction(QStringLiteral("Save As")), "SaveAs1"), &QAction::triggered, this,
+            &TfWPlotvane::SaveAs1Click);
+    file->addSeparator();
+    QAction *exportFile = Named(file->addAction(QStringLiteral("Export Plotvane File")), "ExportasXML1");
+    exportFile->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
+    connect(exportFile, &QAction::triggered, this, &TfWPlotvane::ExportasXML1Click);
+    QAction *importFile = Named(file->addAction(QStringLiteral("Import Plotvane File")), "ImportfromXML1");
+    importFile->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    connect(importFile, &QAction::triggered, this, &TfWPlotvane::ImportfromXML1Click);
+    file->addSeparator();
     QMenu *print = file->addMenu(QStringLiteral("Print"));
     print->setObjectName(QStringLiteral("Print1"));
     QAction *structure = Named(print->addAction(QStringLiteral("Structure")), "Structure1");
@@ -266,6 +276,9 @@ void TfWPlotvane::BuildMenus()
     connect(beatSheet, &QAction::triggered, this, &TfWPlotvane::BeatSheet1Click);
     connect(Named(print->addAction(QStringLiteral("Guide")), "Guide2"), &QAction::triggered, this,
             &TfWPlotvane::Guide2Click);
+    file->addSeparator();
+    connect(Named(file->addAction(QStringLiteral("Set Plotvane Folder")), "SetPlotvaneFolder1"),
+            &QAction::triggered, this, &TfWPlotvane::SetPlotvaneFolder1Click);
     file->addSeparator();
     m_Exit1 = Named(file->addAction(QStringLiteral("E&xit")), "Exit1");
     connect(m_Exit1, &QAction::triggered, this, &QWidget::close);
@@ -309,6 +322,17 @@ void TfWPlotvane::BuildMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
     m_PlotvanneHelp1 = Named(help->addAction(QStringLiteral("Plotvane Help")), "PlotvanneHelp1");
+    connect(m_PlotvanneHelp1, &QAction::triggered, this, &TfWPlotvane::PlotvanneHelp1Click);
+    m_PlotvaneUserGuide1 = Named(help->addAction(QStringLiteral("Plotvane User Guide...")), "PlotvaneUserGuide1");
+    connect(m_PlotvaneUserGuide1, &QAction::triggered, this, &TfWPlotvane::PlotvaneUserGuide1Click);
+    connect(Named(help->addAction(QStringLiteral("Contact Support")), "ContactSupport1"), &QAction::triggered,
+            this, &TfWPlotvane::ContactSupport1Click);
+    help->addSeparator();
+    connect(Named(help->addAction(QStringLiteral("Check for updates")), "Checkforupdates1"),
+            &QAction::triggered, this, &TfWPlotvane::Checkforupdates1Click);
+    help->addSeparator();
+    connect(Named(help->addAction(QStringLiteral("Reelwick...")), "Reelwick1"), &QAction::triggered, this,
+            &TfWPlotvane::Reelwick1Click);
 
     BuildEntryMenu();
 }

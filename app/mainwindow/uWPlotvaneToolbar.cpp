@@ -53,7 +53,13 @@ void TfWPlotvane::QmActionItem(int id)
     case 108: // Structure
         Structure1Click();
         break;
-    default: // Export (101) and Import (104) have no command in this window yet
+    case 101: // Export
+        ExportasXML1Click();
+        break;
+    case 104: // Import
+        ImportfromXML1Click();
+        break;
+    default:
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -68,26 +69,43 @@ DialogAnswer AskForText(const DialogRequest &request)
     return {ModalResult::Ok, dialog.textValue()};
 }
 
-DialogAnswer PickPath(const DialogRequest &request)
+DialogAnswer PickFolder(const DialogRequest &request)
 {
-    QString path;
-    switch (request.kind) {
-    case DialogKind::OpenFile:
-        path = QFileDialog::getOpenFileName(request.parent, request.caption,
-                                            request.initialValue, request.filter);
-        break;
-    case DialogKind::SaveFile:
-        path = QFileDialog::getSaveFileName(request.parent, request.caption,
-                                            request.initialValue, request.filter);
-        break;
-    default:
-        path = QFileDialog::getExistingDirectory(request.parent, request.caption,
-                                                 request.initialValue);
-        break;
-    }
+    const QString path = QFileDialog::getExistingDirectory(request.parent, request.caption,
+                                                           request.initialValue);
     if (path.isEmpty())
         return {ModalResult::Cancel, {}};
     return {ModalResult::Ok, path};
+}
+
+DialogAnswer PickFiles(const DialogRequest &request)
+{
+    QFileDialog dialog(request.parent, request.caption);
+    dialog.setObjectName(QStringLiteral("DialogServiceFileDialog"));
+    const bool saving = request.kind == DialogKind::SaveFile;
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving                  ? QFileDialog::AnyFile
+                       : request.multipleFiles ? QFileDialog::ExistingFiles
+                                               : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, request.callerAsksOverwrite);
+    const QStringList filters = request.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    const QFileInfo start(request.initialValue);
+    if (!request.initialValue.isEmpty() && start.isDir()) {
+        dialog.setDirectory(request.initialValue);
+    } else if (!request.initialValue.isEmpty()) {
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    }
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {ModalResult::Cancel, {}};
+    DialogAnswer answer{ModalResult::Ok, dialog.selectedFiles().constFirst()};
+    answer.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    answer.files = dialog.selectedFiles();
+    return answer;
 }
 
 class ScreenDialogService final : public DialogService
@@ -100,7 +118,9 @@ public:
             return ShowMessageBox(*look, request);
         if (request.kind == DialogKind::InputText)
             return AskForText(request);
-        return PickPath(request);
+        if (request.kind == DialogKind::Folder)
+            return PickFolder(request);
+        return PickFiles(request);
     }
 };
 

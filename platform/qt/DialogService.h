@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QWidget;
@@ -35,6 +36,14 @@ struct DialogRequest
     QString initialValue = {};
     QString filter = {};
     QWidget *parent = nullptr;  // the owner window; none makes it modal to the program
+    // File pickers: the filter shown first, counted from 1 among the ";;"
+    // separated filters (0 or out of range: the first).
+    int filterIndex = 0;
+    // OpenFile: several files may be chosen.
+    bool multipleFiles = false;
+    // SaveFile: the caller asks its own question before replacing a file, so
+    // the picker asks none.
+    bool callerAsksOverwrite = false;
 };
 
 struct DialogAnswer
@@ -43,6 +52,12 @@ struct DialogAnswer
     // The typed text or chosen path when the result is Ok; for a cancelled
     // input prompt its initial value, as the program's input boxes leave it.
     QString text = {};
+    // File pickers: the filter in use when the user chose, counted from 1.
+    int filterIndex = 0;
+    // OpenFile with multipleFiles: every chosen file, in the dialog's order
+    // (`text` holds the first). A scripted answer that leaves it empty stands
+    // for the one file of `text`.
+    QStringList files = {};
 };
 
 class DialogService
