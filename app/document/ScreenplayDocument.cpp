@@ -136,17 +136,25 @@ StoryDbResult ScreenplayDocument::Store(const TPlotvane_Data &screen)
     TPlotvane_Data record = screen;
     if (record.sID.empty())
         record.sID = NewScreenplayId();
+    StoryDbResult stored = StoreOtherScreenplay(record);
+    if (!stored)
+        return stored;
+    m_saved = record;
+    m_saved.sID = stored.id;
+    m_saved.bDirty = false;
+    return stored;
+}
+
+StoryDbResult ScreenplayDocument::StoreOtherScreenplay(const TPlotvane_Data &record, BackupPolicy backups)
+{
     m_storing = true;
-    StoryDbResult stored = StoreScreenplay(m_folder, m_databaseText, m_index, record);
+    StoryDbResult stored = StoreScreenplay(m_folder, m_databaseText, m_index, record, backups);
     m_storing = false;
     if (!stored)
         return stored;
     m_databaseText = std::move(stored.savedText);
     stored.savedText.clear();
     TextChanged(stored.id);
-    m_saved = record;
-    m_saved.sID = stored.id;
-    m_saved.bDirty = false;
     return stored;
 }
 

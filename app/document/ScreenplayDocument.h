@@ -131,6 +131,12 @@ public:
     // reached the disk renews the database text and the reference copy.
     StoryDbResult Store(const TPlotvane_Data &screen);
     bool Storing() const { return m_storing; }
+    // Stores a screenplay that is not the one open (an imported file): the
+    // object with the record's id is replaced, or one added. Only a store that
+    // reached the disk renews the database text; the open screenplay and its
+    // reference copy stay as they are.
+    StoryDbResult StoreOtherScreenplay(const TPlotvane_Data &record,
+                                       BackupPolicy backups = BackupPolicy::Rotate);
 
     struct Removal
     {

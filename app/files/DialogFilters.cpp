@@ -1,5 +1,7 @@
 #include "app/files/DialogFilters.h"
 
+#include "storydb/StoryFolder.h"
+
 #include <filesystem>
 
 namespace pv {
@@ -56,7 +58,8 @@ std::string WithFilterExtension(std::string_view path, const DialogFilter &filte
     const std::filesystem::path name = std::filesystem::path(result).filename();
     if (name.empty() || name.has_extension())
         return result;
-    const std::string_view pattern = filter.pattern.substr(0, filter.pattern.find(';'));
+    const std::string_view patterns = filter.pattern;
+    const std::string_view pattern = patterns.substr(0, patterns.find(';'));
     if (pattern.size() < 3 || pattern.substr(0, 2) != "*.")
         return result;
     const std::string_view extension = pattern.substr(1);
@@ -68,6 +71,11 @@ std::string WithFilterExtension(std::string_view path, const DialogFilter &filte
 std::string BaseFileName(std::string_view path)
 {
     return std::filesystem::path(path).stem().string();
+}
+
+std::string ProposedFileName(std::string fileName, std::string_view screenplayName)
+{
+    return fileName.empty() ? MakeSafeFileName(screenplayName) : fileName;
 }
 
 } // namespace pv

@@ -33,4 +33,9 @@ std::string WithFilterExtension(std::string_view path, const DialogFilter &filte
 // The file name without its folder and extension: "/a/b/My Movie.plotvane" -> "My Movie".
 std::string BaseFileName(std::string_view path);
 
+// The name a save dialog proposes for a screenplay: `fileName` when the
+// screenplay came from a file, else the screenplay's name made fit for a file
+// name ("Untitled" for none).
+std::string ProposedFileName(std::string fileName, std::string_view screenplayName);
+
 } // namespace pv

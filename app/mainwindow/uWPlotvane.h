@@ -48,6 +48,7 @@ class TfToolCfg;
 class TfWGuide;
 class TfWIdeas;
 class TfWFind;
+struct ImportOutcome;
 class TfWScreenPlayInfo;
 
 // The report forms the main window prints the open screenplay with.
@@ -310,6 +311,9 @@ private:
     void ClearGuidancePanes();
     void RefillList(const std::string &selectId);
     void OpenScreenplay(const std::string &id);
+    // After an import: the listed screenplay of the last file read selected and
+    // shown, else the open one again when a file replaced it (uWPlotvaneExchange.cpp).
+    void ShowImportedScreenplay(const ImportOutcome &outcome);
     void ShowOpenScreenplay(const TPlotvane_Data &record);
     void ClearScreen();
     bool StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportFailure = true);

@@ -1,15 +1,101 @@
+// The Help menu: the program folder's help documents, the maker's web pages
+// and the check for a newer build.
+#include "app/files/HelpDocuments.h"
+#include "app/files/UpdateCheck.h"
+#include "app/mainwindow/BusyCursor.h"
 #include "app/mainwindow/uWPlotvane.h"
 
+#include "common/qt/uPvcSys.h"
+#include "common/uPvcDir.h"
+#include "common/uPvcUrl.h"
+#include "platform/ProgramNames.h"
+#include "platform/qt/DialogService.h"
+#include "platform/qt/KeyState.h"
+
+#include <filesystem>
+
 namespace pv {
+namespace {
 
-void TfWPlotvane::PlotvanneHelp1Click() {}
+QString MainWindowCaption()
+{
+    return QString::fromLatin1(platform::kMainWindowCaption);
+}
 
-void TfWPlotvane::PlotvaneUserGuide1Click() {}
+// Opens a web address or document; tells the writer when nothing opened it.
+void OpenForTheWriter(const std::string &target, QWidget *owner)
+{
+    const platform::LaunchResult opened = OpenDocument(target);
+    if (!opened)
+        platform::ShowMessage(platform::DialogKind::Warning, QString::fromLatin1(platform::kProductCaption),
+                              QString::fromStdString(opened.error), owner);
+}
 
-void TfWPlotvane::ContactSupport1Click() {}
+// A document of the program folder, by its full path; a missing one is told
+// rather than left to a desktop opener that may say nothing.
+void OpenProgramDocument(const char *name, QWidget *owner)
+{
+    const std::string path = GetProgramFolder() + name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        platform::ShowMessage(platform::DialogKind::Warning, QString::fromLatin1(platform::kProductCaption),
+                              QString::fromLatin1(kMissingDocumentMessage).arg(QString::fromStdString(path)), owner);
+        return;
+    }
+    OpenForTheWriter(path, owner);
+}
 
-void TfWPlotvane::Checkforupdates1Click() {}
+QString CouldNotCheckText(const UpdateCheckResult &result)
+{
+    QString text = QString::fromLatin1(kCouldNotCheckMessage);
+    if (!result.failure.empty())
+        text += QStringLiteral("\n\nReason: ") + QString::fromStdString(result.failure) + QLatin1Char('.');
+    return text;
+}
 
-void TfWPlotvane::Reelwick1Click() {}
+} // namespace
+
+void TfWPlotvane::PlotvanneHelp1Click()
+{
+    OpenProgramDocument(kHelpDocumentName, this);
+}
+
+void TfWPlotvane::PlotvaneUserGuide1Click()
+{
+    OpenProgramDocument(kUserGuideDocumentName, this);
+}
+
+void TfWPlotvane::ContactSupport1Click()
+{
+    OpenForTheWriter(kSupportPageAddress, this);
+}
+
+void TfWPlotvane::Checkforupdates1Click()
+{
+    // With Shift held the test variant of the update text is asked.
+    const bool testVariant = platform::IsShiftHeld();
+    UpdateCheckResult result;
+    {
+        const BusyCursor busy;
+        result = CheckForUpdate(testVariant);
+    }
+    switch (result.verdict) {
+    case UpdateVerdict::Offer:
+        if (platform::AskYesNo(MainWindowCaption(), QString::fromLatin1(kUpdateOfferQuestion), this))
+            OpenForTheWriter(DownloadPageAddress(), this);
+        break;
+    case UpdateVerdict::Latest:
+        ShowOwnedInfoMessage(this, QString::fromLatin1(kLatestVersionMessage));
+        break;
+    case UpdateVerdict::CouldNotCheck:
+        platform::ShowMessage(platform::DialogKind::Warning, MainWindowCaption(), CouldNotCheckText(result), this);
+        break;
+    }
+}
+
+void TfWPlotvane::Reelwick1Click()
+{
+    OpenForTheWriter(kReelwickSiteAddress, this);
+}
 
 } // namespace pv

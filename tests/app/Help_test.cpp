@@ -1,6 +1,461 @@
-#include <gtest/gtest.h>
+#include "MainWindowFixture.h"
+#include "PdfText.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/RecordingLauncher.h"
 
-TEST(HelpPlaceholder, Builds)
+#include "app/files/HelpDocuments.h"
+#include "app/files/UpdateCheck.h"
+#include "app/toolbar/ToolTable.h"
+#include "common/qt/uPvcSys.h"
+#include "common/upvcReg.h"
+#include "common/uPvReg.h"
+#include "common/uPvcUrl.h"
+#include "platform/ProgramNames.h"
+#include "platform/qt/KeyState.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DialogKind;
+using platform::ModalResult;
+using test::LoopbackHttpServer;
+using test::TextMatch;
+using Call = test::RecordingLauncher::Call;
+
+bool WriteMachineSetting(std::string_view name, std::string_view value)
 {
-    SUCCEED();
+    return WriteRegString(Hive::LocalMachine, kPlotvaneSettingsKey, name, value);
 }
+
+TEST(UpdateAnswerTest, OnlyAWholeNumberIsABuildNumber)
+{
+    const struct
+    {
+        const char *answer;
+        std::optional<int> build;
+    } cases[] = {
+        {"121", 121},
+        {" 1234 \r\n", 1234},
+        {"\t7\n\n", 7},
+        {"\xEF\xBB\xBF" "121", 121},
+        {"\xEF\xBB\xBF \r\n121\r\n", 121},
+        {"000120", 120},
+        {"-5", -5},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"a121", std::nullopt},
+        {"121abc", std::nullopt},
+        {"12 1", std::nullopt},
+        {"+121", std::nullopt},
+        {"0x79", std::nullopt},
+        {"1.5", std::nullopt},
+        {"\xEF\xBB\xBF", std::nullopt},
+        {"", std::nullopt},
+        {"<html><body>404</body></html>", std::nullopt},
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(BuildNumberFromAnswer(each.answer), each.build) << each.answer;
+}
+
+TEST(UpdateAnswerTest, OnlyASuccessfulAnswerHoldingABuildNumberIsJudged)
+{
+    const auto answer = [](int code, std::string text = {}) {
+        HttpStatus status;
+        status.received = true;
+        status.code = code;
+        status.text = std::move(text);
+        return status;
+    };
+    HttpStatus silence;
+    silence.error = "the server did not answer within 2 seconds";
+    const struct
+    {
+        const char *situation;
+        HttpStatus status;
+        const char *body;
+        int installed;
+        UpdateVerdict verdict;
+    } cases[] = {
+        {"a newer build", answer(200), "121", 120, UpdateVerdict::Offer},
+        {"the same build", answer(200), "120", 120, UpdateVerdict::Latest},
+        {"an older build", answer(200), "119", 120, UpdateVerdict::Latest},
+        {"no build installed", answer(200), "1", 0, UpdateVerdict::Offer},
+        {"a negative build", answer(200), "-5", 0, UpdateVerdict::Latest},
+        {"another 2xx", answer(203), "121", 120, UpdateVerdict::Offer},
+        {"an error page that reads as a number", answer(404, "Not Found"), "404", 0, UpdateVerdict::CouldNotCheck},
+        {"a server error", answer(500), "999", 0, UpdateVerdict::CouldNotCheck},
+        {"a redirect left unfollowed", answer(302), "999", 0, UpdateVerdict::CouldNotCheck},
+        {"no content", answer(204), "", 0, UpdateVerdict::CouldNotCheck},
+        {"a page instead of a number", answer(200), "<html>121</html>", 0, UpdateVerdict::CouldNotCheck},
+        {"no answer", silence, "", 0, UpdateVerdict::CouldNotCheck},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.situation);
+        const UpdateCheckResult result = JudgeUpdateAnswer(each.status, each.body, each.installed);
+        EXPECT_EQ(result.verdict, each.verdict);
+        EXPECT_EQ(result.installed, each.installed);
+        EXPECT_EQ(result.failure.empty(), each.verdict != UpdateVerdict::CouldNotCheck) << result.failure;
+    }
+    EXPECT_EQ(JudgeUpdateAnswer(answer(404, "Not Found"), "404", 0).failure, "the server answered 404 Not Found");
+    EXPECT_EQ(JudgeUpdateAnswer(silence, "", 0).failure, silence.error);
+}
+
+TEST(WebAddressTest, OnlyHttpAndHttpsAddressesWithAHostAreWebAddresses)
+{
+    const struct
+    {
+        const char *address;
+        bool web;
+    } cases[] = {
+        {"http://www.plotvane.example/update/build.txt", true},
+        {"HTTPS://Downloads.Example/plotvane?v=2#now", true},
+        {"http://127.0.0.1:8080/", true},
+        {"http://[::1]:8080/build.txt", true},
+        {"https://user@host.example/", true},
+        {"file:///bin/sh", false},
+        {"/usr/bin/xterm", false},
+        {"www.plotvane.example/download/", false},
+        {"javascript:alert(1)", false},
+        {"mailto:support@plotvane.example", false},
+        {"ftp://files.example/plotvane.tar", false},
+        {"https://", false},
+        {"http:///etc/passwd", false},
+        {"http://:80/", false},
+        {"http://user@/", false},
+        {"http://[]/", false},
+        {"https://host.example/a b", false},
+        {"https://host.example/\n--option", false},
+        {" https://host.example/", false},
+        {"", false},
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(IsWebAddress(each.address), each.web) << each.address;
+}
+
+// Answers every request with one canned answer and keeps the addresses asked.
+class RecordingTransport final : public HttpTransport
+{
+public:
+    RecordingTransport() { SetHttpTransportForTesting(this); }
+    ~RecordingTransport() override { SetHttpTransportForTesting(nullptr); }
+
+    HttpResponse Send(const HttpCall &call) override
+    {
+        urls.push_back(call.url);
+        HttpResponse response;
+        response.status.received = true;
+        response.status.code = 200;
+        response.body = "7";
+        return response;
+    }
+
+    std::vector<std::string> urls;
+};
+
+using UpdateAddressesTest = test::TempPlatformRoot;
+
+TEST_F(UpdateAddressesTest, EmptyOrRefusedSettingsGiveTheBuiltInAddresses)
+{
+    EXPECT_EQ(UpdateInfoAddress(false), kUpdateInfoAddress);
+    EXPECT_EQ(UpdateInfoAddress(true), kUpdateInfoTestAddress);
+    EXPECT_EQ(DownloadPageAddress(), kDownloadPageAddress);
+    EXPECT_EQ(InstalledBuild(), 0);
+
+    ASSERT_TRUE(WriteMachineSetting(settings::kUpdateUrl.name, "file:///etc/passwd"));
+    ASSERT_TRUE(WriteMachineSetting(settings::kUpdateUrlDbg.name, "/usr/bin/xterm"));
+    ASSERT_TRUE(WriteMachineSetting(settings::kDownloadUrl.name, "file:///bin/sh"));
+    ASSERT_TRUE(WriteMachineSetting(settings::kBuild.name, "12a"));
+    EXPECT_EQ(UpdateInfoAddress(false), kUpdateInfoAddress);
+    EXPECT_EQ(UpdateInfoAddress(true), kUpdateInfoTestAddress);
+    EXPECT_EQ(DownloadPageAddress(), kDownloadPageAddress);
+    EXPECT_EQ(InstalledBuild(), 0);
+
+    ASSERT_TRUE(WriteMachineSetting(settings::kUpdateUrl.name, "http://updates.example/b.txt"));
+    ASSERT_TRUE(WriteMachineSetting(settings::kUpdateUrlDbg.name, "https://updates.example/t.txt"));
+    ASSERT_TRUE(WriteMachineSetting(settings::kDownloadUrl.name, "https://downloads.example/"));
+    ASSERT_TRUE(WriteMachineSetting(settings::kBuild.name, "120"));
+    EXPECT_EQ(UpdateInfoAddress(false), "http://updates.example/b.txt");
+    EXPECT_EQ(UpdateInfoAddress(true), "https://updates.example/t.txt");
+    EXPECT_EQ(DownloadPageAddress(), "https://downloads.example/");
+    EXPECT_EQ(InstalledBuild(), 120);
+    EXPECT_EQ(ReadUserSetting(settings::kBuild.name), "") << "the machine's settings only";
+}
+
+TEST_F(UpdateAddressesTest, TheCheckAsksTheBuiltInAddressWhenTheSettingIsNoWebAddress)
+{
+    RecordingTransport transport;
+    ASSERT_TRUE(WriteMachineSetting(settings::kUpdateUrl.name, "file:///etc/passwd"));
+    const UpdateCheckResult result = CheckForUpdate(false);
+    EXPECT_EQ(result.verdict, UpdateVerdict::Offer);
+    EXPECT_EQ(result.newest, 7);
+    EXPECT_EQ(transport.urls, std::vector<std::string>{kUpdateInfoAddress});
+    EXPECT_EQ(CheckForUpdate(true).verdict, UpdateVerdict::Offer);
+    EXPECT_EQ(transport.urls.back(), kUpdateInfoTestAddress);
+}
+
+// The Help menu on the main window, with a browser program in the program
+// folder whose starts are recorded, and an update server of the test's own.
+class HelpMenuTest : public test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        test::MainWindowFixture::SetUp();
+        const fs::path browser = ProgramFolder() / kBrowserProgramName;
+        test::WriteWholeFile(browser, "#!/bin/sh\nexit 0\n");
+        fs::permissions(browser, fs::perms::owner_all);
+        m_browser = browser.string();
+        ASSERT_TRUE(WriteMachineSetting(settings::kUpdateUrl.name, server.Origin() + "/build.txt"));
+        ASSERT_TRUE(WriteMachineSetting(settings::kUpdateUrlDbg.name, server.Origin() + "/build-test.txt"));
+        ASSERT_TRUE(WriteMachineSetting(settings::kDownloadUrl.name, kDownloadPage));
+        ASSERT_TRUE(WriteMachineSetting(settings::kBuild.name, "120"));
+    }
+
+    void TearDown() override
+    {
+        platform::SetHeldModifiersForTesting(std::nullopt);
+        test::MainWindowFixture::TearDown();
+    }
+
+    fs::path ProgramFolder() const { return fs::path(GetProgramFolder()); }
+
+    void Choose(const char *item)
+    {
+        QAction *action = Window().findChild<QAction *>(item);
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+        EXPECT_TRUE(Dialogs().AllAnswered()) << item;
+    }
+
+    void ExpectTheOffer(ModalResult answer)
+    {
+        Dialogs().ExpectQuestion(platform::kMainWindowCaption, kUpdateOfferQuestion, answer);
+    }
+    void ExpectTheLatest()
+    {
+        Dialogs().ExpectMessage(DialogKind::Information, kInfoMessageCaption, kLatestVersionMessage);
+    }
+    void ExpectCouldNotCheck()
+    {
+        Dialogs().ExpectMessage(DialogKind::Warning, platform::kMainWindowCaption, kCouldNotCheckMessage,
+                                TextMatch::Contains);
+    }
+
+    std::vector<Call> Opened(const std::string &target) const { return {{m_browser, {target}}}; }
+
+    static constexpr char kDownloadPage[] = "https://downloads.example/plotvane?from=120";
+    // What the server answers: a whole answer, or none at all (silence).
+    std::optional<std::string> answer = LoopbackHttpServer::Answer(200, "OK", "121\r\n", {"Content-Type: text/plain"});
+    LoopbackHttpServer server{[this](const LoopbackHttpServer::Request &) { return answer; }};
+    test::RecordingLauncher launcher;
+    std::string m_browser;
+};
+
+TEST_F(HelpMenuTest, ANewerBuildIsOfferedAndYesOpensTheDownloadPage)
+{
+    ExpectTheOffer(ModalResult::Yes);
+    Choose("Checkforupdates1");
+    EXPECT_EQ(launcher.calls, Opened(kDownloadPage));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].requestLine, "GET /build.txt HTTP/1.1");
+
+    launcher.calls.clear();
+    ExpectTheOffer(ModalResult::No);
+    Choose("Checkforupdates1");
+    EXPECT_TRUE(launcher.calls.empty());
+}
+
+TEST_F(HelpMenuTest, TheSameOrAnOlderBuildIsTheLatest)
+{
+    for (const char *newest : {"120", " 119 \r\n"}) {
+        answer = LoopbackHttpServer::Answer(200, "OK", newest);
+        ExpectTheLatest();
+        Choose("Checkforupdates1");
+    }
+    EXPECT_TRUE(launcher.calls.empty());
+}
+
+TEST_F(HelpMenuTest, WithoutAnInstalledBuildAnyNewerBuildIsOffered)
+{
+    ASSERT_TRUE(WriteMachineSetting(settings::kBuild.name, ""));
+    answer = LoopbackHttpServer::Answer(200, "OK", "1");
+    ExpectTheOffer(ModalResult::No);
+    Choose("Checkforupdates1");
+}
+
+TEST_F(HelpMenuTest, AFailedCheckIsToldAndNeverCalledTheLatest)
+{
+    const struct
+    {
+        const char *situation;
+        std::optional<std::string> answer;
+    } cases[] = {
+        {"an error page that reads as a number", LoopbackHttpServer::Answer(404, "Not Found", "404")},
+        {"a server error", LoopbackHttpServer::Answer(500, "Internal Server Error", "999")},
+        {"a page instead of a number", LoopbackHttpServer::Answer(200, "OK", "<html>121</html>")},
+        {"an overflowing number", LoopbackHttpServer::Answer(200, "OK", "99999999999")},
+        {"no answer", std::nullopt},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.situation);
+        answer = each.answer;
+        ExpectCouldNotCheck();
+        const auto started = std::chrono::steady_clock::now();
+        Choose("Checkforupdates1");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+    }
+    EXPECT_TRUE(launcher.calls.empty());
+    const std::vector<platform::DialogRequest> &asked = Dialogs().Asked();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(asked.front().text.contains("404 Not Found")) << asked.front().text.toStdString();
+    EXPECT_TRUE(asked.back().text.contains("did not answer")) << asked.back().text.toStdString();
+}
+
+TEST_F(HelpMenuTest, AServerThatCannotBeReachedIsAFailedCheck)
+{
+    {
+        LoopbackHttpServer closed{[](const LoopbackHttpServer::Request &) { return std::nullopt; }};
+        ASSERT_TRUE(WriteMachineSetting(settings::kUpdateUrl.name, closed.Origin() + "/build.txt"));
+    }
+    ExpectCouldNotCheck();
+    Choose("Checkforupdates1");
+}
+
+TEST_F(HelpMenuTest, ADownloadSettingThatIsNoWebAddressIsNeverOpened)
+{
+    for (const char *stored : {"file:///bin/sh", "/usr/bin/xterm", "javascript:alert(1)"}) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(WriteMachineSetting(settings::kDownloadUrl.name, stored));
+        launcher.calls.clear();
+        ExpectTheOffer(ModalResult::Yes);
+        Choose("Checkforupdates1");
+        EXPECT_EQ(launcher.calls, Opened(kDownloadPageAddress));
+    }
+}
+
+TEST_F(HelpMenuTest, ShiftAsksTheTestAddress)
+{
+    answer = LoopbackHttpServer::Answer(200, "OK", "120");
+    platform::SetHeldModifiersForTesting(Qt::ShiftModifier);
+    ExpectTheLatest();
+    Choose("Checkforupdates1");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].requestLine, "GET /build-test.txt HTTP/1.1");
+}
+
+TEST_F(HelpMenuTest, TheWebPagesOpenThroughTheBrowserProgram)
+{
+    Choose("ContactSupport1");
+    EXPECT_EQ(launcher.calls, Opened(kSupportPageAddress));
+    launcher.calls.clear();
+    Choose("Reelwick1");
+    EXPECT_EQ(launcher.calls, Opened(kReelwickSiteAddress));
+}
+
+TEST_F(HelpMenuTest, AMissingDocumentIsToldAndItsHelpItemHidden)
+{
+    ASSERT_FALSE(fs::exists(ProgramFolder() / kHelpDocumentName));
+    EXPECT_FALSE(Window().findChild<QAction *>("PlotvanneHelp1")->isVisible());
+    for (const char *item : {"PlotvanneHelp1", "PlotvaneUserGuide1"}) {
+        Dialogs().ExpectMessage(DialogKind::Warning, platform::kProductCaption, "is missing from the program folder",
+                                TextMatch::Contains);
+        Choose(item);
+    }
+    EXPECT_TRUE(launcher.calls.empty());
+}
+
+// The help documents as the build made them, in the program folder.
+class HelpDocumentsTest : public HelpMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        HelpMenuTest::SetUp();
+        for (const char *name : {kHelpDocumentName, kUserGuideDocumentName})
+            fs::copy_file(fs::path(PV_DIST_DIR) / name, ProgramFolder() / name);
+        RestartWindow();
+    }
+
+    QString DocumentText(const char *name)
+    {
+        return test::FlowingText(test::PdfFileText(QString::fromStdString((ProgramFolder() / name).string())));
+    }
+};
+
+TEST_F(HelpDocumentsTest, TheHelpItemsOpenTheProgramFoldersDocuments)
+{
+    EXPECT_TRUE(Window().findChild<QAction *>("PlotvanneHelp1")->isVisible());
+    Choose("PlotvanneHelp1");
+    Choose("PlotvaneUserGuide1");
+    EXPECT_EQ(launcher.calls, (std::vector<Call>{{m_browser, {(ProgramFolder() / kHelpDocumentName).string()}},
+                                                 {m_browser, {(ProgramFolder() / kUserGuideDocumentName).string()}}}));
+}
+
+// Every menu of the main window and every item in it, as the window shows them.
+QStringList MenuCaptions(const QMenu &menu)
+{
+    QStringList captions{QString(menu.title()).remove('&')};
+    for (const QAction *action : menu.actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        if (action->menu())
+            captions += MenuCaptions(*action->menu());
+        else
+            captions += QString(action->text()).remove('&');
+    }
+    return captions;
+}
+
+TEST_F(HelpDocumentsTest, TheHelpDescribesEveryMenuAndItem)
+{
+    if (!test::HavePdfTools())
+        GTEST_SKIP() << "pdftotext and pdfinfo are not installed";
+    const QString help = DocumentText(kHelpDocumentName);
+    QStringList captions;
+    for (const QAction *menu : Window().menuBar()->actions())
+        if (menu->menu())
+            captions += MenuCaptions(*menu->menu());
+    ASSERT_GT(captions.size(), 30);
+    for (const QString &caption : captions)
+        EXPECT_TRUE(help.contains(caption)) << caption.toStdString();
+    // The toolbar's tools with their hints, and the screenplay list's buttons.
+    for (const tWPvToolInfo &tool : ToolInfo()) {
+        for (const std::string_view text : {tool.sName, tool.sHint}) {
+            const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).replace('_', ' ');
+            EXPECT_TRUE(help.contains(shown)) << shown.toStdString();
+        }
+    }
+    for (const char *button : {"sbtnAddScreenplay", "sbtnEditScreenplay", "sbtnRemoveScreenplay"}) {
+        const QString name = Window().findChild<QPushButton *>(button)->accessibleName();
+        EXPECT_TRUE(help.contains(name)) << name.toStdString();
+    }
+}
+
+TEST_F(HelpDocumentsTest, TheUserGuideFollowsTheSampleToPrintedSheets)
+{
+    if (!test::HavePdfTools())
+        GTEST_SKIP() << "pdftotext and pdfinfo are not installed";
+    const QString guide = DocumentText(kUserGuideDocumentName);
+    EXPECT_TRUE(test::InOrder(guide, {"New Screenplay", "Main Character", "Act I", "Act II", "Act III",
+                                      "Beat Sheet"}));
+    const QString info =
+        test::PdfToolOutput("pdfinfo", {QString::fromStdString((ProgramFolder() / kUserGuideDocumentName).string())});
+    EXPECT_TRUE(info.contains(QRegularExpression("Title: +Plotvane User Guide"))) << info.toStdString();
+    EXPECT_TRUE(info.contains("(letter)")) << info.toStdString();
+}
+
+} // namespace
+} // namespace pv

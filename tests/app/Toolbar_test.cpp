@@ -211,7 +211,7 @@ TEST_F(ToolbarTest, EveryToolStoresTheLayoutAndAsksAboutChangesBeforeItsCommand)
     Open("Verbatim");
     Window().resize(1000, 700);
     // Each tool with the modal window its command opens; Save, Export, Import
-    // and ids without a tool open none.
+    // and ids without a tool open none (the export and import only a file dialog).
     const std::vector<std::pair<int, QString>> tools = {
         {100, "ReportPreview"}, {108, "ReportPreview"}, {102, "fWGuide"}, {103, "fWIdeas"},
         {106, "fWIdeas"}, {105, "fWScreenPlayInfo"}, {101, ""}, {104, ""}, {999, ""}, {107, ""},
@@ -220,10 +220,15 @@ TEST_F(ToolbarTest, EveryToolStoresTheLayoutAndAsksAboutChangesBeforeItsCommand)
         SCOPED_TRACE(id);
         ASSERT_TRUE(WriteUserSetting(settings::kPos.name, "1,1,1,1,"));
         Window().Entry(0)->setPlainText(QStringLiteral("Changed before tool %1").arg(id));
-        // The question comes first; then, for print commands, their own question again.
+        // The question comes first; then, for print commands and the import, their own
+        // question again; the export and the import open their file dialogs.
         Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::No);
-        if (id == 100 || id == 108)
+        if (id == 100 || id == 108 || id == 104)
             Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::No);
+        if (id == 101)
+            Dialogs().Expect(platform::DialogKind::SaveFile, "Export Plotvane File", {}, {ModalResult::Cancel});
+        if (id == 104)
+            Dialogs().Expect(platform::DialogKind::OpenFile, "Import Plotvane File", {}, {ModalResult::Cancel});
         if (!modal.isEmpty())
             Dialogs().ExpectModal(modal, [](QDialog &dialog) {
                 if (auto *exit = dialog.findChild<QAction *>("Exit1"))

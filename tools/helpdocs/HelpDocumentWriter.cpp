@@ -1,0 +1,168 @@
+// Makes one help document of the program folder at build time: a Markdown
+// source laid out on Letter pages and written as PDF, with the page number at
+// the foot of each page. Runs without a display (the offscreen platform).
+//
+//   plotvane-helpdocs <source.md> <output.pdf>
+//
+// The document's title is its first heading.
+#include "platform/AtomicFile.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kMarginMillimetres = 20;
+constexpr double kFooterMillimetres = 8;
+constexpr int kBodyPointSize = 10;
+
+QString FirstHeading(const QString &markdown)
+{
+    static const QRegularExpression heading(QStringLiteral("^#\\s+(.+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = heading.match(markdown);
+    return found.hasMatch() ? found.captured(1).trimmed() : QString();
+}
+
+// The document's pages in the document's own units: the page's paintable
+// width, its height less the foot, as the document measures (its logical dots
+// per inch, not points).
+QSizeF PageInDocumentUnits(const QPageLayout &layout, double documentDpi)
+{
+    const QSizeF inches = layout.paintRect(QPageLayout::Inch).size();
+    return {inches.width() * documentDpi, inches.height() * documentDpi - kFooterMillimetres / 25.4 * documentDpi};
+}
+
+int PageOf(double y, double pageHeight)
+{
+    return static_cast<int>(std::floor(y / pageHeight));
+}
+
+// Starts on a new page every paragraph that would run across a page's end,
+// and every heading that would stand alone at the foot of a page. A PDF keeps
+// the text a page's clip hides, so a paragraph split over two pages would be
+// read twice by anything that takes the text out of the file.
+void KeepParagraphsWhole(QTextDocument &document)
+{
+    const double pageHeight = document.pageSize().height();
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const auto needsBreak = [&](const QTextBlock &block) {
+        const QRectF box = layout->blockBoundingRect(block);
+        if (box.height() >= pageHeight || box.top() < 1)
+            return false;
+        if (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            return false;
+        const int page = PageOf(box.top(), pageHeight);
+        if (PageOf(box.bottom() - 0.5, pageHeight) != page)
+            return true;
+        const QTextBlock next = block.next();
+        return block.blockFormat().headingLevel() > 0 && next.isValid()
+               && PageOf(layout->blockBoundingRect(next).bottom() - 0.5, pageHeight) != page;
+    };
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (QTextBlock block = document.begin(); block.isValid() && !moved; block = block.next()) {
+            if (!needsBreak(block))
+                continue;
+            QTextBlockFormat format = block.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(format);
+            // The layout only catches up with a change lazily; the pages
+            // after the change are measured afresh.
+            document.markContentsDirty(0, document.characterCount());
+            moved = true;
+        }
+    }
+}
+
+void DrawPages(QTextDocument &document, QPdfWriter &writer, double documentDpi)
+{
+    const double scale = writer.resolution() / documentDpi;
+    const QSizeF page = document.pageSize();
+    const QRectF paintable = writer.pageLayout().paintRectPixels(writer.resolution());
+    QFont footFont = document.defaultFont();
+    footFont.setPointSizeF(footFont.pointSizeF() * 0.8);
+
+    QPainter painter(&writer);
+    const int pages = document.pageCount();
+    for (int index = 0; index < pages; ++index) {
+        if (index > 0)
+            writer.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        painter.translate(0, -index * page.height());
+        document.drawContents(&painter, QRectF(QPointF(0, index * page.height()), page));
+        painter.restore();
+        painter.setFont(footFont);
+        painter.drawText(QRectF(0, 0, paintable.width(), paintable.height()), Qt::AlignHCenter | Qt::AlignBottom,
+                         QString::number(index + 1));
+    }
+}
+
+QByteArray DocumentPdf(const QString &markdown)
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                     QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres,
+                                               kMarginMillimetres),
+                                     QPageLayout::Millimeter));
+    writer.setTitle(FirstHeading(markdown));
+    writer.setCreator(QStringLiteral("Plotvane"));
+
+    QTextDocument document;
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPointSize(kBodyPointSize);
+    // No ligatures: the text taken out of the PDF reads "fi", not one sign.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setMarkdown(markdown);
+    const double documentDpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    document.setPageSize(PageInDocumentUnits(writer.pageLayout(), documentDpi));
+    KeepParagraphsWhole(document);
+    DrawPages(document, writer, documentDpi);
+    return pdf;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <source.md> <output.pdf>\n", argv[0]);
+        return 2;
+    }
+    QFile source(QString::fromLocal8Bit(argv[1]));
+    if (!source.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(source.errorString()));
+        return 1;
+    }
+    const QByteArray pdf = DocumentPdf(QString::fromUtf8(source.readAll()));
+    const pv::platform::WriteResult written = pv::platform::WriteFileAtomically(argv[2], pdf.toStdString());
+    if (!written.ok) {
+        std::fprintf(stderr, "%s\n", written.error.c_str());
+        return 1;
+    }
+    return 0;
+}
