@@ -24,4 +24,9 @@ std::string ReadMachineSetting(std::string_view name)
     return ReadMachineRegString(kPlotvaneSettingsKey, name);
 }
 
+bool WriteMachineSetting(std::string_view name, std::string_view text)
+{
+    return WriteMachineRegString(kPlotvaneSettingsKey, name, text);
+}
+
 } // namespace pv

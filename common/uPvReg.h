@@ -14,5 +14,7 @@ std::string ReadUserSetting(std::string_view name);
 std::string ReadUserSettingValue(std::string_view name);
 bool WriteUserSetting(std::string_view name, std::string_view text);
 std::string ReadMachineSetting(std::string_view name);
+// For the installer; whether the text was stored (see WriteMachineRegString).
+bool WriteMachineSetting(std::string_view name, std::string_view text);
 
 } // namespace pv

@@ -123,6 +123,37 @@ std::optional<fs::path> DesktopFolderOf(std::string_view name)
     return std::nullopt;
 }
 
+struct MachineFolder
+{
+    std::string_view shellName;
+    std::string_view location;
+};
+
+constexpr MachineFolder kMachineFolders[] = {
+    {kShellFolderCommonPrograms, "/usr/local/share/applications"},
+};
+
+std::optional<fs::path> MachineFolderOf(std::string_view name)
+{
+    const std::string upperName = UpperText(name);
+    for (const MachineFolder &folder : kMachineFolders) {
+        if (UpperText(folder.shellName) == upperName)
+            return platform::SystemLocation(fs::path(folder.location));
+    }
+    return std::nullopt;
+}
+
+// The placeholder when the text begins with it; `ignoringCase` compares ASCII letters without case.
+std::optional<std::string> ReplacedPrefix(std::string_view text, std::string_view placeholder,
+                                          std::string_view folder, bool ignoringCase)
+{
+    const bool found = ignoringCase ? UpperText(text.substr(0, placeholder.size())) == placeholder
+                                    : StartsWith(text, placeholder);
+    if (!found)
+        return std::nullopt;
+    return std::string(folder) + std::string(text.substr(placeholder.size()));
+}
+
 bool HoldsRefusedCharacter(std::string_view path)
 {
     return path.find_first_of(std::string_view("*?<>\"|\0", 7)) != std::string_view::npos;
@@ -180,6 +211,66 @@ std::string GetDesktopFolder()
 std::string GetProgramsMenuFolder()
 {
     return GetUserShellFolder(kShellFolderPrograms);
+}
+
+std::string GetSystemFolder()
+{
+    return FolderText(platform::SystemLocation("/usr/bin"));
+}
+
+std::string GetProfilesFolder()
+{
+    return FolderText(platform::SystemLocation("/home"));
+}
+
+std::string GetCommonShellFolder(std::string_view name)
+{
+    const std::string stored = ExpandFolderVariables(ReadMachineRegString(kShellFoldersKey, name));
+    if (!stored.empty() && UsableConfiguredFolder(stored))
+        return FolderText(stored);
+    if (const std::optional<fs::path> folder = MachineFolderOf(name))
+        return FolderText(*folder);
+    return {};
+}
+
+std::string RemoveBackslash(std::string_view text)
+{
+    if (!text.empty() && text.back() == '/')
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+FolderVariables CurrentFolderVariables()
+{
+    return {RemoveBackslash(GetProfilesFolder()),
+            RemoveBackslash(FolderText(platform::SystemLocation("/"))),
+            RemoveBackslash(GetWindowsFolder())};
+}
+
+std::string ExpandFolderVariables(std::string_view text, const FolderVariables &folders)
+{
+    std::string result(text);
+    const struct
+    {
+        std::string_view placeholder;
+        const std::string &folder;
+        bool ignoringCase;
+    } steps[] = {
+        {"%ALLUSERSPROFILE%", folders.allUsersProfile, false},
+        {"%SYSTEMDRIVE%", folders.systemDrive, true},
+        {"%SYSTEMROOT%", folders.systemRoot, true},
+    };
+    for (const auto &step : steps) {
+        if (std::optional<std::string> expanded =
+                ReplacedPrefix(result, step.placeholder, step.folder, step.ignoringCase))
+            result = std::move(*expanded);
+    }
+    return result;
+}
+
+std::string ExpandFolderVariables(std::string_view text)
+{
+    return ExpandFolderVariables(text, CurrentFolderVariables());
 }
 
 std::string GetShortPath(std::string_view path)

@@ -45,6 +45,41 @@ std::string GetDocumentsFolder();
 std::string GetDesktopFolder();
 std::string GetProgramsMenuFolder();
 
+// The machine-wide folders the installer needs. Values of kShellFoldersKey in
+// the machine's hive name them the way the user's hive names the user's folders.
+inline constexpr std::string_view kShellFolderCommonPrograms = "Common Programs";
+
+// The folder of the system's programs (/usr/bin).
+std::string GetSystemFolder();
+// The folder that holds the users' home folders (/home).
+std::string GetProfilesFolder();
+// The machine's folder of that name:
+//   1. the text value of that name under kShellFoldersKey in the machine's
+//      hive, its placeholders expanded (ExpandFolderVariables), when it is an
+//      absolute path (and, while a platform root is set, lies inside it);
+//   2. else "Common Programs" the applications menu of every user
+//      (/usr/local/share/applications);
+//   3. "" for any other name without a stored value.
+std::string GetCommonShellFolder(std::string_view name);
+
+// The text without its last character when that is "/"; else unchanged.
+std::string RemoveBackslash(std::string_view text);
+
+// What the placeholders at the start of a stored folder stand for, each
+// without a trailing "/".
+struct FolderVariables
+{
+    std::string allUsersProfile; // %ALLUSERSPROFILE%: the profiles folder
+    std::string systemDrive;     // %SYSTEMDRIVE%: the top of the file system ("" for "/")
+    std::string systemRoot;      // %SYSTEMROOT%: the Windows folder
+};
+FolderVariables CurrentFolderVariables();
+// Three steps in this order, each only at the start of the text as it stands
+// after the step before: "%ALLUSERSPROFILE%" written exactly so, then
+// "%SYSTEMDRIVE%" and "%SYSTEMROOT%" in any case, each replaced by its folder.
+std::string ExpandFolderVariables(std::string_view text, const FolderVariables &folders);
+std::string ExpandFolderVariables(std::string_view text);
+
 // Linux has no short names: the path unchanged.
 std::string GetShortPath(std::string_view path);
 

@@ -48,4 +48,17 @@ bool WriteRegInteger(Hive hive, std::string_view key, std::string_view name, std
     return HiveOf(hive).WriteNumber(key, name, number).ok;
 }
 
+bool WriteMachineRegString(std::string_view key, std::string_view name, std::string_view text)
+{
+    return WriteRegString(Hive::LocalMachine, key, name, text);
+}
+
+bool DeleteRegKey(Hive hive, std::string_view key)
+{
+    platform::RegistryHive &store = HiveOf(hive);
+    if (!store.KeyExists(key))
+        return true;
+    return store.DeleteKeyTree(key).ok;
+}
+
 } // namespace pv

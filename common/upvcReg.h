@@ -25,4 +25,11 @@ bool WriteUserRegString(std::string_view key, std::string_view name, std::string
 bool WriteRegString(Hive hive, std::string_view key, std::string_view name, std::string_view text);
 bool WriteRegInteger(Hive hive, std::string_view key, std::string_view name, std::uint32_t number);
 
+// The installer's machine-wide writes. Whether the text was stored; without
+// root rights the machine's hive refuses, and callers that can go on may.
+bool WriteMachineRegString(std::string_view key, std::string_view name, std::string_view text);
+// Deletes the key with all its subkeys and values. A missing key counts as
+// deleted and leaves the hive's file alone; false when the change was not saved.
+bool DeleteRegKey(Hive hive, std::string_view key);
+
 } // namespace pv

@@ -38,14 +38,6 @@ fs::path Normal(const fs::path &path)
     return normal;
 }
 
-// "/etc/Plotvane" -> R/etc/Plotvane: system locations keep their shape under the root.
-fs::path SystemLocation(const fs::path &absolute)
-{
-    if (const std::optional<fs::path> root = PlatformRoot())
-        return Normal(*root / absolute.relative_path());
-    return Normal(absolute);
-}
-
 fs::path RealHome()
 {
     if (const std::optional<fs::path> home = XdgFolder("HOME"))
@@ -66,6 +58,13 @@ std::optional<fs::path> PlatformRoot()
     fs::path absolute = fs::absolute(*value, error);
     if (error)
         absolute = fs::path(*value);
+    return Normal(absolute);
+}
+
+fs::path SystemLocation(const fs::path &absolute)
+{
+    if (const std::optional<fs::path> root = PlatformRoot())
+        return Normal(*root / absolute.relative_path());
     return Normal(absolute);
 }
 

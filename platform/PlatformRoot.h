@@ -30,6 +30,10 @@ namespace pv::platform {
 // fresh root per case.
 std::optional<std::filesystem::path> PlatformRoot();
 
+// A location of the machine's own ("/etc/Plotvane", "/usr/bin"): unchanged without
+// a root, R/etc/Plotvane under root R, so system locations keep their shape.
+std::filesystem::path SystemLocation(const std::filesystem::path &absolute);
+
 std::filesystem::path HomeFolder();
 std::filesystem::path UserHiveFolder();
 std::filesystem::path MachineHiveFolder();
