@@ -153,6 +153,11 @@ void TfWScreenPlayInfo::SetInfo(const ScreenplayInfo &info)
     SetMemoText(*m_memo_Overview1, info.overview);
     SetMemoText(*m_memo_Notes1, info.notes);
     SetMemoText(*m_memo_Feedback1, info.feedback);
+    // A text longer than its field shows its beginning, not its end.
+    for (QLineEdit *field : {m_edtName1, m_edtAuthor1, m_edtStatus1, m_cmbGenre1->lineEdit(),
+                             m_cmbSource1->lineEdit()})
+        if (field)
+            field->setCursorPosition(0);
 }
 
 ScreenplayInfo TfWScreenPlayInfo::Info() const

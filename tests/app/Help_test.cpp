@@ -7,19 +7,25 @@
 #include "app/files/UpdateCheck.h"
 #include "app/toolbar/ToolTable.h"
 #include "common/qt/uPvcSys.h"
-#include "common/upvcReg.h"
 #include "common/uPvReg.h"
 #include "common/uPvcUrl.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/KeyState.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,11 +38,6 @@ using platform::ModalResult;
 using test::LoopbackHttpServer;
 using test::TextMatch;
 using Call = test::RecordingLauncher::Call;
-
-bool WriteMachineSetting(std::string_view name, std::string_view value)
-{
-    return WriteRegString(Hive::LocalMachine, kPlotvaneSettingsKey, name, value);
-}
 
 TEST(UpdateAnswerTest, OnlyAWholeNumberIsABuildNumber)
 {
@@ -455,6 +456,74 @@ TEST_F(HelpDocumentsTest, TheUserGuideFollowsTheSampleToPrintedSheets)
         test::PdfToolOutput("pdfinfo", {QString::fromStdString((ProgramFolder() / kUserGuideDocumentName).string())});
     EXPECT_TRUE(info.contains(QRegularExpression("Title: +Plotvane User Guide"))) << info.toStdString();
     EXPECT_TRUE(info.contains("(letter)")) << info.toStdString();
+}
+
+struct GuidePicture
+{
+    QString name;
+    QString caption; // the line in italics under it
+};
+
+// The pictures the guide's source names, ![...](name.png), in their order.
+std::vector<GuidePicture> PicturesOfTheGuide()
+{
+    QFile source(QStringLiteral(PV_DATA_DIR "/help/")
+                 + QString::fromLatin1(kUserGuideDocumentName).replace(QStringLiteral(".pdf"), QStringLiteral(".md")));
+    if (!source.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << source.fileName().toStdString() << ": " << source.errorString().toStdString();
+        return {};
+    }
+    static const QRegularExpression picture(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)(?:\\s*\\*([^*\n]+)\\*)?"));
+    std::vector<GuidePicture> pictures;
+    for (const QRegularExpressionMatch &found : picture.globalMatch(QString::fromUtf8(source.readAll())))
+        pictures.push_back({found.captured(1), found.captured(2)});
+    return pictures;
+}
+
+// A picture of a window shows the window: many colours, mostly not black.
+::testing::AssertionResult ShowsAWindow(const QImage &picture)
+{
+    if (picture.isNull())
+        return ::testing::AssertionFailure() << "no picture";
+    const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    std::set<QRgb> colours;
+    qsizetype dark = 0;
+    for (int y = 0; y < opaque.height(); ++y) {
+        for (int x = 0; x < opaque.width(); ++x) {
+            const QRgb colour = opaque.pixel(x, y);
+            colours.insert(colour);
+            dark += qGray(colour) < 40 ? 1 : 0;
+        }
+    }
+    const qsizetype pixels = qsizetype(opaque.width()) * opaque.height();
+    if (colours.size() < 32 || dark * 2 > pixels)
+        return ::testing::AssertionFailure() << colours.size() << " colours, " << dark << " of " << pixels
+                                             << " pixels dark";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(HelpDocumentsTest, TheUserGuideHoldsThePicturesOfTheProgramItsSourceNames)
+{
+    if (!test::HavePdfTools() || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdftotext, pdfinfo and pdfimages are not installed";
+    const std::vector<GuidePicture> named = PicturesOfTheGuide();
+    ASSERT_GE(named.size(), 3u) << "the main window, the sample open, and another window";
+    const QString guide = QString::fromStdString((ProgramFolder() / kUserGuideDocumentName).string());
+    QTemporaryDir extracted;
+    ASSERT_TRUE(extracted.isValid());
+    test::PdfToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-png"), guide, extracted.filePath("picture")});
+    const QStringList pictures = QDir(extracted.path()).entryList({QStringLiteral("picture-*.png")}, QDir::Files,
+                                                                  QDir::Name);
+    ASSERT_EQ(pictures.size(), static_cast<qsizetype>(named.size()));
+    for (const QString &picture : pictures)
+        EXPECT_TRUE(ShowsAWindow(QImage(extracted.filePath(picture)))) << picture.toStdString();
+    // Each picture stands with its caption, in the order of the source.
+    QStringList captions;
+    for (const GuidePicture &picture : named) {
+        EXPECT_FALSE(picture.caption.isEmpty()) << picture.name.toStdString() << " has no caption";
+        captions += picture.caption;
+    }
+    EXPECT_TRUE(test::InOrder(DocumentText(kUserGuideDocumentName), captions));
 }
 
 } // namespace

@@ -262,6 +262,15 @@ TEST_F(ScreenPlayInfoTest, InfoComesBackAsSet)
     EXPECT_EQ(Find<QComboBox>(form, "cmbGenre1")->count(), 24);
 }
 
+TEST_F(ScreenPlayInfoTest, ALongTextShowsItsBeginning)
+{
+    const QString longText = QString("The start of a long source. ").repeated(10);
+    form.SetInfo({longText, longText, longText, "Comedy", longText, "", "", "", std::nullopt});
+    for (const char *name : {"edtName1", "edtAuthor1", "edtStatus1"})
+        EXPECT_EQ(Find<QLineEdit>(form, name)->cursorPosition(), 0) << name;
+    EXPECT_EQ(Find<QComboBox>(form, "cmbSource1")->lineEdit()->cursorPosition(), 0);
+}
+
 // What the user types is what Info gives back: Enter in a memo is a CR, text
 // typed in the lists is kept without joining them, a cleared date reads as none.
 TEST_F(ScreenPlayInfoTest, TypedFieldsReachInfo)

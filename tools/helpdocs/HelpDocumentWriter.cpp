@@ -2,15 +2,19 @@
 // source laid out on Letter pages and written as PDF, with the page number at
 // the foot of each page. Runs without a display (the offscreen platform).
 //
-//   plotvane-helpdocs <source.md> <output.pdf>
+//   plotvane-helpdocs <source.md> <output.pdf> [picture folder]
 //
-// The document's title is its first heading.
+// The document's title is its first heading. The pictures the source names
+// (![caption](name.png)) are read from the picture folder and shown at most
+// as wide as the text; a picture that cannot be read fails the document.
 #include "platform/AtomicFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,9 +25,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -89,6 +98,51 @@ void KeepParagraphsWhole(QTextDocument &document)
     }
 }
 
+// A picture's place in the text, gathered before any is changed: a changed
+// format splits and merges the fragments a walk would be going through.
+struct PictureInText
+{
+    int position;
+    int length;
+    QTextImageFormat format;
+};
+
+std::vector<PictureInText> PicturesOf(const QTextDocument &document)
+{
+    std::vector<PictureInText> pictures;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment part = fragment.fragment();
+            if (part.charFormat().isImageFormat())
+                pictures.push_back({part.position(), part.length(), part.charFormat().toImageFormat()});
+        }
+    }
+    return pictures;
+}
+
+// Gives every picture of the document its image from the folder, scaled down
+// to the text's width where it is wider. The name of the first picture that
+// cannot be read, or nothing when all were.
+std::optional<QString> PlacePictures(QTextDocument &document, const QDir &pictureFolder)
+{
+    const double textWidth = document.pageSize().width();
+    for (PictureInText &picture : PicturesOf(document)) {
+        const QString name = picture.format.name();
+        const QImage image(pictureFolder.filePath(name));
+        if (image.isNull())
+            return name;
+        document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        const double scale = std::min(1.0, textWidth / image.width());
+        picture.format.setWidth(image.width() * scale);
+        picture.format.setHeight(image.height() * scale);
+        QTextCursor cursor(&document);
+        cursor.setPosition(picture.position);
+        cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.format);
+    }
+    return std::nullopt;
+}
+
 void DrawPages(QTextDocument &document, QPdfWriter &writer, double documentDpi)
 {
     const double scale = writer.resolution() / documentDpi;
@@ -98,6 +152,8 @@ void DrawPages(QTextDocument &document, QPdfWriter &writer, double documentDpi)
     footFont.setPointSizeF(footFont.pointSizeF() * 0.8);
 
     QPainter painter(&writer);
+    // The pictures are of windows with text in them: kept sharp, not as JPEG.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     const int pages = document.pageCount();
     for (int index = 0; index < pages; ++index) {
         if (index > 0)
@@ -113,7 +169,13 @@ void DrawPages(QTextDocument &document, QPdfWriter &writer, double documentDpi)
     }
 }
 
-QByteArray DocumentPdf(const QString &markdown)
+struct DocumentOutcome
+{
+    QByteArray pdf;
+    QString error; // empty when the document was made
+};
+
+DocumentOutcome DocumentPdf(const QString &markdown, const QDir &pictureFolder)
 {
     QByteArray pdf;
     QBuffer buffer(&pdf);
@@ -137,9 +199,11 @@ QByteArray DocumentPdf(const QString &markdown)
     document.setMarkdown(markdown);
     const double documentDpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
     document.setPageSize(PageInDocumentUnits(writer.pageLayout(), documentDpi));
+    if (const std::optional<QString> unread = PlacePictures(document, pictureFolder))
+        return {{}, QStringLiteral("%1: the picture cannot be read").arg(pictureFolder.filePath(*unread))};
     KeepParagraphsWhole(document);
     DrawPages(document, writer, documentDpi);
-    return pdf;
+    return {pdf, {}};
 }
 
 } // namespace
@@ -149,8 +213,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <source.md> <output.pdf>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <source.md> <output.pdf> [picture folder]\n", argv[0]);
         return 2;
     }
     QFile source(QString::fromLocal8Bit(argv[1]));
@@ -158,8 +222,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(source.errorString()));
         return 1;
     }
-    const QByteArray pdf = DocumentPdf(QString::fromUtf8(source.readAll()));
-    const pv::platform::WriteResult written = pv::platform::WriteFileAtomically(argv[2], pdf.toStdString());
+    const QDir pictureFolder(argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+    const DocumentOutcome made = DocumentPdf(QString::fromUtf8(source.readAll()), pictureFolder);
+    if (!made.error.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(made.error));
+        return 1;
+    }
+    const pv::platform::WriteResult written = pv::platform::WriteFileAtomically(argv[2], made.pdf.toStdString());
     if (!written.ok) {
         std::fprintf(stderr, "%s\n", written.error.c_str());
         return 1;
