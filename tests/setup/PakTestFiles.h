@@ -2,6 +2,11 @@
 
 #include "tests/support/TempPlatformRoot.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -80,6 +85,38 @@ inline std::string PatternBytes(std::size_t size, unsigned seed = 1)
         byte = static_cast<char>(state >> 24);
     }
     return bytes;
+}
+
+// What a program run by a test said (standard output and error together) and
+// how it ended.
+struct ProgramRun
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs `words` (the program first) and waits for it; its output goes through `logFile`.
+inline ProgramRun RunProgram(std::vector<std::string> words, const std::filesystem::path &logFile)
+{
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    ProgramRun run;
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.output = ReadWholeFile(logFile);
+    std::filesystem::remove(logFile);
+    return run;
 }
 
 } // namespace pv::test

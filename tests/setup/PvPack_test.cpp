@@ -21,14 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadWholeFile;
+using test::ProgramRun;
+using test::RunProgram;
 using test::WriteWholeFile;
 using ::testing::HasSubstr;
-
-struct ProgramRun
-{
-    int exitCode = -1;
-    std::string output; // standard output and error together
-};
 
 // Runs the packer with `arguments`, its output caught in a file of `folder`.
 ProgramRun RunPvPack(const std::vector<std::string> &arguments, const fs::path &folder)
@@ -36,26 +32,7 @@ ProgramRun RunPvPack(const std::vector<std::string> &arguments, const fs::path &
     const fs::path outputFile = folder / "pvpack-output.txt";
     std::vector<std::string> words{PV_PVPACK};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    ProgramRun run;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.output = ReadWholeFile(outputFile);
-    fs::remove(outputFile);
-    return run;
+    return RunProgram(std::move(words), outputFile);
 }
 
 bool IsExecutable(const fs::path &file)

@@ -1,0 +1,71 @@
+#include "setup/SetupIni.h"
+
+#include "common/uPvcStr.h"
+#include "platform/AtomicFile.h"
+
+#include <system_error>
+
+namespace pv {
+namespace {
+
+constexpr std::string_view kValueLinePrefix = "REG=";
+constexpr std::string_view kUserRoot = "HKCU,";
+constexpr std::size_t kRootLength = 5; // four letters and the comma
+
+std::string HiveLabel(Hive hive)
+{
+    return hive == Hive::CurrentUser ? "HKCU" : "HKLM";
+}
+
+} // namespace
+
+std::string_view ReleaseBuildNumber()
+{
+    return PV_BUILD_NUMBER;
+}
+
+std::vector<SetupIniValue> ParseSetupIni(std::string_view text)
+{
+    std::vector<SetupIniValue> values;
+    ForEachLine(text, [&](const TextLine &line) {
+        if (!StartsWith(line.text, kValueLinePrefix))
+            return;
+        const std::string_view rest = line.text.substr(kValueLinePrefix.size());
+        SetupIniValue value;
+        value.hive = StartsWith(rest, kUserRoot) ? Hive::CurrentUser : Hive::LocalMachine;
+        std::string fields(rest.substr(std::min(kRootLength, rest.size())));
+        value.key = SplitAtSeparator(fields, ",");
+        value.name = SplitAtSeparator(fields, ",");
+        value.value = std::move(fields);
+        if (!value.key.empty())
+            values.push_back(std::move(value));
+    });
+    return values;
+}
+
+SetupIniOutcome ApplySetupIni(const std::filesystem::path &iniFile, const UserValueWriter &writeUserValue)
+{
+    SetupIniOutcome outcome;
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(iniFile, missing)))
+        return outcome;
+    std::string readError;
+    const std::optional<std::string> text = platform::ReadFileBytes(iniFile, &readError);
+    if (!text) {
+        outcome.failures.push_back(readError);
+        return outcome;
+    }
+    for (const SetupIniValue &value : ParseSetupIni(*text)) {
+        const bool stored = value.hive == Hive::CurrentUser
+                              ? writeUserValue(value)
+                              : WriteRegString(Hive::LocalMachine, value.key, value.name, value.value);
+        if (stored)
+            ++outcome.written;
+        else
+            outcome.failures.push_back("The setting " + HiveLabel(value.hive) + "\\" + value.key + " \"" + value.name
+                                       + "\" of \"" + iniFile.filename().string() + "\" could not be stored.");
+    }
+    return outcome;
+}
+
+} // namespace pv

@@ -1,0 +1,94 @@
+#include "setup/window/SetupProgram.h"
+
+#include "common/qt/uPvcSys.h"
+#include "platform/Launcher.h"
+#include "platform/ProgramNames.h"
+#include "platform/qt/DesktopOpener.h"
+#include "platform/qt/DialogService.h"
+#include "platform/qt/Themes.h"
+#include "platform/qt/WindowRegistry.h"
+#include "setup/InstallEngine.h"
+#include "setup/window/QtText.h"
+#include "setup/window/RemoveMode.h"
+#include "setup/window/SetupModes.h"
+#include "setup/window/SetupWindowTexts.h"
+#include "setup/window/uSetup.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace pv {
+namespace {
+
+constexpr int kExitCode = 0;
+
+} // namespace
+
+std::string OwnProgramPath()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
+}
+
+bool RefuseWhileMainProgramRuns()
+{
+    if (!platform::FindWindow(QLatin1String(platform::kMainWindowClass),
+                              QLatin1String(platform::kMainWindowCaption)))
+        return false;
+    ShowInfoMessage(QtText(setup_text::kExitMainProgram));
+    return true;
+}
+
+bool OfferElevatedRestart(const std::string &ownProgram, const std::vector<std::string> &arguments,
+                          const std::string &installFolder, bool runningAsRoot)
+{
+    if (!NeedsElevation(installFolder, runningAsRoot))
+        return false;
+    const QString caption = QtText(setup_text::kQuestionCaption);
+    if (!platform::AskYesNo(caption, QtText(setup_window_text::kOfferElevation)
+                                         .arg(QString::fromStdString(installFolder))))
+        return false;
+    const platform::LaunchResult started = platform::StartElevated(ownProgram, arguments);
+    if (started)
+        return true;
+    platform::ShowMessage(platform::DialogKind::Error, caption,
+                          QtText(setup_window_text::kElevationFailed)
+                              + QString::fromStdString(started.error));
+    return false;
+}
+
+int RunSetup(int argc, char **argv)
+{
+    // Taken before QApplication, which removes the arguments it knows.
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    QApplication application(argc, argv);
+
+    if (RefuseWhileMainProgramRuns())
+        return kExitCode;
+    const std::string ownProgram = OwnProgramPath();
+    if (IsRemoveMode(arguments, ownProgram)) {
+        RunRemoveMode();
+        return kExitCode;
+    }
+
+    // Without that style in the theme table the window keeps the plain look.
+    platform::ApplyStyle(QtText(setup_window_text::kStyleName));
+    QApplication::setApplicationName(QLatin1String(platform::kSetupProgramName));
+    platform::InstallQtDesktopFallback();
+    if (OfferElevatedRestart(ownProgram, arguments, DefaultInstallFolder(), geteuid() == 0))
+        return kExitCode;
+
+    // The program ends with its window, however that was closed.
+    TfSetup window;
+    QObject::connect(&window, &QDialog::finished, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.show();
+    application.exec();
+    return kExitCode;
+}
+
+} // namespace pv
