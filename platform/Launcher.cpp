@@ -1,5 +1,7 @@
 #include "platform/Launcher.h"
 
+#include "platform/SpawnSettings.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -52,45 +54,6 @@ public:
     {
         return SpawnDetached(program, arguments);
     }
-};
-
-// The attributes and descriptor actions of one spawn, released on every path.
-class SpawnSettings
-{
-public:
-    SpawnSettings()
-    {
-        posix_spawnattr_init(&m_attributes);
-        posix_spawn_file_actions_init(&m_actions);
-
-        // A started program must not inherit what this process blocked or
-        // ignored (Qt ignores SIGPIPE), nor its terminal session, nor its open
-        // files: a browser holding our lock file would keep the next start of
-        // the program out long after we ended.
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&m_attributes, &none);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigdefault(&m_attributes, &all);
-        posix_spawnattr_setflags(&m_attributes,
-                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-        posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1);
-    }
-    ~SpawnSettings()
-    {
-        posix_spawn_file_actions_destroy(&m_actions);
-        posix_spawnattr_destroy(&m_attributes);
-    }
-    SpawnSettings(const SpawnSettings &) = delete;
-    SpawnSettings &operator=(const SpawnSettings &) = delete;
-
-    const posix_spawnattr_t *Attributes() const { return &m_attributes; }
-    const posix_spawn_file_actions_t *Actions() const { return &m_actions; }
-
-private:
-    posix_spawnattr_t m_attributes;
-    posix_spawn_file_actions_t m_actions;
 };
 
 // Waits for exactly this child, so no other part of the program (Qt's own
@@ -303,7 +266,7 @@ LaunchResult StartElevated(const std::string &program, const std::vector<std::st
     std::vector<std::string> elevatedArguments{absolute};
     elevatedArguments.insert(elevatedArguments.end(), arguments.begin(), arguments.end());
 
-    const char *substitute = std::getenv("PLOTVANE_ELEVATE");
+    const char *substitute = std::getenv(kElevateVariable);
     if (substitute && *substitute)
         return StartProgram(substitute, elevatedArguments);
     if (geteuid() == 0)

@@ -73,10 +73,12 @@ LaunchResult OpenWithDesktop(const std::string &target);
 using DesktopFallback = bool (*)(const std::string &target);
 void SetDesktopFallback(DesktopFallback fallback);
 
+// The environment variable that, when set, names a program that takes pkexec's
+// place whoever runs, so tests (which run as root) can see the request.
+inline constexpr char kElevateVariable[] = "PLOTVANE_ELEVATE";
+
 // Starts a program with administrator rights: the program itself when this
-// process is root, else through pkexec. PLOTVANE_ELEVATE, when set, names a
-// program that takes pkexec's place whoever runs, so tests (which run as root)
-// can see the request.
+// process is root, else through pkexec (or the program kElevateVariable names).
 LaunchResult StartElevated(const std::string &program, const std::vector<std::string> &arguments);
 
 } // namespace pv::platform

@@ -1,5 +1,7 @@
 #include "platform/RegistryTree.h"
 
+#include "platform/TextEncoding.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -50,7 +52,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 
 std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path)
 {
-    if (std::any_of(path.begin(), path.end(), IsControl))
+    if (std::any_of(path.begin(), path.end(), IsControl) || !IsValidUtf8(path))
         return std::nullopt;
     std::vector<std::string> names;
     while (!path.empty()) {

@@ -23,7 +23,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
 // The key names of a path written with "\": "\A\\B\" and "a\b" both give {A, B}
 // (the names as written); the empty path and "\" give the root, {}.
-// Nothing when a name holds a control character, which no key name may.
+// Nothing when a name holds a control character or is not UTF-8 text, which
+// no key name may: the store's file holds key paths as they are written.
 std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path);
 
 struct NamedValue

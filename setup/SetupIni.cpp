@@ -12,6 +12,13 @@ constexpr std::string_view kValueLinePrefix = "REG=";
 constexpr std::string_view kUserRoot = "HKCU,";
 constexpr std::size_t kRootLength = 5; // four letters and the comma
 
+// Whether a key path names a key below the top of the hive: a path of "\"
+// alone, like the empty one, would name the top itself.
+bool NamesKeyBelowTheTop(std::string_view key)
+{
+    return key.find_first_not_of('\\') != std::string_view::npos;
+}
+
 std::string HiveLabel(Hive hive)
 {
     return hive == Hive::CurrentUser ? "HKCU" : "HKLM";
@@ -37,7 +44,7 @@ std::vector<SetupIniValue> ParseSetupIni(std::string_view text)
         value.key = SplitAtSeparator(fields, ",");
         value.name = SplitAtSeparator(fields, ",");
         value.value = std::move(fields);
-        if (!value.key.empty())
+        if (NamesKeyBelowTheTop(value.key))
             values.push_back(std::move(value));
     });
     return values;

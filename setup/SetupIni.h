@@ -32,8 +32,9 @@ struct SetupIniValue
 // The values of every line that starts with "REG=" exactly. "HKCU," right
 // behind it selects the user's settings, any other root the machine's; the
 // first five characters behind "REG=" are the root and its comma. Key and name
-// each end at the next comma; a line whose key is empty would write at the top
-// of the hive and is left out. Line breaks may be LF or CR LF.
+// each end at the next comma; a line whose key is empty or nothing but "\"
+// would write at the top of the hive and is left out. Line breaks may be LF or
+// CR LF.
 std::vector<SetupIniValue> ParseSetupIni(std::string_view text);
 
 struct SetupIniOutcome

@@ -138,6 +138,10 @@ TEST(RegistryFormat, KeyPathsIgnoreExtraBackslashesAndRefuseControlCharacters)
     EXPECT_EQ(SplitKeyPath(""), Texts{});
     EXPECT_EQ(SplitKeyPath("\\"), Texts{});
     EXPECT_EQ(SplitKeyPath("A\nB"), std::nullopt);
+    // The file keeps key paths as written: one that is not UTF-8 would be read
+    // back as another name.
+    EXPECT_EQ(SplitKeyPath("\\Caf\xE9"), std::nullopt);
+    EXPECT_EQ(SplitKeyPath("\\Caf\xC3\xA9"), (Texts{"Caf\xC3\xA9"}));
 }
 
 } // namespace

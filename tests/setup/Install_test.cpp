@@ -118,9 +118,7 @@ std::string LauncherValue(const std::string &launcher, const std::string &key)
 }
 
 // The package of the program folder the build lays out, packed by the
-// packer's own code once for the tests that need it. The remover program is
-// not built in every tree yet; a stand-in takes its place so that its
-// shortcut has a target.
+// packer's own code once for the tests that need it.
 std::optional<fs::path> &PackedDist()
 {
     static std::optional<fs::path> package;
@@ -137,14 +135,6 @@ const fs::path &DistPackage()
     package = pattern;
     const PackingResult packed = PackProgramFolder(PV_DIST_DIR, *package);
     EXPECT_TRUE(packed) << packed.error;
-    if (!fs::exists(fs::path(PV_DIST_DIR) / platform::kUninstallProgramName)) {
-        const fs::path standIn = package->string() + ".uninstall";
-        WriteWholeFile(standIn, kSetupProgramBytes);
-        TkwoPak pak(*package, PakAccess::ReadWrite);
-        EXPECT_TRUE(pak.AddItem(standIn, std::string(platform::kUninstallProgramName) + ".EX_", 0));
-        EXPECT_TRUE(pak.Close());
-        fs::remove(standIn);
-    }
     return *package;
 }
 

@@ -95,8 +95,9 @@ struct ProgramRun
     std::string output;
 };
 
-// Runs `words` (the program first) and waits for it; its output goes through `logFile`.
-inline ProgramRun RunProgram(std::vector<std::string> words, const std::filesystem::path &logFile)
+// Starts `words` (the program first) with its standard output and error going
+// to `logFile`; its process id, or -1 when it could not be started.
+inline pid_t SpawnLogged(std::vector<std::string> words, const std::filesystem::path &logFile)
 {
     std::vector<char *> argv;
     for (std::string &word : words)
@@ -106,14 +107,22 @@ inline ProgramRun RunProgram(std::vector<std::string> words, const std::filesyst
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    ProgramRun run;
     pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? child : -1;
+}
+
+// Runs `words` and waits for it; what it said goes through `logFile`.
+inline ProgramRun RunProgram(std::vector<std::string> words, const std::filesystem::path &logFile)
+{
+    ProgramRun run;
+    const pid_t child = SpawnLogged(std::move(words), logFile);
+    if (child > 0) {
         int status = 0;
         waitpid(child, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    posix_spawn_file_actions_destroy(&actions);
     run.output = ReadWholeFile(logFile);
     std::filesystem::remove(logFile);
     return run;
