@@ -1,6 +1,7 @@
 #include "setup/window/SetupProgram.h"
 
 #include "common/qt/uPvcSys.h"
+#include "platform/ElevatedStart.h"
 #include "platform/Launcher.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/DesktopOpener.h"
@@ -52,7 +53,10 @@ bool OfferElevatedRestart(const std::string &ownProgram, const std::vector<std::
     if (!platform::AskYesNo(caption, QtText(setup_window_text::kOfferElevation)
                                          .arg(QString::fromStdString(installFolder))))
         return false;
-    const platform::LaunchResult started = platform::StartElevated(ownProgram, arguments);
+    std::vector<std::string> call{ownProgram};
+    call.insert(call.end(), arguments.begin(), arguments.end());
+    const platform::LaunchResult started =
+        platform::StartElevatedAndHandOver(call, platform::CurrentElevationSituation());
     if (started)
         return true;
     platform::ShowMessage(platform::DialogKind::Error, caption,

@@ -15,7 +15,8 @@ bool RefuseWhileMainProgramRuns();
 
 // When installing into `installFolder` needs rights this process lacks, offers
 // to start `ownProgram` again with administrator rights and the same
-// arguments; true when that copy was started and this one should end.
+// arguments, the display handed on; true once the elevation helper has
+// handed over to that copy, and this one should end.
 bool OfferElevatedRestart(const std::string &ownProgram, const std::vector<std::string> &arguments,
                           const std::string &installFolder, bool runningAsRoot);
 

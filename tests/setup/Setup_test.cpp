@@ -463,23 +463,34 @@ TEST_F(SetupTest, ARestartWithAdministratorRightsIsOfferedAndStartedWithTheSameA
     test::WriteWholeFile(Root() / "a file", "x");
     const std::string unwritable = (Root() / "a file/Plotvane/").string();
     const std::string self = OwnProgramPath();
-    Environment().Set("PLOTVANE_ELEVATE", "/usr/bin/elevate-for-tests");
+    // An elevation helper that records its arguments and ends as pkexec does
+    // once the user agreed and the program took its place.
+    const fs::path helper = Root() / "elevate";
+    test::WriteWholeFile(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\nexit 0\n");
+    fs::permissions(helper, fs::perms(0755));
+    Environment().Set("PLOTVANE_ELEVATE", helper.c_str());
+    Environment().Set("DISPLAY", ":7");
+    for (const char *name : {"XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+        Environment().Set(name, nullptr);
     const QString offer = QtText(text::kOfferElevation).arg(QString::fromStdString(unwritable));
 
     dialogs->ExpectQuestion(kSetupCaption, offer, ModalResult::No);
     EXPECT_FALSE(OfferElevatedRestart(self, {"one argument"}, unwritable, false));
-    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_FALSE(fs::exists(helper.string() + ".args"));
 
     dialogs->ExpectQuestion(kSetupCaption, offer, ModalResult::Yes);
     EXPECT_TRUE(OfferElevatedRestart(self, {"one argument"}, unwritable, false));
-    ASSERT_EQ(launcher.calls.size(), 1u);
-    EXPECT_EQ(launcher.calls[0],
-              (test::RecordingLauncher::Call{"/usr/bin/elevate-for-tests", {self, "one argument"}}));
+    const std::string expected = "DISPLAY=:7\n" + self + "\none argument\n";
+    const std::string recorded = test::ReadWholeFile(helper.string() + ".args");
+    // As root nothing is handed through env; as a user env carries the display.
+    EXPECT_TRUE(recorded == self + "\none argument\n" || recorded.ends_with(expected)) << recorded;
 
     // Root, or a folder the user may write, asks nothing.
+    fs::remove(helper.string() + ".args");
     EXPECT_FALSE(OfferElevatedRestart(self, {}, unwritable, true));
     EXPECT_FALSE(OfferElevatedRestart(self, {}, Root().string(), false));
-    EXPECT_EQ(launcher.calls.size(), 1u);
+    EXPECT_FALSE(fs::exists(helper.string() + ".args"));
+    EXPECT_TRUE(launcher.calls.empty());
 }
 
 TEST_F(SetupTest, ARunningMainProgramIsAskedToEndFirst)

@@ -1,4 +1,4 @@
-#include "setup/uninstall/HelperHandover.h"
+#include "platform/HelperHandover.h"
 #include "setup/uninstall/UninstallLauncher.h"
 #include "setup/uninstall/UninstallMessage.h"
 
@@ -106,12 +106,12 @@ TEST(UninstallPlan, StartsTheRemoverInRemoveModeDirectlyOrThroughTheHelper)
         {.name = "a user's substitute gets the display as pkexec would",
          .substitute = "fake-pkexec", .pkexecInstalled = false, .window = {"WAYLAND_DISPLAY=wayland-0"},
          .argv = {"fake-pkexec", "/usr/bin/env", "WAYLAND_DISPLAY=wayland-0", remover, kRemoveMode}},
-        {.name = "a user without pkexec", .pkexecInstalled = false, .refusal = std::string(kNoPkexec)},
+        {.name = "a user without pkexec", .pkexecInstalled = false, .refusal = std::string(platform::kNoPkexec)},
         {.name = "a user with a display but without env",
-         .envInstalled = false, .window = {"DISPLAY=:0"}, .refusal = std::string(kNoEnv)},
+         .envInstalled = false, .window = {"DISPLAY=:0"}, .refusal = std::string(platform::kNoEnv)},
         {.name = "a remover path that env would take for a variable",
          .window = {"DISPLAY=:0"}, .remover = "/home/a=b/Plotvane_Uninstall",
-         .refusal = std::string(kPathHoldsEquals)},
+         .refusal = std::string(platform::kPathHoldsEquals)},
         {.name = "the same path without a display to hand over",
          .remover = "/home/a=b/Plotvane_Uninstall",
          .argv = {"/usr/bin/pkexec", "/home/a=b/Plotvane_Uninstall", kRemoveMode}},
@@ -128,7 +128,7 @@ TEST(UninstallPlan, StartsTheRemoverInRemoveModeDirectlyOrThroughTheHelper)
             situation.env = "/usr/bin/env";
         situation.windowVariables = each.window;
 
-        const StartPlan plan = PlanRemoverStart(situation);
+        const platform::ElevatedStartPlan plan = PlanRemoverStart(situation);
         if (!each.refusal.empty()) {
             EXPECT_THAT(plan.refusal, HasSubstr(each.refusal));
             EXPECT_THAT(plan.argv, IsEmpty());
@@ -148,7 +148,7 @@ protected:
         TempPlatformRoot::SetUp();
         // The failure message goes to the error stream only, and nothing of
         // the developer's screen reaches a started program.
-        for (const std::string_view name : kWindowVariables)
+        for (const std::string_view name : platform::kWindowVariables)
             Environment().Set(std::string(name), nullptr);
         Environment().Set("PLOTVANE_ELEVATE", nullptr);
     }
@@ -198,15 +198,15 @@ TEST_F(UninstallTest, WindowVariablesAreTheSetOnesInOrderWithTheUsersXAuthority)
     Environment().Set("WAYLAND_DISPLAY", "");
     Environment().Set("DISPLAY", ":1");
     // Without XAUTHORITY and without the home's key file nothing is made up.
-    EXPECT_THAT(WindowVariables(), ElementsAre("DISPLAY=:1", "XDG_RUNTIME_DIR=/run/user/1000"));
+    EXPECT_THAT(platform::WindowVariables(), ElementsAre("DISPLAY=:1", "XDG_RUNTIME_DIR=/run/user/1000"));
 
     const fs::path authority = platform::HomeFolder() / ".Xauthority";
     WriteWholeFile(authority, "key");
-    EXPECT_THAT(WindowVariables(),
+    EXPECT_THAT(platform::WindowVariables(),
                 ElementsAre("DISPLAY=:1", "XDG_RUNTIME_DIR=/run/user/1000", "XAUTHORITY=" + authority.string()));
 
     Environment().Set("XAUTHORITY", "/run/user/1000/xauth-key");
-    EXPECT_THAT(WindowVariables(),
+    EXPECT_THAT(platform::WindowVariables(),
                 ElementsAre("DISPLAY=:1", "XAUTHORITY=/run/user/1000/xauth-key", "XDG_RUNTIME_DIR=/run/user/1000"));
 }
 
@@ -324,7 +324,7 @@ TEST_F(UninstallTest, HowTheHelperEndsDecidesSuccess)
     const std::string helper = Quoted(Helper());
     const std::vector<Case> cases = {
         {"ends with 0", "exit 0\n", 0, ""},
-        {"refused (pkexec's dismissed request)", "exit 126\n", kStartFailedExitCode, kElevationRefused},
+        {"refused (pkexec's dismissed request)", "exit 126\n", kStartFailedExitCode, platform::kElevationRefused},
         {"not authorised", "exit 127\n", kStartFailedExitCode,
          helper + " ended with exit code 127 without starting it"},
         {"killed", "kill -KILL $$\n", kStartFailedExitCode, helper + " was ended by signal 9 (Killed)"},
@@ -361,7 +361,7 @@ TEST_F(UninstallTest, ARemoverPathWithBlanksAndQuotesReachesTheHelperAsOneArgume
 
     const test::ProgramRun run = RunUninstallProgram();
     EXPECT_EQ(run.exitCode, kStartFailedExitCode);
-    EXPECT_EQ(run.output, FailureLine(kElevationRefused));
+    EXPECT_EQ(run.output, FailureLine(platform::kElevationRefused));
     EXPECT_THAT(RecordedArguments(Helper()), ElementsAre(Remover().string(), kRemoveMode));
 }
 

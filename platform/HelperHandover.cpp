@@ -1,4 +1,4 @@
-#include "setup/uninstall/HelperHandover.h"
+#include "platform/HelperHandover.h"
 
 #include "platform/SpawnSettings.h"
 
@@ -17,7 +17,7 @@
 
 extern char **environ;
 
-namespace pv::uninstall {
+namespace pv::platform {
 namespace {
 
 std::string Quoted(const std::string &text)
@@ -85,17 +85,17 @@ std::optional<int> AwaitEnd(pid_t process)
     return status;
 }
 
-platform::LaunchResult Started(pid_t helper)
+LaunchResult Started(pid_t helper)
 {
     return {true, static_cast<int>(helper), {}};
 }
 
-platform::LaunchResult Failure(std::string error)
+LaunchResult Failure(std::string error)
 {
     return {false, 0, std::move(error)};
 }
 
-platform::LaunchResult JudgeEnd(const std::string &helper, pid_t process, int status)
+LaunchResult JudgeEnd(const std::string &helper, pid_t process, int status)
 {
     if (WIFEXITED(status)) {
         const int code = WEXITSTATUS(status);
@@ -114,7 +114,7 @@ platform::LaunchResult JudgeEnd(const std::string &helper, pid_t process, int st
 
 } // namespace
 
-platform::LaunchResult StartThroughHelper(const std::vector<std::string> &argv)
+LaunchResult StartThroughHelper(const std::vector<std::string> &argv)
 {
     if (argv.empty() || argv.front().empty())
         return Failure("no elevation helper was named");
@@ -139,7 +139,7 @@ platform::LaunchResult StartThroughHelper(const std::vector<std::string> &argv)
     pid_t process = 0;
     int error = 0;
     {
-        const platform::SpawnSettings settings({.ownSession = false, .handedDescriptor = writeEnd.Get()});
+        const SpawnSettings settings({.ownSession = false, .handedDescriptor = writeEnd.Get()});
         error = ::posix_spawn(&process, helper.c_str(), settings.Actions(), settings.Attributes(),
                               words.data(), environ);
     }
@@ -156,4 +156,4 @@ platform::LaunchResult StartThroughHelper(const std::vector<std::string> &argv)
     return JudgeEnd(helper, process, *status);
 }
 
-} // namespace pv::uninstall
+} // namespace pv::platform

@@ -11,7 +11,7 @@
 // caller that has already ended; and only the helper's exit code tells that the
 // user refused. So the start below waits until the helper has either handed
 // over to another program or ended, and never for that program itself.
-namespace pv::uninstall {
+namespace pv::platform {
 
 // The reason given for a helper's exit code 126, which pkexec uses when the
 // user dismisses its request.
@@ -25,6 +25,6 @@ inline constexpr char kElevationRefused[] = "the request for administrator right
 // marks descriptors above 2 close-on-exec, so the pipe closes the moment it
 // hands over. A helper that passes the descriptor on to the program it starts
 // (a plain script with exec) keeps the caller waiting until that program ends.
-platform::LaunchResult StartThroughHelper(const std::vector<std::string> &argv);
+LaunchResult StartThroughHelper(const std::vector<std::string> &argv);
 
-} // namespace pv::uninstall
+} // namespace pv::platform
