@@ -8,6 +8,8 @@ namespace pv::platform {
 // Program files in the program folder.
 inline constexpr char kMainProgramName[] = "WPlotvane";
 inline constexpr char kSplashProgramName[] = "PvSplash";
+// The argument the main program starts the splash with; any other start shows nothing.
+inline constexpr char kSplashArgument[] = "SPLASH";
 inline constexpr char kSetupProgramName[] = "Setup";
 inline constexpr char kUninstallProgramName[] = "Uninstall";
 // The copy of the uninstaller that runs from elsewhere while the program

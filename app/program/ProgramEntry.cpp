@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 
 constexpr int kExitCode = 0;
 constexpr char kStartStyle[] = "Lucky Point";
-constexpr char kSplashArgument[] = "SPLASH";
 constexpr auto kRunningCopyWait = 10s;
 constexpr auto kRunningCopyPoll = 100ms;
 
@@ -129,7 +128,7 @@ void StartSplash()
 {
     const std::string programFolder = GetProgramFolder();
     if (!programFolder.empty())
-        StartProgramFile(programFolder + platform::kSplashProgramName, kSplashArgument);
+        StartProgramFile(programFolder + platform::kSplashProgramName, platform::kSplashArgument);
 }
 
 void StartOwnProgramAgain()

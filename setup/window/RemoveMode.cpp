@@ -2,16 +2,34 @@
 
 #include "platform/qt/DialogService.h"
 #include "setup/InstallEngine.h"
+#include "setup/RemoveEngine.h"
 #include "setup/window/QtText.h"
-#include "setup/window/SetupWindowTexts.h"
 
 namespace pv {
+namespace {
 
-// This version of Setup only installs: it says so rather than doing nothing.
-void RunRemoveMode()
+// The remover's conversation: its question captioned "Setup" and its final
+// message captioned "Dialog", both belonging to no window.
+class RemoveDialogs final : public RemoveConversation
 {
-    platform::ShowMessage(platform::DialogKind::Information, QtText(setup_text::kQuestionCaption),
-                          QtText(setup_window_text::kRemoveModeUnavailable));
+public:
+    bool Ask(std::string_view question) override
+    {
+        return platform::AskYesNo(QtText(setup_text::kQuestionCaption), QtText(question));
+    }
+    void Tell(std::string_view message) override
+    {
+        platform::ShowMessage(platform::DialogKind::Information, QtText(remove_text::kFinalCaption),
+                              QtText(message));
+    }
+};
+
+} // namespace
+
+void RunRemoveMode(const RemoveOptions &options)
+{
+    RemoveDialogs dialogs;
+    RunRemove(dialogs, options);
 }
 
 } // namespace pv

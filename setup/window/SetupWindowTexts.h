@@ -37,9 +37,6 @@ inline constexpr std::string_view kOfferElevation =
     "with administrator rights?";
 inline constexpr std::string_view kElevationFailed = "Setup could not be started with administrator rights: ";
 
-inline constexpr std::string_view kRemoveModeUnavailable =
-    "Removing Plotvane for Windows is not available in this version of Setup.";
-
 // The installer's look, when the theme table carries it.
 inline constexpr std::string_view kStyleName = "Carbon";
 

@@ -7,7 +7,6 @@
 #include "platform/qt/WindowRegistry.h"
 #include "setup/InstallEngine.h"
 #include "setup/window/QtText.h"
-#include "setup/window/RemoveMode.h"
 #include "setup/window/SetupModes.h"
 #include "setup/window/SetupProgram.h"
 #include "setup/window/SetupWindowTexts.h"
@@ -506,12 +505,6 @@ TEST_F(SetupTest, ARunningMainProgramIsAskedToEndFirst)
     // A window of that class under another title is not the running program.
     mainWindow.setWindowTitle(QStringLiteral("Restarting"));
     EXPECT_FALSE(RefuseWhileMainProgramRuns());
-}
-
-TEST_F(SetupTest, TheRemoveModeSaysItIsNotAvailable)
-{
-    dialogs->ExpectMessage(DialogKind::Information, kSetupCaption, QtText(text::kRemoveModeUnavailable));
-    RunRemoveMode();
 }
 
 // Setup may run as root for another user; what it starts for them must run as them.

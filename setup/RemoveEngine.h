@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The remove procedure without a window: it deletes what the install manifest
+// lists (files, then the folders the install made when they are empty), the
+// product's empty Start-menu folders and its settings, keeps the remover copy,
+// the story folder and every file the install did not put there, and says
+// what it did.
+namespace pv {
+
+namespace remove_text {
+inline constexpr std::string_view kConfirmRemove = "This program will remove Plotvane for Windows";
+inline constexpr std::string_view kRemoved = "Plotvane for Windows has been removed.";
+inline constexpr std::string_view kFinalCaption = "Dialog";
+inline constexpr std::string_view kNotRemovedCompletely =
+    "Plotvane for Windows was not removed completely.  These stayed:";
+inline constexpr std::string_view kKeptFiles =
+    "These files in the install folder were not installed by Setup and were kept:";
+inline constexpr std::string_view kNothingRemoved = "Nothing was removed: ";
+} // namespace remove_text
+
+// The remover's side of the window: a Yes/No question captioned "Setup" and
+// an information box captioned remove_text::kFinalCaption.
+class RemoveConversation
+{
+public:
+    virtual ~RemoveConversation() = default;
+    virtual bool Ask(std::string_view question) = 0;
+    virtual void Tell(std::string_view message) = 0;
+};
+
+struct RemoveOptions
+{
+    // The pause between deleting the files and removing their folders.
+    std::chrono::milliseconds settleTime{2000};
+};
+
+struct RemoveReport
+{
+    bool confirmed = false;            // Yes to the question
+    bool removed = false;              // everything targeted is gone
+    std::string refusal;               // why nothing was deleted, when it was refused
+    std::vector<std::string> stayed;   // what could not be removed, one line each
+    std::vector<std::string> keptFiles; // files in the install folder that were not ours
+};
+
+RemoveReport RunRemove(RemoveConversation &conversation, const RemoveOptions &options = {});
+
+} // namespace pv

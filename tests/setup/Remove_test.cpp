@@ -1,0 +1,428 @@
+#include "setup/FolderRemoval.h"
+#include "setup/InstallEngine.h"
+#include "setup/InstallManifest.h"
+#include "setup/PakPacker.h"
+#include "setup/RemoveEngine.h"
+#include "setup/window/QtText.h"
+#include "setup/window/RemoveMode.h"
+
+#include "common/uPvReg.h"
+#include "common/uPvcDir.h"
+#include "common/upvcReg.h"
+#include "platform/PlatformRoot.h"
+#include "platform/ProgramNames.h"
+#include "storydb/StoryFolder.h"
+#include "tests/setup/PakTestFiles.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadWholeFile;
+using test::Snapshot;
+using test::WriteWholeFile;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+unsigned ModeOf(const fs::path &path)
+{
+    struct stat info{};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Everything below `folder`, links shown as their targets' texts, so a link
+// that went or a target that changed both show.
+std::map<std::string, std::string> TreeOf(const fs::path &folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink())
+            tree[relative] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+        else if (entry.is_directory())
+            tree[relative] = "<folder " + std::to_string(ModeOf(entry.path())) + ">";
+        else
+            tree[relative] = ReadWholeFile(entry.path()) + " mode " + std::to_string(ModeOf(entry.path()));
+    }
+    return tree;
+}
+
+// A folder outside the platform root, for the files no deletion may reach.
+class OutsideFolder
+{
+public:
+    OutsideFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "plotvane-outside-XXXXXX").string();
+        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_path = pattern;
+    }
+    ~OutsideFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path &Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+using FolderRemovalTest = test::TempPlatformRoot;
+
+TEST_F(FolderRemovalTest, ProtectedOddOrOutsideFoldersAreRefusedWithNothingDeleted)
+{
+    const OutsideFolder outside;
+    WriteWholeFile(outside.Path() / "precious", "outside");
+    const fs::path work = Root() / "work";
+    const fs::path windows = RemoveBackslash(GetWindowsFolder());
+    const fs::path system = GetSystemFolder();
+    const fs::path programFiles = GetProgramFilesFolder();
+    for (const fs::path &folder : {windows, system, programFiles, Root() / "usr", Root() / "etc" / "x" / "y"})
+        WriteWholeFile(folder / "file", "system's");
+    WriteWholeFile(work / "keep" / kProtectionMarkerFileName, "");
+    WriteWholeFile(work / "keep" / "file", "kept");
+    WriteWholeFile(work / "x" / "file", "work");
+    fs::create_directory_symlink(Root() / "usr", work / "link-to-usr");
+    fs::create_directory_symlink("/", work / "link-to-top");
+    std::string upperWindows = windows.string();
+    for (char &c : upperWindows)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+    const std::vector<std::string> refused = {
+        "",
+        "relative/folder",
+        "/",
+        "//",
+        "/usr",
+        "/tmp",
+        windows.string() + "/",
+        windows.string() + "/.",
+        windows.parent_path().string() + "//./" + windows.filename().string(),
+        upperWindows,
+        system.string(),
+        programFiles.string(),
+        RemoveBackslash(programFiles.string()),
+        (Root() / "etc" / "x").string(),
+        (work / "keep").string(),
+        (work / "link-to-usr").string(),
+        (work / "link-to-top").string(),
+        (work / "x" / ".." / ".." / "usr").string(),
+        outside.Path().string(),
+        platform::HomeFolder().string(),
+    };
+    const auto before = TreeOf(Root());
+    for (const std::string &folder : refused) {
+        SCOPED_TRACE("\"" + folder + "\"");
+        for (const auto remove : {&DeleteFolderTree, &ClearFolder}) {
+            const RemovalOutcome outcome = remove(folder);
+            EXPECT_TRUE(outcome.refusal);
+            EXPECT_THAT(outcome.left, IsEmpty());
+            EXPECT_FALSE(outcome.Complete());
+        }
+        EXPECT_TRUE(FolderRemovalRefusal(folder));
+    }
+    EXPECT_EQ(TreeOf(Root()), before);
+    EXPECT_EQ(ReadWholeFile(outside.Path() / "precious"), "outside");
+}
+
+TEST_F(FolderRemovalTest, ATreeGoesWholeWithoutFollowingItsLinks)
+{
+    const fs::path tree = Root() / "work" / "tree";
+    WriteWholeFile(tree / "read-only", "r");
+    fs::permissions(tree / "read-only", fs::perms::owner_read);
+    WriteWholeFile(tree / "a" / "b" / "c" / "deep", "d");
+    fs::permissions(tree / "a" / "b", fs::perms(0555));
+    WriteWholeFile(tree / "star*name", "*");
+    WriteWholeFile(tree / "line\nbreak" / "x", "newline");
+    WriteWholeFile(tree / "x\n" / Root().relative_path() / "work" / "outside-file", "a name that looks like a path");
+
+    const OutsideFolder outside;
+    WriteWholeFile(outside.Path() / "target-file", "target");
+    fs::permissions(outside.Path() / "target-file", fs::perms(0600));
+    WriteWholeFile(outside.Path() / "target-folder" / "inner", "inner");
+    WriteWholeFile(Root() / "work" / "outside-file", "beside the tree");
+    fs::create_symlink(outside.Path() / "target-file", tree / "link-to-file");
+    fs::create_directory_symlink(outside.Path() / "target-folder", tree / "a" / "link-to-folder");
+    fs::create_symlink(tree / "missing", tree / "dangling");
+    const auto outsideBefore = TreeOf(outside.Path());
+
+    const RemovalOutcome outcome = DeleteFolderTree(tree);
+    EXPECT_TRUE(outcome.Complete()) << (outcome.refusal ? *outcome.refusal : "") << ::testing::PrintToString(outcome.left);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+    EXPECT_EQ(TreeOf(outside.Path()), outsideBefore);
+    EXPECT_EQ(ModeOf(outside.Path() / "target-file"), 0600u);
+    EXPECT_EQ(ReadWholeFile(Root() / "work" / "outside-file"), "beside the tree");
+
+    // Gone is gone: a second time finds nothing and is content.
+    EXPECT_TRUE(DeleteFolderTree(tree).Complete());
+}
+
+TEST_F(FolderRemovalTest, ClearingAFolderDeletesOnlyTheEntriesDirectlyInIt)
+{
+    const fs::path folder = Root() / "work" / "folder";
+    const OutsideFolder outside;
+    WriteWholeFile(outside.Path() / "target", "target");
+    WriteWholeFile(folder / "one", "1");
+    WriteWholeFile(folder / "read-only", "r");
+    fs::permissions(folder / "read-only", fs::perms::owner_read);
+    WriteWholeFile(folder / "sub" / "inner", "stays");
+    fs::create_symlink(outside.Path() / "target", folder / "link");
+    fs::create_directory_symlink(outside.Path(), folder / "folder-link");
+
+    const RemovalOutcome outcome = ClearFolder(folder);
+    EXPECT_TRUE(outcome.Complete());
+    EXPECT_EQ(Snapshot(folder), (std::map<std::string, std::string>{{"sub", "<folder>"}, {"sub/inner", "stays"}}));
+    EXPECT_EQ(ReadWholeFile(outside.Path() / "target"), "target");
+    EXPECT_TRUE(ClearFolder(Root() / "work" / "missing").Complete());
+}
+
+TEST_F(FolderRemovalTest, ListedPathsAreRemovedWithoutFollowingLinksOnTheWay)
+{
+    const OutsideFolder outside;
+    WriteWholeFile(outside.Path() / "file", "outside");
+    const fs::path work = Root() / "work";
+    fs::create_directories(work / "empty");
+    WriteWholeFile(work / "full" / "file", "f");
+    fs::create_directory_symlink(outside.Path(), work / "through");
+
+    EXPECT_EQ(RemoveListedFile(work / "through" / "file").result, RemovalResult::Failed);
+    EXPECT_EQ(RemoveListedFile(outside.Path() / "file").result, RemovalResult::Failed);
+    EXPECT_EQ(ReadWholeFile(outside.Path() / "file"), "outside");
+    EXPECT_EQ(RemoveListedFile(work / "full").result, RemovalResult::Failed);
+    EXPECT_EQ(RemoveEmptyFolder(work / "through").result, RemovalResult::Failed);
+    EXPECT_EQ(RemoveEmptyFolder(work / "full").result, RemovalResult::NotEmpty);
+    EXPECT_EQ(RemoveEmptyFolder(work / "empty").result, RemovalResult::Removed);
+    EXPECT_EQ(RemoveEmptyFolder(work / "empty").result, RemovalResult::Missing);
+    EXPECT_EQ(RemoveListedFile(work / "full" / "file").result, RemovalResult::Removed);
+    EXPECT_EQ(RemoveListedFile(work / "gone" / "file").result, RemovalResult::Missing);
+    EXPECT_TRUE(fs::is_symlink(work / "through"));
+}
+
+// The remover's side of the window, scripted.
+class ScriptedRemoveConversation : public RemoveConversation
+{
+public:
+    explicit ScriptedRemoveConversation(bool answer = true) : m_answer(answer) {}
+    std::vector<std::string> asked;
+    std::vector<std::string> told;
+
+    bool Ask(std::string_view question) override
+    {
+        asked.emplace_back(question);
+        return m_answer;
+    }
+    void Tell(std::string_view message) override { told.emplace_back(message); }
+
+private:
+    bool m_answer;
+};
+
+class InstallConversationSayingYes : public InstallConversation
+{
+public:
+    bool Ask(std::string_view question) override { return question != setup_text::kOfferRun; }
+    void Tell(std::string_view message) override { ADD_FAILURE() << "the install told: " << message; }
+    void SetStatus(std::string_view) override {}
+    void SetProgress(int, int) override {}
+};
+
+constexpr RemoveOptions kNoWait{std::chrono::milliseconds(0)};
+
+class RemoveTest : public test::TempPlatformRoot
+{
+protected:
+    void SetUp() override
+    {
+        TempPlatformRoot::SetUp();
+        const fs::path setupFolder = Root() / "media" / "cdrom";
+        WriteWholeFile(setupFolder / platform::kSetupProgramName, "#!/bin/sh\nexit 0\n");
+        fs::permissions(setupFolder / platform::kSetupProgramName, fs::perms(0755));
+        const PackingResult packed = PackProgramFolder(PV_DIST_DIR, setupFolder / kPackageFileName);
+        ASSERT_TRUE(packed) << packed.error;
+        InstallConversationSayingYes conversation;
+        const InstallReport installed =
+            RunInstall({DefaultInstallFolder(), DefaultStartMenuFolder()}, setupFolder, InvokingUser(), conversation);
+        ASSERT_TRUE(installed.finished) << ::testing::PrintToString(installed.failures);
+        fs::remove_all(setupFolder);
+        std::optional<InstallManifest> manifest = ReadInstallManifest(InstallFolder());
+        ASSERT_TRUE(manifest);
+        m_manifest = std::move(*manifest);
+    }
+
+    fs::path InstallFolder() const { return RemoveBackslash(DefaultInstallFolder()); }
+    fs::path RemoverCopy() const { return fs::path(GetWindowsFolder()) / platform::kUninstallCopyName; }
+    const InstallManifest &Manifest() const { return m_manifest; }
+
+private:
+    InstallManifest m_manifest;
+};
+
+TEST_F(RemoveTest, RemovingDeletesWhatTheInstallPutThereAndKeepsTheRest)
+{
+    const fs::path userFile = InstallFolder() / "Samples" / "my own story.plotvane";
+    WriteWholeFile(userFile, "mine");
+    const fs::path storyFolder = GetPlotvaneFolder();
+    const auto storyBefore = TreeOf(storyFolder);
+    ASSERT_FALSE(storyBefore.empty());
+    ASSERT_TRUE(WriteUserSetting("remembered", "yes"));
+    ASSERT_FALSE(ReadMachineSetting(kRunPathSetting).empty());
+    ASSERT_FALSE(ReadMachineRegString(kUninstallEntryKey, kUninstallStringValue).empty());
+    const std::string removerBytes = ReadWholeFile(RemoverCopy());
+
+    ScriptedRemoveConversation conversation;
+    const RemoveReport report = RunRemove(conversation, kNoWait);
+
+    EXPECT_TRUE(report.confirmed);
+    EXPECT_TRUE(report.removed) << ::testing::PrintToString(report.stayed);
+    EXPECT_THAT(report.refusal, IsEmpty());
+    EXPECT_THAT(conversation.asked, ElementsAre(remove_text::kConfirmRemove));
+    ASSERT_EQ(conversation.told.size(), 1u);
+    EXPECT_TRUE(conversation.told[0].starts_with(remove_text::kRemoved)) << conversation.told[0];
+    EXPECT_THAT(conversation.told[0], HasSubstr(std::string(remove_text::kKeptFiles) + "\n" + userFile.string()));
+    EXPECT_THAT(report.keptFiles, ElementsAre(userFile.string()));
+
+    // Every file the install listed is gone but the remover copy; the
+    // launchers in the menu and on the desktop among them.
+    std::size_t launchers = 0;
+    for (const std::string &file : Manifest().Files()) {
+        if (file == RemoverCopy().string())
+            continue;
+        launchers += file.ends_with(".desktop");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << file;
+    }
+    EXPECT_EQ(launchers, 4u);
+    EXPECT_EQ(ReadWholeFile(RemoverCopy()), removerBytes);
+    EXPECT_FALSE(fs::exists(fs::path(GetCommonShellFolder(kShellFolderCommonPrograms)) / "Brennik Software"));
+    // The install folder stays only for the user's file.
+    EXPECT_EQ(Snapshot(InstallFolder()), (std::map<std::string, std::string>{
+                                             {"Samples", "<folder>"}, {"Samples/my own story.plotvane", "mine"}}));
+
+    // The settings of the machine, the uninstall entry and the user's settings.
+    EXPECT_THAT(ReadMachineSetting(kRunPathSetting), IsEmpty());
+    EXPECT_THAT(ReadMachineSetting(kInstallManifestSetting), IsEmpty());
+    EXPECT_THAT(ReadMachineRegString(kUninstallEntryKey, kUninstallStringValue), IsEmpty());
+    EXPECT_THAT(ReadUserSetting("remembered"), IsEmpty());
+
+    // The story folder, byte for byte.
+    EXPECT_EQ(TreeOf(storyFolder), storyBefore);
+
+    // A second run finds no install, says so and changes nothing.
+    const auto before = TreeOf(Root());
+    ScriptedRemoveConversation again;
+    const RemoveReport second = RunRemove(again, kNoWait);
+    EXPECT_TRUE(second.confirmed);
+    EXPECT_FALSE(second.removed);
+    EXPECT_THAT(second.refusal, Not(IsEmpty()));
+    ASSERT_EQ(again.told.size(), 1u);
+    EXPECT_TRUE(again.told[0].starts_with(remove_text::kNothingRemoved)) << again.told[0];
+    EXPECT_EQ(TreeOf(Root()), before);
+}
+
+TEST_F(RemoveTest, NoToTheQuestionChangesNothing)
+{
+    const auto before = TreeOf(Root());
+    ScriptedRemoveConversation conversation(false);
+    const RemoveReport report = RunRemove(conversation, kNoWait);
+    EXPECT_FALSE(report.confirmed);
+    EXPECT_THAT(conversation.told, IsEmpty());
+    EXPECT_EQ(TreeOf(Root()), before);
+}
+
+TEST_F(RemoveTest, WhatCannotBeRemovedIsListedAndNotCalledSuccess)
+{
+    // A folder standing where a listed file was cannot be deleted as that file.
+    const std::string listed = (InstallFolder() / platform::kMainProgramName).string();
+    ASSERT_THAT(Manifest().Files(), Contains(listed));
+    fs::remove(listed);
+    WriteWholeFile(fs::path(listed) / "inside", "x");
+
+    ScriptedRemoveConversation conversation;
+    const RemoveReport report = RunRemove(conversation, kNoWait);
+    EXPECT_FALSE(report.removed);
+    ASSERT_EQ(conversation.told.size(), 1u);
+    EXPECT_TRUE(conversation.told[0].starts_with(remove_text::kNotRemovedCompletely)) << conversation.told[0];
+    EXPECT_THAT(conversation.told[0], HasSubstr(listed));
+    EXPECT_EQ(ReadWholeFile(fs::path(listed) / "inside"), "x");
+    // The manifest stays for another try.
+    EXPECT_TRUE(ReadInstallManifest(InstallFolder()));
+}
+
+TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingDeleted)
+{
+    const fs::path opt = RemoveBackslash(GetProgramFilesFolder());
+    fs::create_directory_symlink("/", opt / "link-to-top");
+    WriteWholeFile(opt / "plain" / "file", "not ours");
+    const auto manifestWith = [&](const std::string &name, const std::string &line) {
+        const fs::path folder = opt / name;
+        WriteWholeFile(folder / "file", "not ours");
+        WriteWholeFile(InstallManifestPath(folder), std::string(kInstallManifestHeader) + "\n" + line + "\n"
+                                                        + (folder / "file").string() + "\n");
+        return folder.string();
+    };
+    const std::vector<std::string> refused = {
+        "/",
+        "/usr/",
+        platform::HomeFolder().string(),
+        (opt / "link-to-top").string(),
+        (opt / "plain").string(),
+        manifestWith("relative", "../x"),
+        manifestWith("dotdot", (opt / "dotdot" / ".." / "plain" / "file").string()),
+        manifestWith("system", "/etc/passwd"),
+        manifestWith("elsewhere", (opt / "plain" / "file").string()),
+        (Root() / "nowhere").string(),
+    };
+    for (const std::string &folder : refused) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(WriteMachineSetting(kRunPathSetting, folder));
+        const auto before = TreeOf(Root());
+        ScriptedRemoveConversation conversation;
+        const RemoveReport report = RunRemove(conversation, kNoWait);
+        EXPECT_FALSE(report.removed);
+        EXPECT_THAT(report.refusal, Not(IsEmpty()));
+        ASSERT_EQ(conversation.told.size(), 1u);
+        EXPECT_EQ(conversation.told[0], std::string(remove_text::kNothingRemoved) + report.refusal);
+        EXPECT_EQ(TreeOf(Root()), before);
+    }
+}
+
+TEST_F(RemoveTest, WithoutAStoredFolderTheDefaultInstallFolderIsRemoved)
+{
+    ASSERT_TRUE(DeleteRegKey(Hive::LocalMachine, kPlotvaneSettingsKey));
+    ScriptedRemoveConversation conversation;
+    EXPECT_TRUE(RunRemove(conversation, kNoWait).removed);
+    EXPECT_FALSE(fs::exists(InstallFolder()));
+}
+
+TEST_F(RemoveTest, TheRemoveModeAsksAndTellsThroughTheDialogService)
+{
+    test::ScriptedDialogs dialogs([](const QString &message) { ADD_FAILURE() << message.toStdString(); });
+    dialogs.ExpectQuestion(QtText(setup_text::kQuestionCaption), QtText(remove_text::kConfirmRemove),
+                           platform::ModalResult::Yes);
+    dialogs.ExpectMessage(platform::DialogKind::Information, QtText(remove_text::kFinalCaption),
+                          QtText(remove_text::kRemoved));
+    RunRemoveMode(kNoWait);
+    EXPECT_TRUE(dialogs.AllAnswered());
+    EXPECT_FALSE(fs::exists(InstallFolder()));
+
+    dialogs.ExpectQuestion(QtText(setup_text::kQuestionCaption), QtText(remove_text::kConfirmRemove),
+                           platform::ModalResult::No);
+    RunRemoveMode(kNoWait);
+    EXPECT_TRUE(dialogs.AllAnswered());
+}
+
+} // namespace
+} // namespace pv
