@@ -16,6 +16,7 @@
 #include "platform/ProgramNames.h"
 #include "platform/qt/WindowRegistry.h"
 #include "storydb/StoryFolder.h"
+#include "tests/setup/InstalledProgram.h"
 #include "tests/setup/PakTestFiles.h"
 
 #include <QProcess>
@@ -297,27 +298,9 @@ TEST_F(InstallTest, TheInstalledProgramStartsFromTheInstallFolderAndShowsItsWind
     EXPECT_TRUE(report.runProgram);
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(QString::fromStdString(Root().string()));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.setStandardOutputFile(QProcess::nullDevice());
-    program.start(QString::fromStdString(report.programPath), {});
-    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
-
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            const std::optional<platform::WindowRecord> found = platform::FindWindow(
-                QLatin1String(platform::kMainWindowClass), QLatin1String(platform::kMainWindowCaption));
-            return (found && found->processId == program.processId()) || program.state() == QProcess::NotRunning;
-        },
-        15000);
-    EXPECT_TRUE(shown && program.state() == QProcess::Running) << "the installed program showed no window";
-    if (program.state() == QProcess::Running) {
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        EXPECT_TRUE(program.waitForFinished(10000));
-    }
+    EXPECT_TRUE(test::StartAndSeeMainWindow(program, report.programPath, Root()))
+        << "the installed program showed no window";
+    EXPECT_TRUE(test::EndProgram(program));
 }
 
 // ---- Where each packed file goes ----------------------------------------------

@@ -9,9 +9,12 @@
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
+#include "platform/Launcher.h"
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
 #include "storydb/StoryFolder.h"
+#include "storydb/uWPlotvane_File.h"
+#include "tests/setup/InstalledProgram.h"
 #include "tests/setup/PakTestFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -330,6 +333,58 @@ TEST_F(RemoveTest, RemovingDeletesWhatTheInstallPutThereAndKeepsTheRest)
     ASSERT_EQ(again.told.size(), 1u);
     EXPECT_TRUE(again.told[0].starts_with(remove_text::kNothingRemoved)) << again.told[0];
     EXPECT_EQ(TreeOf(Root()), before);
+}
+
+// The road a user takes: the installed program started (its first run makes
+// the story folder), a screenplay written, then "Uninstall" from the menu: the
+// launcher hands the remover to the elevation helper, and the remover's remove
+// mode takes away what the install put there and nothing of the writer's.
+TEST_F(RemoveTest, FromTheInstalledProgramThroughUninstallNothingIsLeftButTheWritersFiles)
+{
+    QProcess program;
+    ASSERT_TRUE(test::StartAndSeeMainWindow(program, (InstallFolder() / platform::kMainProgramName).string(), Root()))
+        << "the installed program showed no window";
+    // Its first run writes the story database soon after the window shows.
+    const fs::path storyFolder = GetPlotvaneFolder();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(StoryDatabasePath(storyFolder)); }, 15000));
+    ASSERT_TRUE(test::EndProgram(program));
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(storyFolder);
+    ASSERT_TRUE(loaded) << loaded.error;
+    TPlotvane_Data screenplay;
+    screenplay.sName = "Written Before The Uninstall";
+    screenplay.sMainCharacter = "A writer who keeps her work";
+    ASSERT_TRUE(StoreScreenplay(storyFolder, loaded.text, screenplay));
+    const auto storyBefore = TreeOf(storyFolder);
+    const fs::path userFile = InstallFolder() / "notes of mine.txt";
+    WriteWholeFile(userFile, "mine");
+
+    // "Uninstall": the installed launcher, with a stand-in for pkexec that
+    // records what it was asked to start with administrator rights.
+    const fs::path helper = Root() / "elevate";
+    WriteWholeFile(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    fs::permissions(helper, fs::perms(0755));
+    ASSERT_EQ(::setenv(platform::kElevateVariable, helper.c_str(), 1), 0);
+    const test::ProgramRun launched =
+        test::RunProgram({(InstallFolder() / platform::kUninstallProgramName).string()}, Root() / "uninstall.log");
+    ::unsetenv(platform::kElevateVariable);
+    EXPECT_EQ(launched.exitCode, 0) << launched.output;
+    EXPECT_EQ(ReadWholeFile(helper.string() + ".args"),
+              RemoverCopy().string() + "\n" + std::string(kRemoveModeArgument) + "\n");
+
+    // What the remover then runs.
+    ScriptedRemoveConversation conversation;
+    const RemoveReport report = RunRemove(conversation, kNoWait);
+    EXPECT_TRUE(report.removed) << ::testing::PrintToString(report.stayed);
+    EXPECT_THAT(report.keptFiles, ElementsAre(userFile.string()));
+    for (const std::string &file : Manifest().Files()) {
+        if (file != RemoverCopy().string()) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << file;
+        }
+    }
+    EXPECT_THAT(ReadMachineSetting(kRunPathSetting), IsEmpty());
+    EXPECT_THAT(ReadMachineRegString(kUninstallEntryKey, kUninstallStringValue), IsEmpty());
+    EXPECT_EQ(TreeOf(storyFolder), storyBefore) << "the story folder, byte for byte";
+    EXPECT_EQ(ReadWholeFile(userFile), "mine");
 }
 
 TEST_F(RemoveTest, NoToTheQuestionChangesNothing)
