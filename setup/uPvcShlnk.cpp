@@ -264,19 +264,19 @@ ShortcutResult Failure(ShortcutStatus status, const std::string &file, const std
 
 } // namespace
 
-tPvcSShellLink ParseLinkSpec(std::string_view spec)
+tPvcSShellLink ParseLinkSpec(std::string_view linkText)
 {
-    return ParseLinkSpec(spec, {});
+    return ParseLinkSpec(linkText, {});
 }
 
-tPvcSShellLink ParseLinkSpec(std::string_view spec, std::string_view params)
+tPvcSShellLink ParseLinkSpec(std::string_view linkText, std::string_view params)
 {
-    // The defaults come from the whole spec, parameters included; so a spec
+    // The defaults come from the whole text, parameters included; so a text
     // "program*/REMOVE" has "program*/" as its working folder. Launchers use no
     // working folder, and a target or icon that is no file is never used.
-    tPvcSShellLink link{std::string(spec), FolderPart(spec), std::string(spec), "0", "",
+    tPvcSShellLink link{std::string(linkText), FolderPart(linkText), std::string(linkText), "0", "",
                         std::string(params)};
-    std::string_view rest = spec;
+    std::string_view rest = linkText;
     const std::size_t targetEnd = rest.find(kLinkSpecSeparator);
     link.sTarget = std::string(rest.substr(0, targetEnd));
     rest = targetEnd == std::string_view::npos ? std::string_view() : rest.substr(targetEnd + 1);

@@ -9,7 +9,7 @@
 namespace pv {
 
 // One shortcut. Launchers have no working folder or icon index; those fields
-// are kept so that a parsed link spec reads back whole.
+// are kept so that a parsed link text reads back whole.
 struct tPvcSShellLink
 {
     std::string sTarget;    // the file or folder the shortcut opens
@@ -22,15 +22,15 @@ struct tPvcSShellLink
     bool operator==(const tPvcSShellLink &other) const = default;
 };
 
-// Reads a link spec, "target*working*icon*iconindex*comment*params". The
-// defaults come from the whole spec: target and icon the spec, working folder
+// Reads a link text, "target*working*icon*iconindex*comment*params". The
+// defaults come from the whole text: target and icon the text, working folder
 // its part up to and including the last "/", icon index "0", no comment,
 // parameters `params`. Fields are taken from the left; working, icon, icon
 // index and comment are each taken only when a "*" follows them, and what is
 // left after the last "*" taken is the parameters (when not empty).
 // Linux paths may hold "*": the installer fills tPvcSShellLink directly.
-tPvcSShellLink ParseLinkSpec(std::string_view spec);
-tPvcSShellLink ParseLinkSpec(std::string_view spec, std::string_view params);
+tPvcSShellLink ParseLinkSpec(std::string_view linkText);
+tPvcSShellLink ParseLinkSpec(std::string_view linkText, std::string_view params);
 
 // Where a standard accessory that the target names ("/NOTEPAD.EXE" anywhere in
 // it, without case) is kept; "" when the target names none. `ntFamily` picks
