@@ -387,7 +387,6 @@ private:
     QAction *m_SpellCheckOptions1 = nullptr;
     QAction *m_mAutoSave = nullptr;
     QAction *m_PlotvanneHelp1 = nullptr;
-    QAction *m_PlotvaneUserGuide1 = nullptr;
     QMenu *m_pmRE = nullptr;     // the entries' context menu
     QMenu *m_mCurrent = nullptr; // its Spelling submenu, hidden unless a misspelt word was clicked
     std::optional<ClickedWord> m_clickedMisspelling; // the misspelt word of the last entry menu, if any

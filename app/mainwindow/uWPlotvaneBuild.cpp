@@ -323,8 +323,8 @@ void TfWPlotvane::BuildMenus()
     help->setObjectName(QStringLiteral("Help1"));
     m_PlotvanneHelp1 = Named(help->addAction(QStringLiteral("Plotvane Help")), "PlotvanneHelp1");
     connect(m_PlotvanneHelp1, &QAction::triggered, this, &TfWPlotvane::PlotvanneHelp1Click);
-    m_PlotvaneUserGuide1 = Named(help->addAction(QStringLiteral("Plotvane User Guide...")), "PlotvaneUserGuide1");
-    connect(m_PlotvaneUserGuide1, &QAction::triggered, this, &TfWPlotvane::PlotvaneUserGuide1Click);
+    connect(Named(help->addAction(QStringLiteral("Plotvane User Guide...")), "PlotvaneUserGuide1"),
+            &QAction::triggered, this, &TfWPlotvane::PlotvaneUserGuide1Click);
     connect(Named(help->addAction(QStringLiteral("Contact Support")), "ContactSupport1"), &QAction::triggered,
             this, &TfWPlotvane::ContactSupport1Click);
     help->addSeparator();
