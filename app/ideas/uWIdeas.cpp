@@ -2,6 +2,7 @@
 
 #include "app/dialogs/DialogFields.h"
 #include "app/dialogs/FoldedSortItem.h"
+#include "app/dialogs/InputQuery.h"
 #include "app/dialogs/PlaceholderEdit.h"
 #include "app/ideas/uWNewIdea.h"
 #include "app/reports/ReportForms.h"
@@ -256,9 +257,11 @@ void TfWIdeas::Confirm()
 
 void TfWIdeas::reject()
 {
+    // The writer is leaving with Cancel: Enter must not store what they meant to drop.
     if (m_ideasChanged
-        && platform::AskYesNo(QStringLiteral("Save Changes"),
-                              QStringLiteral("You have made changes, save changes before closing?"), this)) {
+        && AskQuestion(QStringLiteral("Save Changes"),
+                       QStringLiteral("You have made changes, save changes before closing?"))
+               == static_cast<int>(ModalResult::Yes)) {
         Confirm();
         return;
     }

@@ -148,6 +148,17 @@ std::vector<std::string> ScreenplayList::SelectedIds() const
     return ids;
 }
 
+void ScreenplayList::SelectId(const std::string &id)
+{
+    clearSelection();
+    for (int row = 0; row < topLevelItemCount() && !id.empty(); ++row) {
+        if (QTreeWidgetItem *item = topLevelItem(row); IdOf(*item) == id) {
+            item->setSelected(true);
+            scrollToItem(item);
+        }
+    }
+}
+
 QStringList ScreenplayList::Names() const
 {
     QStringList names;

@@ -35,6 +35,9 @@ public:
     // The ids of the selected rows, top to bottom.
     std::vector<std::string> SelectedIds() const;
     bool HasSelection() const { return !selectedItems().isEmpty(); }
+    // Selects the row of the screenplay with this id alone (none when it is
+    // not listed or the id is empty).
+    void SelectId(const std::string &id);
     // The names shown, one a row.
     QStringList Names() const;
     // Shows new information of the selected screenplay in its row.

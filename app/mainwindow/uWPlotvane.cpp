@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -302,7 +303,13 @@ void TfWPlotvane::ClearGuidancePanes()
 
 void TfWPlotvane::closeEvent(QCloseEvent *event)
 {
-    if (!CheckSaveChanges()) {
+    switch (AskToSaveChanges()) {
+    case UnsavedChanges::Settled:
+        break;
+    case UnsavedChanges::LeftOpen:
+        event->ignore();
+        return;
+    case UnsavedChanges::StoreFailed:
         // The changes are still only on screen: the writer may stay and save them.
         if (!platform::AskYesNo(QLatin1String(platform::kProductCaption),
                                 QStringLiteral("Your changes could not be saved. Close Plotvane anyway and lose them?"),
@@ -310,10 +317,24 @@ void TfWPlotvane::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        break;
     }
+    FinishClosing();
+    event->accept();
+}
+
+void TfWPlotvane::EndSession()
+{
+    if (!SaveChanges(false))
+        std::fprintf(stderr, "%s: the changes to the open screenplay could not be saved at the end of the session.\n",
+                     platform::kMainProgramName);
+    FinishClosing();
+}
+
+void TfWPlotvane::FinishClosing()
+{
     m_Timer1->stop();
     SaveAppLayout();
-    event->accept();
 }
 
 void TfWPlotvane::resizeEvent(QResizeEvent *event)

@@ -83,9 +83,16 @@ public:
     // The screen differs from the screenplay as last stored, or a save is forced.
     bool ScreenDiffers() const;
 
-    // Asks whether to save changes when the screen differs. False only when the
-    // writer said Yes and the store failed: the changes are still on screen and
-    // the caller should not replace them.
+    // What came of the question about unsaved changes.
+    enum class UnsavedChanges {
+        Settled,     // none, stored, or the writer chose not to keep them
+        LeftOpen,    // the writer closed the question without answering it
+        StoreFailed, // the writer said Yes and the store failed (and was told)
+    };
+    // Asks whether to save changes when the screen differs.
+    UnsavedChanges AskToSaveChanges();
+    // The same for a road that goes on only when the changes are settled:
+    // otherwise they are still on screen and the caller must not replace them.
     bool CheckSaveChanges();
     // Stores the open screenplay when the screen differs; false when that failed.
     bool SaveChanges(bool reportFailure = true);
@@ -193,6 +200,9 @@ public:
     // The program's one Find dialog; made on first use when none was given.
     void SetFindDialog(TfWFind *dialog);
 
+    // The session ends and nobody is there to answer a question: the screen's
+    // changes are stored as autosave stores them, then the layout, as a close does.
+    void EndSession();
     // Stores the window's position, the panel sizes and the column widths.
     void SaveAppLayout();
     // Renames old ".xml" screenplay files of the story folder once.
@@ -316,6 +326,10 @@ private:
     void ShowImportedScreenplay(const ImportOutcome &outcome);
     void ShowOpenScreenplay(const TPlotvane_Data &record);
     void ClearScreen();
+    // The list shows the open screenplay selected again after a road that left it open.
+    void SelectOpenScreenplay();
+    // What a close and the end of the session do last.
+    void FinishClosing();
     bool StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportFailure = true);
     bool AnyScreenplayToSave() const;
     TfWScreenPlayInfo &ScreenplayInfoDialog();

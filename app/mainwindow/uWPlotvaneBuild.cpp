@@ -93,7 +93,9 @@ QWidget *TfWPlotvane::BuildScreenplayPanel()
     column->setContentsMargins(4, 4, 4, 4);
 
     auto *search = Named(new TEditEx(m_sPanel1), "edtSearch");
-    search->SetCaption(QStringLiteral("Search Screenplays"));
+    const QString searchCaption = QStringLiteral("Search Screenplays");
+    search->SetCaption(searchCaption);
+    search->setAccessibleName(searchCaption);
     m_edtSearch = search;
     m_edtSearch->setToolTip(QStringLiteral("Type your search term here and press enter"));
     m_edtSearch->setMaxLength(127);

@@ -113,7 +113,12 @@ void TfWPlotvane::SetPlotvaneFolder1Click()
         return;
     // The writer's edits go into the database before it is copied; nothing
     // stores after this point, so the new place gets the database as it is now.
-    if (!CheckSaveChanges()) {
+    switch (AskToSaveChanges()) {
+    case UnsavedChanges::Settled:
+        break;
+    case UnsavedChanges::LeftOpen:
+        return;
+    case UnsavedChanges::StoreFailed:
         ShowMessageText(QString::fromStdString(
             NotMovedMessage("Your changes to the open screenplay could not be saved.", oldFolder)));
         return;

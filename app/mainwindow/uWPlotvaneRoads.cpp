@@ -44,8 +44,8 @@ void TfWPlotvane::ConnectCollaborators()
     connect(m_btnGuide, &QPushButton::clicked, this, &TfWPlotvane::btnGuideClick);
     connect(m_btnIdeas, &QPushButton::clicked, this, &TfWPlotvane::btnIdeasClick);
     connect(m_edtSearch, &QLineEdit::returnPressed, this, [this] {
-        CheckSaveChanges();
-        m_lvScreenPlays->Fill(m_document, m_edtSearch->text(), {});
+        if (CheckSaveChanges())
+            m_lvScreenPlays->Fill(m_document, m_edtSearch->text(), {});
     });
 
     connect(m_panTrack, &NavigationBar::entryPicked, this, &TfWPlotvane::MoveToEntry);
@@ -99,22 +99,31 @@ bool TfWPlotvane::StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportF
     return stored.ok;
 }
 
-bool TfWPlotvane::CheckSaveChanges()
+TfWPlotvane::UnsavedChanges TfWPlotvane::AskToSaveChanges()
 {
     const TPlotvane_Data record = ScreenToRecord();
     if (!m_document.Differs(record))
-        return true;
-    if (!platform::AskYesNo(QLatin1String(platform::kProductCaption), SaveQuestion(), this))
-        return true;
+        return UnsavedChanges::Settled;
+    const platform::DialogAnswer answer = platform::Dialogs().Ask(
+        {platform::DialogKind::Question, QLatin1String(platform::kProductCaption), SaveQuestion(), {}, {}, this});
+    if (answer.result == platform::ModalResult::No)
+        return UnsavedChanges::Settled;
+    if (answer.result != platform::ModalResult::Yes)
+        return UnsavedChanges::LeftOpen;
     const std::string idBefore = record.sID;
     if (!StoreOpenScreenplay(record))
-        return false;
+        return UnsavedChanges::StoreFailed;
     // A screenplay new to the database gets its row; the selection stays as the writer made it.
     if (m_document.Saved().sID != idBefore) {
         const std::vector<std::string> selected = m_lvScreenPlays->SelectedIds();
         RefillList(selected.empty() ? std::string() : selected.front());
     }
-    return true;
+    return UnsavedChanges::Settled;
+}
+
+bool TfWPlotvane::CheckSaveChanges()
+{
+    return AskToSaveChanges() == UnsavedChanges::Settled;
 }
 
 bool TfWPlotvane::SaveChanges(bool reportFailure)
@@ -143,9 +152,12 @@ bool TfWPlotvane::AnyScreenplayToSave() const
 void TfWPlotvane::lvScreenPlaysClick()
 {
     const std::vector<std::string> selected = m_lvScreenPlays->SelectedIds();
-    // A failed save leaves the screenplay open, so that Save and the autosave still reach it.
-    if (!CheckSaveChanges())
+    // A failed save or an unanswered question leaves the screenplay open, so
+    // that Save and the autosave still reach it, and the list shows it so.
+    if (!CheckSaveChanges()) {
+        SelectOpenScreenplay();
         return;
+    }
     if (selected.empty())
         ClearScreen();
     else
@@ -174,6 +186,11 @@ void TfWPlotvane::ShowOpenScreenplay(const TPlotvane_Data &record)
     m_panTrack->setEnabled(true);
     UpdateStatusStrip();
     ShowEntryGuidance(0);
+}
+
+void TfWPlotvane::SelectOpenScreenplay()
+{
+    m_lvScreenPlays->SelectId(m_document.IsOpen() ? m_document.Saved().sID : std::string());
 }
 
 void TfWPlotvane::ClearScreen()

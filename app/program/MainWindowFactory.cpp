@@ -15,6 +15,8 @@
 #include "app/toolbar/uSkin.h"
 #include "app/toolbar/uToolCfg.h"
 
+#include <QPointer>
+
 namespace pv {
 namespace {
 
@@ -36,6 +38,10 @@ ProgramWindows CreateProgramWindows()
     QObject::connect(mainWindow.get(), &TfWPlotvane::firstShown, mainWindow.get(),
                      [window = mainWindow.get()] { PublishMainWindow(window); });
     TfWPlotvane *owner = mainWindow.get();
+    windows.endSession = [window = QPointer<TfWPlotvane>(owner)] {
+        if (window)
+            window->EndSession();
+    };
     windows.mainWindow = std::move(mainWindow);
     auto info = std::make_unique<TfWScreenPlayInfo>(owner);
     owner->SetScreenplayInfoDialog(info.get());

@@ -148,44 +148,74 @@ void PrepareApplication()
                                .arg(QLatin1String(kStartStyle)));
 }
 
-// Ends the event loop once the main window has closed (a close it refused
-// leaves it shown) or is gone; the program's other windows never end it.
+// Every event loop ends, a question's or a modal window's included, and any
+// loop started while the program unwinds returns at once. quit() would first
+// try to close every window and give up while one stays open.
+void EndEventLoops()
+{
+    QCoreApplication::exit(kExitCode);
+}
+
+// Ends the event loop once the main window's close has been accepted or the
+// window is gone; the program's other windows never end it. The window's own
+// close handler is run from here, so its answer is known the moment it
+// returns, whatever it asked on the way: a question runs an event loop of its
+// own, and the window is still shown until the handler has answered.
 class MainWindowCloseWatch final : public QObject
 {
 public:
     explicit MainWindowCloseWatch(QWidget &mainWindow) : m_mainWindow(&mainWindow)
     {
         mainWindow.installEventFilter(this);
-        connect(&mainWindow, &QObject::destroyed, this, [] { QCoreApplication::quit(); });
+        connect(&mainWindow, &QObject::destroyed, this, [this] { NoteClosed(); });
     }
+
+    bool MainWindowClosed() const { return m_closed; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_mainWindow && event->type() == QEvent::Close) {
-            // Whether the close was accepted shows only after the window's own handler.
-            QTimer::singleShot(0, this, [this] {
-                if (m_mainWindow.isNull() || !m_mainWindow->isVisible())
-                    QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
+        if (watched != m_mainWindow || event->type() != QEvent::Close || m_deliveringClose)
+            return false;
+        m_deliveringClose = true;
+        const QPointer<QObject> window(watched);
+        watched->event(event);
+        m_deliveringClose = false;
+        // A window deleted by its own handler has ended the loop already.
+        if (!window.isNull() && event->isAccepted())
+            NoteClosed();
+        return true;
     }
 
 private:
+    void NoteClosed()
+    {
+        m_closed = true;
+        EndEventLoops();
+    }
+
     QPointer<QWidget> m_mainWindow;
+    bool m_deliveringClose = false;
+    bool m_closed = false;
 };
 
-void RunUntilMainWindowCloses(QWidget &mainWindow)
+// A request to end from outside (the session ends, `kill`) cannot wait for
+// an answer: the main window keeps what the writer has not saved without
+// asking, and the program ends even while a question or modal window is open.
+void EndOnRequest(const std::function<void()> &endSession)
+{
+    if (endSession)
+        endSession();
+    EndEventLoops();
+}
+
+void RunUntilMainWindowCloses(QWidget &mainWindow, const std::function<void()> &endSession)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     const MainWindowCloseWatch watch(mainWindow);
-    const TerminationSignals endRequests([window = QPointer<QWidget>(&mainWindow)] {
-        if (!window.isNull())
-            window->close();
-    });
+    const TerminationSignals endRequests([endSession] { EndOnRequest(endSession); });
     mainWindow.show();
-    if (mainWindow.isVisible())
+    if (mainWindow.isVisible() && !watch.MainWindowClosed())
         QApplication::exec();
 }
 
@@ -195,10 +225,12 @@ struct CreatedWindows
 {
     QPointer<QWidget> mainWindow;
     std::vector<QPointer<QWidget>> all;  // in creation order, the main window first
+    std::function<void()> endSession;
 
     explicit CreatedWindows(ProgramWindows windows)
     {
         mainWindow = windows.mainWindow.get();
+        endSession = std::move(windows.endSession);
         all.emplace_back(windows.mainWindow.release());
         for (std::unique_ptr<QWidget> &window : windows.otherWindows)
             all.emplace_back(window.release());
@@ -246,7 +278,7 @@ int RunProgramEntry(int argc, char **argv, const MainWindowFactory &createWindow
     PrepareApplication();
     std::optional<CreatedWindows> windows = CreateWindows(createWindows);
     if (windows && !windows->mainWindow.isNull())
-        RunUntilMainWindowCloses(*windows->mainWindow);
+        RunUntilMainWindowCloses(*windows->mainWindow, windows->endSession);
     // The restarted copy must find the lock free; this one saves nothing more.
     lock.Release();
     if (RestartRequested())

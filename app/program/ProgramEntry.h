@@ -21,11 +21,16 @@ struct ProgramWindows
 {
     std::unique_ptr<QWidget> mainWindow;
     std::vector<std::unique_ptr<QWidget>> otherWindows;
+    // What the main window does when the session ends (SIGTERM, SIGINT,
+    // SIGHUP): keep the writer's work without asking anything. The program
+    // then ends, whatever question or modal window is open.
+    std::function<void()> endSession;
 };
 
 using MainWindowFactory = std::function<ProgramWindows()>;
 
-// The main program's whole run; reads no arguments (argc and argv only reach
+// The main program's whole run: it ends once the main window's close is
+// accepted (or the window is gone), or when the session ends. Reads no arguments (argc and argv only reach
 // the application object) and gives 0 on every path. When another copy runs
 // it only brings that copy's main window to the front. Uses the running
 // QApplication when there is one (tests), else makes a PlotvaneApplication.

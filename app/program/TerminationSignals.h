@@ -11,8 +11,8 @@ namespace pv {
 // While it lives, a request to end the program from outside (SIGTERM from the
 // session or `kill`, SIGINT from a terminal, SIGHUP when the terminal goes)
 // runs `onRequest` in the event loop instead of killing the process on the
-// spot, so the program can end through its main window's own closing work
-// (the unsaved-changes question, storing the layout). One instance at a time;
+// spot, so the program can keep the writer's work and store its layout before
+// it ends. One instance at a time;
 // the earlier handlers come back when it is destroyed.
 class TerminationSignals final : public QObject
 {

@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QCloseEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -36,15 +38,40 @@ const MessageBoxLook *LookOf(DialogKind kind)
     return nullptr;
 }
 
+// A message box whose question is answered only by its buttons: Escape and
+// the close box leave it without an answer instead of taking No for one, so
+// a No that throws work away is never given by a slip of the hand.
+class QuestionBox final : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Cancel))
+            reject();
+        else
+            QMessageBox::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->accept();
+        reject();
+    }
+};
+
 DialogAnswer ShowMessageBox(const MessageBoxLook &look, const DialogRequest &request)
 {
-    QMessageBox box(look.icon, request.caption, request.text, look.buttons, request.parent);
+    QuestionBox box(look.icon, request.caption, request.text, look.buttons, request.parent);
     box.setObjectName(QStringLiteral("DialogServiceMessageBox"));
     // Texts carry file names and the user's words: "<b>" must show as typed.
     box.setTextFormat(Qt::PlainText);
-    if (look.buttons.testFlag(QMessageBox::No))
-        box.setEscapeButton(QMessageBox::No);
-    switch (box.exec()) {
+    box.exec();
+    if (box.clickedButton() == nullptr)
+        return {look.buttons.testFlag(QMessageBox::Ok) ? ModalResult::Ok : ModalResult::Cancel, {}};
+    switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:
         return {ModalResult::Yes, {}};
     case QMessageBox::No:

@@ -20,7 +20,8 @@ enum class DialogKind {
     Information,  // one OK button
     Warning,      // one OK button
     Error,        // one OK button
-    Question,     // Yes and No, the question icon
+    Question,     // Yes and No, the question icon; Escape and the close box
+                  // answer neither (Cancel)
     InputText,    // a line of text: `text` is the prompt, `initialValue` the start
     OpenFile,     // `initialValue` the start folder or file, `filter` as QFileDialog takes it
     SaveFile,
@@ -106,6 +107,7 @@ void SetDialogServiceForTesting(DialogService *service);
 // Shorthands for the common boxes.
 void ShowMessage(DialogKind kind, const QString &caption, const QString &text,
                  QWidget *parent = nullptr);
+// True only for Yes: No and a question left without an answer are both "no".
 bool AskYesNo(const QString &caption, const QString &text, QWidget *parent = nullptr);
 
 } // namespace pv::platform

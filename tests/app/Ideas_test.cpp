@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -116,18 +117,36 @@ TEST_F(IdeasTest, AnIdeaIsAddedEditedAndDeletedInTheDatabase)
     EXPECT_EQ(StoredIdeas().size(), 1u);
 }
 
-// Leaving with Cancel after a deletion asks; No keeps the database, Yes stores.
+// Leaving with Cancel after a deletion asks in the program's own question
+// window, which opens on No: Enter and Escape keep the database as it was, only
+// Yes stores.
 TEST_F(IdeasTest, LeavingAfterChangesAsksAndTheAnswerDecides)
 {
     const std::string before = DatabaseBytes();
-    for (const ModalResult answer : {ModalResult::No, ModalResult::Yes}) {
+    const struct
+    {
+        const char *answer;
+        std::function<void(QDialog &)> give;
+        std::size_t ideasAfter;
+    } cases[] = {
+        {"Enter", [](QDialog &question) { QTest::keyClick(&question, Qt::Key_Return); }, 1},
+        {"Escape", [](QDialog &question) { QTest::keyClick(&question, Qt::Key_Escape); }, 1},
+        {"No", [](QDialog &question) { Click(question, "btnNo"); }, 1},
+        {"Yes", [](QDialog &question) { Click(question, "btnYes"); }, 0},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.answer);
         InIdeas([&](QDialog &dialog) {
             Select(dialog, "Plotvane");
             Click(dialog, "sSpeedButton2");
-            Dialogs().ExpectQuestion("Save Changes", "You have made changes, save changes before closing?", answer);
+            Dialogs().ExpectModal("Save Changes", [&](QDialog &question) {
+                EXPECT_EQ(question.findChild<QLabel *>("lblMessage")->text(),
+                          "You have made changes, save changes before closing?");
+                each.give(question);
+            });
             Click(dialog, "sBitBtn2");
         });
-        EXPECT_EQ(StoredIdeas().size(), answer == ModalResult::No ? 1u : 0u);
+        EXPECT_EQ(StoredIdeas().size(), each.ideasAfter);
     }
     EXPECT_EQ(test::ReadWholeFile(StoryBackupPath(GetPlotvaneFolder(), 0)), before);
 

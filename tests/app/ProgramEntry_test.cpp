@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
@@ -52,6 +54,7 @@ public:
     QLineEdit *WriterText() const { return findChild<QLineEdit *>(QStringLiteral("edWriterText")); }
 
     bool acceptClose = true;
+    std::function<void()> askBeforeClosing;
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -67,6 +70,8 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         ++m_closeEvents;
+        if (askBeforeClosing)
+            askBeforeClosing();
         event->setAccepted(acceptClose);
     }
 
@@ -160,6 +165,7 @@ protected:
         ProgramWindows windows;
         auto window = std::make_unique<StandInMainWindow>(closeEvents);
         mainWindow = window.get();
+        windows.endSession = [this] { ++endSessions; };
         QTimer::singleShot(0, window.get(), [this] { whenRunning(*mainWindow); });
         windows.mainWindow = std::move(window);
         return windows;
@@ -188,6 +194,7 @@ protected:
     QPointer<StandInMainWindow> mainWindow;
     int windowsCreated = 0;
     int closeEvents = 0;  // of the main window
+    int endSessions = 0;
     fs::path m_programFolder;
 };
 
@@ -435,22 +442,63 @@ TEST_F(ProgramWithOtherWindowsTest, OnlyTheMainWindowsCloseEndsTheProgram)
     EXPECT_EQ(destroyed, QStringList({"fWFind", "fWIdeas", "fWPlotvane"}));
 }
 
-TEST_F(ProgramEntryTest, ARequestToEndClosesTheMainWindowFirst)
+// The close handler may ask before it accepts: the question runs an event
+// loop of its own while the window still shows, and the program must end all
+// the same once the answer lets the window close.
+TEST_F(ProgramEntryTest, AMainWindowClosedAfterAQuestionEndsTheProgram)
 {
-    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(signalNumber);
-        test::RecordingLauncher launcher;
-        closeEvents = 0;
-        whenRunning = [&](StandInMainWindow &) { std::raise(signalNumber); };
+    test::RecordingLauncher launcher;
+    bool asked = false;
+    whenRunning = [&](StandInMainWindow &window) {
+        window.askBeforeClosing = [&] {
+            QEventLoop question;
+            QTimer::singleShot(20ms, &question, &QEventLoop::quit);
+            question.exec();
+            asked = true;
+        };
+        window.close();
+    };
 
-        EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), 0);
 
-        // Through its own closing work, which stores the layout.
-        EXPECT_EQ(closeEvents, 1);
-        EXPECT_TRUE(mainWindow.isNull());
-        struct sigaction after{};
-        sigaction(signalNumber, nullptr, &after);
-        EXPECT_EQ(after.sa_handler, SIG_DFL);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(closeEvents, 1);
+    EXPECT_TRUE(mainWindow.isNull());
+}
+
+// A request to end from outside runs the main window's end of session (which
+// keeps the writer's work without asking) and ends the program, even while a
+// question or modal window is open, and puts the signals' handlers back.
+TEST_F(ProgramEntryTest, ARequestToEndKeepsTheWorkAndEndsEvenUnderAQuestion)
+{
+    for (const bool underAQuestion : {false, true}) {
+        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(testing::Message() << "signal " << signalNumber << (underAQuestion ? " under a question" : ""));
+            test::RecordingLauncher launcher;
+            closeEvents = 0;
+            endSessions = 0;
+            bool questionReturned = false;
+            whenRunning = [&](StandInMainWindow &window) {
+                if (!underAQuestion) {
+                    std::raise(signalNumber);
+                    return;
+                }
+                QDialog question(&window);
+                QTimer::singleShot(0, &question, [signalNumber] { std::raise(signalNumber); });
+                question.exec();
+                questionReturned = true;
+            };
+
+            EXPECT_EQ(Run(), 0);
+
+            EXPECT_EQ(endSessions, 1);
+            EXPECT_EQ(closeEvents, 0) << "nobody is there to answer the close's questions";
+            EXPECT_EQ(questionReturned, underAQuestion);
+            EXPECT_TRUE(mainWindow.isNull());
+            struct sigaction after{};
+            sigaction(signalNumber, nullptr, &after);
+            EXPECT_EQ(after.sa_handler, SIG_DFL);
+        }
     }
 }
 

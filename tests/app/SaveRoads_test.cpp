@@ -186,6 +186,50 @@ TEST_F(SaveRoadsTest, AFailedSaveOnClearingKeepsTheScreenplayOpenForALaterSave)
     EXPECT_EQ(StoredMainCharacter("Verbatim"), "Saved\r\nlater");
 }
 
+// Escape or the close box on the question gives no answer: whatever road
+// asked is left, and the writer stays with the text on screen, unsaved, the
+// list showing the screenplay that is open.
+TEST_F(SaveRoadsTest, AQuestionLeftUnansweredKeepsTheTextOnEveryRoad)
+{
+    const auto trigger = [this](const char *action) {
+        return [this, action] { Window().findChild<QAction *>(action)->trigger(); };
+    };
+    const struct
+    {
+        const char *road;
+        std::function<void()> take;
+    } roads[] = {
+        {"switching screenplay", [this] { Open("Open House"); }},
+        {"clearing the screen", [this] { List()->clearSelection(); Window().lvScreenPlaysClick(); }},
+        {"search", [this] {
+             auto *search = Window().findChild<QLineEdit *>("edtSearch");
+             search->setText(QStringLiteral("House"));
+             QTest::keyClick(search, Qt::Key_Return);
+         }},
+        {"toolbar tool", [this] { Window().QmActionItem(100); }},
+        {"printing", trigger("Structure1")},
+        {"adding", [this] { Window().sbtnAddScreenplayClick(); }},
+        {"importing", trigger("ImportfromXML1")},
+        {"closing", [this] { EXPECT_FALSE(Window().close()); }},
+    };
+    Open("Verbatim");
+    const std::string before = DatabaseBytes();
+    for (const auto &each : roads) {
+        SCOPED_TRACE(each.road);
+        TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Kept", each.road);
+        Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::Cancel);
+        each.take();
+        EXPECT_TRUE(Dialogs().AllAnswered());
+        EXPECT_EQ(EditorTextOf("rtb_QuestionOne"), std::string("Kept\r\n") + each.road);
+        EXPECT_TRUE(Window().ScreenDiffers());
+        EXPECT_EQ(Window().SavedScreenplay().sName, "Verbatim");
+        EXPECT_TRUE(Window().isVisible());
+        EXPECT_EQ(DatabaseBytes(), before);
+        ASSERT_EQ(List()->selectedItems().size(), 1);
+        EXPECT_EQ(List()->selectedItems().first()->text(0), "Verbatim");
+    }
+}
+
 TEST_F(SaveRoadsTest, ClickingEmptySpaceClearsAndLocksTheScreen)
 {
     Open("Verbatim");

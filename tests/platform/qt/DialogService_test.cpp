@@ -52,6 +52,7 @@ TEST(DialogServiceTest, MessageBoxesShowTheirIconAndOnlyTheirButtons)
         return [button](QMessageBox &box) { QTest::mouseClick(box.button(button), Qt::LeftButton); };
     };
     const auto escape = [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); };
+    const auto closeBox = [](QMessageBox &box) { box.close(); };
     const struct
     {
         DialogKind kind;
@@ -65,7 +66,12 @@ TEST(DialogServiceTest, MessageBoxesShowTheirIconAndOnlyTheirButtons)
         {DialogKind::Error, click(QMessageBox::Ok), QMessageBox::Critical, QMessageBox::Ok, ModalResult::Ok},
         {DialogKind::Question, click(QMessageBox::Yes), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, ModalResult::Yes},
         {DialogKind::Question, click(QMessageBox::No), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, ModalResult::No},
-        {DialogKind::Question, escape, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, ModalResult::No},
+        // A question left without an answer is neither Yes nor No: the caller
+        // must not read it as the No that throws the writer's work away.
+        {DialogKind::Question, escape, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, ModalResult::Cancel},
+        {DialogKind::Question, closeBox, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, ModalResult::Cancel},
+        {DialogKind::Information, escape, QMessageBox::Information, QMessageBox::Ok, ModalResult::Ok},
+        {DialogKind::Error, closeBox, QMessageBox::Critical, QMessageBox::Ok, ModalResult::Ok},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(static_cast<int>(each.kind));
