@@ -1,5 +1,6 @@
 // Single-screenplay files as they come from outside: old files, samples and
-// other programs' property lists. A file that reads must survive being written
+// other programs' property lists. A file that does not read is refused as not a
+// screenplay file, with a reason. A file that reads must survive being written
 // out and read back, as an export followed by an import does:
 //  - every text of the record comes back exactly (SameStoryRecord), but for
 //    the start date, of which the file keeps the day and not the time, the
@@ -125,8 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     pv::TPlotvane_Data first;
     std::string problem;
-    if (pv::ReadStoryFileText(bytes, kFileName, first, &problem) != pv::StoryFileRead::Read) {
+    const pv::StoryFileRead read = pv::ReadStoryFileText(bytes, kFileName, first, &problem);
+    if (read != pv::StoryFileRead::Read) {
         PV_FUZZ_CHECK(first.bFailed && !problem.empty(), "a file that did not read gave no reason");
+        // Bytes in hand are never missing or unreadable: the import would call
+        // a damaged file one that failed to open.
+        PV_FUZZ_CHECK(read == pv::StoryFileRead::NotAStoryFile, "bytes in memory were not taken as a file's text");
         return 0;
     }
     PV_FUZZ_CHECK(!first.bFailed, "a file that read is marked failed");

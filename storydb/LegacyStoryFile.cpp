@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -205,6 +206,8 @@ class PlistValues
 public:
     explicit PlistValues(const pugi::xml_node &root) { Collect(root); }
 
+    bool Holds(std::string_view key) const { return m_values.contains(UpperText(key)); }
+
     std::optional<std::string> Value(std::string_view key) const
     {
         const auto found = m_values.find(UpperText(key));
@@ -263,14 +266,23 @@ std::string IdeasText(const PlistValues &values)
     return ideas;
 }
 
-StoryFileRead Failed(const fs::path &fileName, std::string_view reason, TPlotvane_Data &record,
-                     std::string *problem)
+// A file of another kind may be well-formed XML, even a property list, but it
+// holds none of the keys every file of a screenplay holds. One key is enough:
+// old and hand-written files left out whatever they did not fill.
+bool HoldsAScreenplay(const PlistValues &values)
+{
+    return std::any_of(kKeys.begin(), kKeys.end(),
+                       [&](const fields::Field<D> &key) { return values.Holds(key.name); });
+}
+
+StoryFileRead Refused(StoryFileRead outcome, const fs::path &fileName, std::string_view reason,
+                      TPlotvane_Data &record, std::string *problem)
 {
     record.bFailed = true;
     if (problem)
         *problem = "The Plotvane file \"" + fileName.filename().string()
                    + "\" could not load. The error is " + std::string(reason);
-    return StoryFileRead::Failed;
+    return outcome;
 }
 
 } // namespace
@@ -318,7 +330,7 @@ StoryFileRead ReadStoryFile(const fs::path &fileName, TPlotvane_Data &record, st
     std::string readError;
     const auto bytes = platform::ReadFileBytes(fileName, &readError);
     if (!bytes)
-        return Failed(fileName, readError, record, problem);
+        return Refused(StoryFileRead::Failed, fileName, readError, record, problem);
     return ReadStoryFileText(*bytes, fileName, record, problem);
 }
 
@@ -341,12 +353,15 @@ StoryFileRead ReadStoryFileText(std::string_view bytes, const fs::path &fileName
     const pugi::xml_parse_result parsed =
         document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     if (!parsed)
-        return Failed(fileName,
-                      std::string(parsed.description()) + " (at character "
-                          + std::to_string(parsed.offset) + ")",
-                      record, problem);
+        return Refused(StoryFileRead::NotAStoryFile, fileName,
+                       std::string(parsed.description()) + " (at character "
+                           + std::to_string(parsed.offset) + ")",
+                       record, problem);
 
     const PlistValues values(document);
+    if (!HoldsAScreenplay(values))
+        return Refused(StoryFileRead::NotAStoryFile, fileName, "that it holds no screenplay", record,
+                       problem);
     TPlotvane_Data read = record;
     read.bFailed = false;
     read.sFileName = fileName.string();

@@ -24,11 +24,17 @@ platform::WriteResult WriteStoryFile(const std::filesystem::path &fileName,
 // The property-list text WriteStoryFile writes.
 std::string StoryFileText(const TPlotvane_Data &record, bool withIdeas);
 
-enum class StoryFileRead { Read, Missing, Failed };
+enum class StoryFileRead {
+    Read,
+    Missing,       // no such file, or not a file
+    Failed,        // the file is there, but its bytes could not be read
+    NotAStoryFile, // cut short or damaged, or a file of another kind
+};
 
 // Fills the record from a property list. A missing file changes nothing. A file
-// that cannot be read or parsed sets bFailed, fills `problem` (when given) and
-// changes nothing else. sID, sDeleteOld and bDirty keep their values.
+// that cannot be read, or whose text is not well-formed XML or holds none of a
+// screenplay's keys, sets bFailed, fills `problem` (when given) and changes
+// nothing else. sID, sDeleteOld and bDirty keep their values.
 StoryFileRead ReadStoryFile(const std::filesystem::path &fileName, TPlotvane_Data &record,
                             std::string *problem = nullptr);
 

@@ -25,6 +25,24 @@ std::string ScreenplayNameOf(const ScreenplayDocument &document, const std::stri
     return record.sName;
 }
 
+// Reads `file` into `record`, or tells the writer why it was not: in plain
+// words, for the XML parser's account helps no writer.
+bool ReadImportedFile(const fs::path &file, TPlotvane_Data &record, ImportConversation &conversation)
+{
+    switch (ReadStoryFile(file, record)) {
+    case StoryFileRead::Read:
+        return true;
+    case StoryFileRead::NotAStoryFile:
+        conversation.NotAScreenplayFile(file);
+        return false;
+    case StoryFileRead::Missing:
+    case StoryFileRead::Failed:
+        break;
+    }
+    conversation.FileFailedToOpen(file);
+    return false;
+}
+
 } // namespace
 
 std::string ProposedExportName(std::string_view legacyFileName, std::string_view screenplayName)
@@ -59,6 +77,11 @@ std::string FailedToOpenMessage(const fs::path &file)
     return BaseFileName(file.string()) + " file failed to open.";
 }
 
+std::string NotAScreenplayFileMessage(const fs::path &file)
+{
+    return "\"" + file.filename().string() + "\" is not a Plotvane file or is damaged.";
+}
+
 std::string ReplaceScreenplayQuestion(std::string_view existingName)
 {
     return "The screenplay " + std::string(existingName) + " already exists, overwrite existing file?";
@@ -77,11 +100,8 @@ ImportOutcome ImportScreenplayFiles(const std::vector<fs::path> &files, Screenpl
     for (const fs::path &file : files) {
         // A fresh record each time: nothing of the file before may pass for this one's.
         TPlotvane_Data record;
-        std::string problem;
-        if (ReadStoryFile(file, record, &problem) != StoryFileRead::Read) {
-            conversation.FileFailedToOpen(file, problem);
+        if (!ReadImportedFile(file, record, conversation))
             continue;
-        }
         outcome.lastName = record.sName;
         const std::string existingId = FindScreenplayByName(document.DatabaseText(), record.sName);
         if (existingId.empty())

@@ -48,6 +48,7 @@ std::string ImportStartFolder(const std::string &storyFolder, const std::string 
 
 // The texts the import shows.
 std::string FailedToOpenMessage(const std::filesystem::path &file);
+std::string NotAScreenplayFileMessage(const std::filesystem::path &file);
 std::string ReplaceScreenplayQuestion(std::string_view existingName);
 std::string ImportStoreFailureMessage(const std::filesystem::path &file, std::string_view error);
 
@@ -56,9 +57,10 @@ class ImportConversation
 {
 public:
     virtual ~ImportConversation() = default;
-    // The file was not imported: it is gone or not a file (`problem` empty), or
-    // it could not be read as a screenplay file (`problem` says why).
-    virtual void FileFailedToOpen(const std::filesystem::path &file, const std::string &problem) = 0;
+    // The file was not imported: it is gone, not a file, or its bytes could not be read.
+    virtual void FileFailedToOpen(const std::filesystem::path &file) = 0;
+    // The file was not imported: it was cut short or damaged, or is a file of another kind.
+    virtual void NotAScreenplayFile(const std::filesystem::path &file) = 0;
     // A screenplay named `existingName` has the file's screenplay's name
     // (letter case aside): true to replace it.
     virtual bool ReplaceExisting(const std::string &existingName) = 0;

@@ -4,7 +4,6 @@
 #include "app/files/ScreenplayFileDialogs.h"
 #include "app/files/StoryFileGuard.h"
 #include "common/Settings.h"
-#include "common/qt/uPvcSys.h"
 #include "common/uPvcDir.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
@@ -89,14 +88,20 @@ std::optional<std::vector<fs::path>> ChooseImportFiles(QWidget *owner, Screenpla
     return files;
 }
 
-void ImportDialogs::FileFailedToOpen(const fs::path &file, const std::string &problem)
+void ImportDialogs::FileFailedToOpen(const fs::path &file)
+{
+    TellNotImported(FailedToOpenMessage(file));
+}
+
+void ImportDialogs::NotAScreenplayFile(const fs::path &file)
+{
+    TellNotImported(NotAScreenplayFileMessage(file));
+}
+
+void ImportDialogs::TellNotImported(const std::string &message)
 {
     const NormalCursorWhileAsking arrow;
-    // The reader's own account comes first, as for every file it cannot read.
-    if (!problem.empty())
-        ShowOwnedInfoMessage(m_owner, FromUtf8(problem));
-    platform::ShowMessage(platform::DialogKind::Information, ProductCaption(), FromUtf8(FailedToOpenMessage(file)),
-                          m_owner);
+    platform::ShowMessage(platform::DialogKind::Information, ProductCaption(), FromUtf8(message), m_owner);
 }
 
 bool ImportDialogs::ReplaceExisting(const std::string &existingName)

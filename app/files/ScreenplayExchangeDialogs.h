@@ -33,11 +33,15 @@ class ImportDialogs final : public ImportConversation
 public:
     explicit ImportDialogs(QWidget *owner) : m_owner(owner) {}
 
-    void FileFailedToOpen(const std::filesystem::path &file, const std::string &problem) override;
+    void FileFailedToOpen(const std::filesystem::path &file) override;
+    void NotAScreenplayFile(const std::filesystem::path &file) override;
     bool ReplaceExisting(const std::string &existingName) override;
     void StoreFailed(const std::filesystem::path &file, const std::string &error) override;
 
 private:
+    // A file that was not imported, and why.
+    void TellNotImported(const std::string &message);
+
     QWidget *m_owner;
 };
 

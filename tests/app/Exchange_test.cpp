@@ -359,9 +359,8 @@ TEST_F(ExchangeTest, OfThreeFilesTheUnreadableSecondIsReportedAndTheThirdShown)
     const fs::path third = StoryFile("third.plotvane", Screenplay("Third Import", "the third one"));
 
     ExpectOpenDialog({first, broken, third});
-    Dialogs().ExpectMessage(DialogKind::Information, "Dialog", QStringLiteral("\"broken.plotvane\" could not load"),
-                            TextMatch::Contains);
-    Dialogs().ExpectMessage(DialogKind::Information, kProduct, QStringLiteral("broken file failed to open."));
+    Dialogs().ExpectMessage(DialogKind::Information, kProduct,
+                            QStringLiteral("\"broken.plotvane\" is not a Plotvane file or is damaged."));
     Import();
     EXPECT_TRUE(Dialogs().AllAnswered());
 
@@ -386,6 +385,33 @@ TEST_F(ExchangeTest, AVanishedFileIsReportedAndNothingIsStoredForIt)
     EXPECT_TRUE(Dialogs().AllAnswered());
     EXPECT_EQ(DatabaseBytes(), databaseBefore);
     EXPECT_EQ(ListedNames().size(), 3);
+}
+
+// A file cut short, a web page and the story database itself: each is named
+// with one plain reason, and neither the database nor the open screenplay changes.
+TEST_F(ExchangeTest, FilesThatAreNoScreenplayFilesAreNamedAndChangeNothing)
+{
+    Open("Verbatim");
+    const TPlotvane_Data onScreen = Window().ScreenToRecord();
+    const std::string databaseBefore = DatabaseBytes();
+    const std::string sample = test::ReadWholeFile(fs::path(PV_DATA_DIR) / "Samples" / "Verbatim.plotvane");
+    const fs::path cut = Files() / "cut short.plotvane";
+    test::WriteWholeFile(cut, sample.substr(0, sample.size() / 2));
+    const fs::path page = Files() / "page.html";
+    test::WriteWholeFile(page, "<!DOCTYPE html>\n<html><body><p>Verbatim</p></body></html>\n");
+    const fs::path database = StoryDatabasePath(StoryFolder());
+
+    ExpectOpenDialog({cut, page, database});
+    for (const char *name : {"cut short.plotvane", "page.html", "Plotvane.xml"})
+        Dialogs().ExpectMessage(DialogKind::Information, kProduct,
+                                QStringLiteral("\"%1\" is not a Plotvane file or is damaged.").arg(name));
+    Import();
+    EXPECT_TRUE(Dialogs().AllAnswered());
+
+    EXPECT_EQ(DatabaseBytes(), databaseBefore);
+    EXPECT_EQ(ListedNames().size(), 3);
+    EXPECT_TRUE(SameStoryRecord(Window().ScreenToRecord(), onScreen));
+    EXPECT_FALSE(Window().ScreenDiffers());
 }
 
 TEST_F(ExchangeTest, AStoreThatFailsIsReportedNamingTheFile)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,10 @@ TEST(ScreenplayNames, AreTheSameLetterCaseAsideAccentsIncluded)
 class RecordingConversation final : public ImportConversation
 {
 public:
-    void FileFailedToOpen(const fs::path &file, const std::string &problem) override
+    void FileFailedToOpen(const fs::path &file) override { said.push_back("failed to open " + file.filename().string()); }
+    void NotAScreenplayFile(const fs::path &file) override
     {
-        said.push_back("failed to open " + file.filename().string() + (problem.empty() ? "" : ": " + problem));
+        said.push_back("not a screenplay file " + file.filename().string());
     }
     bool ReplaceExisting(const std::string &existingName) override
     {
@@ -131,17 +133,85 @@ TEST_F(ImportTest, EveryFileIsReadIntoAFreshRecordAndOnesThatFailAreToldAndSkipp
 
     const ImportOutcome outcome = ImportScreenplayFiles(files, document, conversation);
 
-    ASSERT_EQ(conversation.said.size(), 2u);
-    EXPECT_EQ(conversation.said[0], "failed to open gone.plotvane");
-    EXPECT_TRUE(conversation.said[1].starts_with("failed to open broken.plotvane: The Plotvane file \"broken.plotvane\" "
-                                                 "could not load."))
-        << conversation.said[1];
+    EXPECT_EQ(conversation.said,
+              (std::vector<std::string>{"failed to open gone.plotvane", "not a screenplay file broken.plotvane"}));
     EXPECT_EQ(outcome.lastName, "Five");
     EXPECT_FALSE(outcome.openReplaced);
     EXPECT_EQ(Stored("Four").sAuthor, "Ann");
     EXPECT_EQ(Stored("Five").sAuthor, "") << "nothing of an earlier file passes to a later one";
     EXPECT_EQ(Stored("Five").sMainCharacter, "from five.plotvane");
     EXPECT_EQ(document.DatabaseText(), LoadStoryDatabase(Story()).text);
+}
+
+// An exported file cut short at several places, and files of other kinds, each
+// chosen alone: each is named with the one plain reason, and nothing of it
+// reaches the database.
+TEST_F(ImportTest, AFileCutShortOrOfAnotherKindIsNamedAndNothingOfItIsStored)
+{
+    const std::string exported = StoryFileText(test::EveryFieldFilled(), false);
+    std::string wide = "\xFF\xFE"; // UTF-16 with its byte-order mark
+    for (const char c : StoryFileText(TPlotvane_Data(), false))
+        wide += std::string{c, '\0'};
+    const struct
+    {
+        const char *file;
+        std::string bytes;
+    } cases[] = {
+        {"half way.plotvane", exported.substr(0, exported.size() / 2)},
+        {"inside a tag.plotvane", exported.substr(0, exported.find("<string>", exported.size() / 3) + 4)},
+        {"after the last key.plotvane", exported.substr(0, exported.rfind("</key>") + 6)},
+        {"without its end.plotvane", exported.substr(0, exported.rfind("</dict>"))},
+        {"zero bytes.plotvane", ""},
+        {"picture.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29)},
+        {"notes.txt", "Act one: Nora finds the transcript.\nAct two: nobody believes her.\n"},
+        {"page.html", "<!DOCTYPE html>\n<html><head><title>Heist</title></head><body><p>Act one</p></body></html>\n"},
+        {"Plotvane.xml", DatabaseBytes()},
+        {"settings.plist", "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>WindowWidth</key>"
+                           "<integer>800</integer><key>Name</key><string>Heist</string></dict></plist>"},
+        {"no keys.plotvane", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>"},
+        {"wide.plotvane", wide},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = Root() / "in" / c.file;
+        fs::create_directories(file.parent_path());
+        test::WriteWholeFile(file, c.bytes);
+        const std::string before = DatabaseBytes();
+        conversation.said.clear();
+
+        const ImportOutcome outcome = ImportScreenplayFiles({file}, document, conversation);
+
+        EXPECT_EQ(conversation.said, std::vector<std::string>{"not a screenplay file " + std::string(c.file)});
+        EXPECT_TRUE(DatabaseBytes() == before) << "the database was written";
+        EXPECT_TRUE(document.DatabaseText() == LoadStoryDatabase(Story()).text) << "the document is not the file";
+        EXPECT_EQ(outcome.lastName, std::nullopt);
+    }
+}
+
+// Files the program or its older versions wrote, and the samples, are screenplay
+// files however little they hold.
+TEST_F(ImportTest, OldHandWrittenEmptyAndSampleFilesAreStillImported)
+{
+    std::vector<fs::path> files;
+    const auto write = [&](const char *name, const std::string &bytes) {
+        files.push_back(Root() / "in" / name);
+        fs::create_directories(files.back().parent_path());
+        test::WriteWholeFile(files.back(), bytes);
+    };
+    write("old.plotvane", "<?plotvane version=\"1.0\"?><plist><dict><key>projectname</key>"
+                          "<string>Caf\xE9 Old</string></dict></plist>");
+    write("empty screenplay.plotvane", StoryFileText(TPlotvane_Data(), false));
+    for (const auto &sample : fs::directory_iterator(fs::path(PV_DATA_DIR) / "Samples"))
+        if (IsLegacyStoryFileName(sample.path()))
+            files.push_back(sample.path());
+    ASSERT_GE(files.size(), 5u);
+
+    ImportScreenplayFiles(files, document, conversation);
+
+    EXPECT_EQ(conversation.said, std::vector<std::string>{});
+    EXPECT_EQ(Stored("Caf\xC3\xA9 Old").sName, "Caf\xC3\xA9 Old");
+    const std::string ids = ListScreenplayIDs(LoadStoryDatabase(Story()).text);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(ids.begin(), ids.end(), ',')), 3 + files.size());
 }
 
 TEST_F(ImportTest, ASameNamedScreenplayIsReplacedOnlyWhenTheWriterAgrees)

@@ -117,13 +117,40 @@ TEST_F(LegacyStoryFileTest, AFileThatCannotBeReadIsReportedAndChangesNothing)
 
     test::WriteWholeFile(File("broken.plotvane"), "<plist><dict><key>ProjectName</key><string>x</dict>");
     std::string problem;
-    EXPECT_EQ(ReadStoryFile(File("broken.plotvane"), record, &problem), StoryFileRead::Failed);
+    EXPECT_EQ(ReadStoryFile(File("broken.plotvane"), record, &problem), StoryFileRead::NotAStoryFile);
     EXPECT_TRUE(record.bFailed);
     EXPECT_EQ(record.sName, "kept");
     EXPECT_EQ(problem.rfind("The Plotvane file \"broken.plotvane\" could not load.", 0), 0u) << problem;
 
     fs::create_directories(File("folder.plotvane"));
     EXPECT_EQ(ReadStoryFile(File("folder.plotvane"), record), StoryFileRead::Missing);
+}
+
+// Well-formed XML is a screenplay file only with a screenplay's key in it, be
+// its value empty and its letter case any.
+TEST_F(LegacyStoryFileTest, WellFormedXmlWithoutAScreenplaysKeyIsNotAStoryFile)
+{
+    const struct
+    {
+        const char *text;
+        StoryFileRead read;
+    } cases[] = {
+        {"<plist version=\"1.0\"><dict/></plist>", StoryFileRead::NotAStoryFile},
+        {"<plist><dict><key>Name</key><string>x</string><key>Idea-1</key><string>y</string></dict></plist>",
+         StoryFileRead::NotAStoryFile},
+        {"<html><body><p>ProjectName</p></body></html>", StoryFileRead::NotAStoryFile},
+        {"<plist><dict><key>whostops</key><string></string></dict></plist>", StoryFileRead::Read},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TPlotvane_Data record;
+        record.sName = "kept";
+        std::string problem;
+        EXPECT_EQ(ReadStoryFileText(c.text, "x.plotvane", record, &problem), c.read);
+        EXPECT_EQ(record.bFailed, c.read != StoryFileRead::Read);
+        EXPECT_EQ(problem.empty(), c.read == StoryFileRead::Read) << problem;
+        EXPECT_EQ(record.sName, c.read == StoryFileRead::Read ? "" : "kept");
+    }
 }
 
 TEST_F(LegacyStoryFileTest, TheOlderFileGoesOnlyOnceTheNewOneIsWritten)
