@@ -1,6 +1,6 @@
 #include "app/reports/ReportSheets.h"
 
-#include "common/uPvcStr.h"
+#include "common/TextCase.h"
 
 #include <algorithm>
 #include <array>
@@ -23,7 +23,7 @@ struct SheetPlan
 
 StorySheet Build(const TPlotvane_Data &screenplay, const SheetPlan &plan)
 {
-    StorySheet sheet{UpperText(screenplay.sName), UpperText(screenplay.sAuthor), plan.tables};
+    StorySheet sheet{UpperCaseForShow(screenplay.sName), UpperCaseForShow(screenplay.sAuthor), plan.tables};
     const auto add = [&sheet](std::size_t table, ReportRow row) { sheet.tables.at(table).rows.push_back(std::move(row)); };
 
     // A text of blanks is a text: only an empty one gives no row.
@@ -124,7 +124,7 @@ StorySheet BuildStructureSheet(const TPlotvane_Data &screenplay)
 StorySheet BuildBeatSheet(const TPlotvane_Data &screenplay)
 {
     return Build(screenplay, {{{"dsAct1", "ACT ONE", {}, {}},
-                               {"dsAct2p1", "ACT TWO (First Half)", UpperText(screenplay.sCentralQuestion), {}},
+                               {"dsAct2p1", "ACT TWO (First Half)", UpperCaseForShow(screenplay.sCentralQuestion), {}},
                                {"dsAct2p2", "ACT TWO (Second Half)", {}, {}},
                                {"dsAct3", "ACT THREE", {}, {}}},
                               &WholeActI, &WandererOrWarrior, &WholeActIII, &NumberName, false});

@@ -1,5 +1,6 @@
 #include "app/spelling/DictionaryChoice.h"
 
+#include "common/TextCase.h"
 #include "common/uPvFileOp.h"
 #include "common/uPvcStr.h"
 #include "speller/SpellExports.h"
@@ -14,7 +15,7 @@ std::vector<InstalledDictionary> InstalledDictionaries(const std::string &progra
     for (const FolderEntry &entry : ListFolderEntries(programFolder + spelling::kDictionaryFolder, false)) {
         const std::filesystem::path path(entry.path);
         if (!entry.isFolder && UpperText(path.extension().string()) == UpperText(spelling::kDictionaryExtension))
-            dictionaries.push_back({UpperText(path.stem().string()), path.filename().string()});
+            dictionaries.push_back({UpperCaseForShow(path.stem().string()), path.filename().string()});
     }
     return dictionaries;
 }
@@ -24,7 +25,7 @@ std::optional<std::size_t> DictionaryToSelect(const std::vector<InstalledDiction
 {
     const auto find = [&](std::string_view name) -> std::optional<std::size_t> {
         for (std::size_t at = 0; at < dictionaries.size(); ++at)
-            if (dictionaries[at].name == UpperText(name))
+            if (SameTextIgnoringCase(dictionaries[at].name, name))
                 return at;
         return std::nullopt;
     };

@@ -142,8 +142,7 @@ TEST_F(ReportPrintingTest, AScreenplayWithoutTextStillGivesItsTitles)
     EXPECT_EQ(Flowing(*GuideDocument(BuildGuideSheet(screenplay))), "BLANK PAGE by");
 }
 
-// Text that looks like markup prints as typed; letters beyond ASCII stay,
-// and only ASCII letters of the titles are upper-cased.
+// Text that looks like markup prints as typed, letters beyond ASCII included.
 TEST_F(ReportPrintingTest, MarkupAndLettersBeyondAsciiPrintAsTyped)
 {
     TPlotvane_Data screenplay;
@@ -155,10 +154,31 @@ TEST_F(ReportPrintingTest, MarkupAndLettersBeyondAsciiPrintAsTyped)
     for (auto &sheet : {StructureDocument(BuildStructureSheet(screenplay)), BeatSheetDocument(BuildBeatSheet(screenplay)),
                         GuideDocument(BuildGuideSheet(screenplay))}) {
         const QString text = Flowing(*sheet);
-        EXPECT_TRUE(text.contains(QString::fromUtf8("CAF\xC3\xA9 <B> & \xD0\x96"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("CAF\xC3\x89 <B> & \xD0\x96"))) << text.toStdString();
         EXPECT_TRUE(text.contains(typed)) << text.toStdString();
         EXPECT_TRUE(text.contains("line one line two")) << text.toStdString();
     }
+}
+
+// The titles and the Beat Sheet's central question print in capitals by
+// Unicode's rules, whatever the letters; the rows keep the text as typed.
+TEST_F(ReportPrintingTest, TitlesPrintInCapitalsOfEveryLetter)
+{
+    TPlotvane_Data screenplay;
+    screenplay.sName = "Zo\xC3\xAB and \xC5\x81ukasz";          // Zoë and Łukasz
+    screenplay.sAuthor = "Ren\xC3\xA9" "e Stra\xC3\x9F" "er";    // Renée Straßer
+    screenplay.sCentralQuestion = "Will Zo\xC3\xAB find the \xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82?"; // οδός
+    screenplay.aActIIY[0] = "yes"; // the Beat Sheet prints the act's heading above its rows
+    const QString title = QString::fromUtf8("ZO\xC3\x8B AND \xC5\x81UKASZ");
+    const QString author = QString::fromUtf8("REN\xC3\x89" "E STRASSER");
+    const QString structure = Flowing(*StructureDocument(BuildStructureSheet(screenplay)));
+    const QString beats = Flowing(*BeatSheetDocument(BuildBeatSheet(screenplay)));
+    const QString guide = Flowing(*GuideDocument(BuildGuideSheet(screenplay)));
+    EXPECT_TRUE(InOrder(structure, {title, author, QString::fromStdString(screenplay.sCentralQuestion)}))
+        << structure.toStdString();
+    const QString question = QString::fromUtf8("WILL ZO\xC3\x8B FIND THE \xCE\x9F\xCE\x94\xCE\x8C\xCE\xA3?");
+    EXPECT_TRUE(InOrder(beats, {title, author, question})) << beats.toStdString();
+    EXPECT_TRUE(InOrder(guide, {title, author})) << guide.toStdString();
 }
 
 TEST_F(ReportPrintingTest, TheIdeaSheetWrapsALongKindAndKeepsTheNotesLines)

@@ -91,8 +91,8 @@ TEST(ReportSheetsTest, AnEmptyScreenplayGivesTitlesAndTheStructuresCentralQuesti
     screenplay.sName = "Caf\xC3\xA9 noir";
     screenplay.sAuthor = "Ann \xC3\xA9mile";
     const StorySheet structure = BuildStructureSheet(screenplay);
-    EXPECT_EQ(structure.title, "CAF\xC3\xA9 NOIR"); // upper-casing leaves letters beyond ASCII
-    EXPECT_EQ(structure.author, "ANN \xC3\xA9MILE");
+    EXPECT_EQ(structure.title, "CAF\xC3\x89 NOIR"); // letters beyond ASCII in capitals too
+    EXPECT_EQ(structure.author, "ANN \xC3\x89MILE");
     EXPECT_EQ(structure.Table("dsAct1").rows, (Rows{{13, "Central Question", ""}}));
     for (const auto &build : {&BuildStructureSheet, &BuildBeatSheet, &BuildGuideSheet}) {
         const StorySheet sheet = build(screenplay);

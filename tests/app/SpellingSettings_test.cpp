@@ -60,6 +60,13 @@ TEST_F(DictionaryChoiceTest, TheListHoldsTheDictionaryFilesUpperCasedWithTheirRe
     for (const Case &each : {Case{"", 0}, Case{"GERMAN", 1}, Case{"german", 1}, Case{"FRENCH", 0}})
         EXPECT_EQ(DictionaryToSelect(dictionaries, each.stored), each.selected) << each.stored;
     EXPECT_EQ(DictionaryToSelect({{"GERMAN", "german.dct"}}, "FRENCH"), std::nullopt) << "no ENGLISH to fall back on";
+
+    // A name beyond ASCII is shown in capitals of every letter and found in any case.
+    test::WriteWholeFile(Root() / "program" / "DCT" / "fran\xC3\xA7" "ais.dct", "x");
+    const std::vector<InstalledDictionary> withFrench = InstalledDictionaries(program);
+    ASSERT_EQ(withFrench.size(), 3u);
+    EXPECT_EQ(withFrench[1], (InstalledDictionary{"FRAN\xC3\x87" "AIS", "fran\xC3\xA7" "ais.dct"}));
+    EXPECT_EQ(DictionaryToSelect(withFrench, "Fran\xC3\xA7" "ais"), 1u);
 }
 
 class SpellingSessionTest : public test::TempPlatformRoot
