@@ -1,5 +1,6 @@
 #include "common/uPvFileOp.h"
 
+#include "common/TextCase.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcStr.h"
 
@@ -82,7 +83,7 @@ void SortListing(std::vector<FolderEntry> &entries)
     std::vector<Keyed> keyed;
     keyed.reserve(entries.size());
     for (FolderEntry &entry : entries) {
-        std::string key = LocaleUpperText(entry.path);
+        std::string key = FoldCaseForCompare(entry.path);
         keyed.push_back({std::move(key), std::move(entry)});
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {

@@ -21,7 +21,7 @@ struct FolderEntry
 
 // The entries of `folder` ("" lists nothing), and with `recurse` those of every
 // sub-folder, in one flat list: every folder before every file, each group in
-// order of the names without case (Unicode upper case), byte order breaking
+// order of the names without case (Unicode case folding), byte order breaking
 // ties, so a parent folder comes before what it holds. Hidden entries are
 // included. Below the folder given, a symbolic link is listed as a file and
 // never entered, whatever it points to, so a link loop cannot trap the walk and

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <locale.h>
-#include <wctype.h>
 #include <utility>
 
 namespace pv {
@@ -17,25 +15,6 @@ std::string ReplaceInOrder(std::string_view text, const auto &table)
     for (const Replacement &step : table)
         result = ReplaceAll(result, step.first, step.second);
     return result;
-}
-
-// The length of the UTF-8 sequence at `at` and its code point; 0 for a byte that
-// starts no valid sequence.
-std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t &codePoint)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                         : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > text.size())
-        return 0;
-    codePoint = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
-    }
-    return length;
 }
 
 } // namespace
@@ -60,32 +39,6 @@ void AppendUtf8(std::string &out, char32_t codePoint)
 }
 
 namespace {
-
-// Unicode's case table, whatever locale the process runs in. Freed with the
-// module's statics: a shared library that links these units and is unloaded
-// (the spelling library, at every change of dictionary) leaves nothing behind.
-class CaseLocale
-{
-public:
-    CaseLocale() : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {}
-    ~CaseLocale()
-    {
-        if (m_locale)
-            freelocale(m_locale);
-    }
-    CaseLocale(const CaseLocale &) = delete;
-    CaseLocale &operator=(const CaseLocale &) = delete;
-    locale_t Get() const { return m_locale; }
-
-private:
-    locale_t m_locale;
-};
-
-locale_t UnicodeCaseLocale()
-{
-    static const CaseLocale locale;
-    return locale.Get();
-}
 
 bool IsBlankOrControl(char c)
 {
@@ -121,26 +74,6 @@ std::string LowerText(std::string_view text)
     for (char &c : result)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
-std::string LocaleUpperText(std::string_view text)
-{
-    const locale_t locale = UnicodeCaseLocale();
-    if (!locale)
-        return UpperText(text);
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        char32_t codePoint = 0;
-        const std::size_t length = DecodeUtf8(text, at, codePoint);
-        if (length == 0) {
-            result.push_back(text[at++]);
-            continue;
-        }
-        AppendUtf8(result, static_cast<char32_t>(towupper_l(static_cast<wint_t>(codePoint), locale)));
-        at += length;
-    }
     return result;
 }
 

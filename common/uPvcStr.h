@@ -11,7 +11,9 @@
 
 // Small text routines shared by every deliverable. Texts are UTF-8; case
 // folding touches the ASCII letters only, so it never changes a text's length
-// and positions found in a folded copy are valid in the original.
+// and positions found in a folded copy are valid in the original. That suits
+// what is ASCII by definition (extensions, keys, protocol words); the letter
+// case of the writer's own text is TextCase.h's.
 namespace pv {
 
 std::string BoolToText(bool value);
@@ -25,10 +27,6 @@ std::string LowerText(std::string_view text);
 
 // Appends the UTF-8 bytes of one Unicode code point.
 void AppendUtf8(std::string &out, char32_t codePoint);
-
-// Upper case for every letter Unicode knows (é to É, ß stays), for comparing
-// names as a reader would. Bytes that are not UTF-8 stay as they are.
-std::string LocaleUpperText(std::string_view text);
 
 // Takes the next item off the front of a separated list ("a,b,c,"): returns the
 // text before the first `separator` and leaves in `text` what follows it. When

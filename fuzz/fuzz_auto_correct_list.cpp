@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "app/spelling/AutoCorrectList.h"
+#include "common/TextCase.h"
 #include "common/uPvcStr.h"
 #include "platform/TextEncoding.h"
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<std::string> lines = list.Lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         PV_FUZZ_CHECK(IsUsableLine(lines[i]), "read the line " + Visible(lines[i]) + " from " + Visible(file));
-        PV_FUZZ_CHECK(i == 0 || pv::LocaleUpperText(lines[i - 1]) < pv::LocaleUpperText(lines[i]),
+        PV_FUZZ_CHECK(i == 0 || pv::FoldCaseForCompare(lines[i - 1]) < pv::FoldCaseForCompare(lines[i]),
                       "out of order or twice: " + Visible(lines[i - 1]) + " before " + Visible(lines[i]));
         PV_FUZZ_CHECK(list.Holds(lines[i]), "does not hold its own line " + Visible(lines[i]));
     }

@@ -1,6 +1,6 @@
 #include "speller/DictionaryFiles.h"
 
-#include "common/uPvcStr.h"
+#include "common/TextCase.h"
 #include "speller/SpellExports.h"
 
 #include <fstream>
@@ -31,11 +31,11 @@ std::optional<fs::path> FindFileIgnoringCase(const fs::path &folder, std::string
     const fs::path exact = folder / fs::path(std::string(name));
     if (IsRegularFile(exact))
         return exact;
-    const std::string wanted = LocaleUpperText(name);
+    const std::string wanted = FoldCaseForCompare(name);
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        if (LocaleUpperText(entry->path().filename().string()) == wanted
+        if (FoldCaseForCompare(entry->path().filename().string()) == wanted
             && IsRegularFile(entry->path()))
             return entry->path();
     }

@@ -1,6 +1,6 @@
 #include "speller/SpellEngine.h"
 
-#include "common/uPvcStr.h"
+#include "common/TextCase.h"
 #include "speller/WordText.h"
 
 #include <hunspell/hunspell.hxx>
@@ -33,7 +33,7 @@ bool SpellEngine::Spells(const std::string &word) const
 
 bool SpellEngine::KnowsInSomeCase(std::string_view word) const
 {
-    return Spells(std::string(word)) || Spells(Capitalised(word)) || Spells(LocaleUpperText(word));
+    return Spells(std::string(word)) || Spells(Capitalised(word)) || Spells(UpperCaseForShow(word));
 }
 
 bool SpellEngine::Knows(std::string_view word) const

@@ -1,6 +1,6 @@
 #include "speller/WordText.h"
 
-#include "common/uPvcStr.h"
+#include "common/TextCase.h"
 
 #include <array>
 
@@ -68,7 +68,7 @@ std::string Capitalised(std::string_view word)
     if (word.empty())
         return {};
     const std::size_t length = FirstCharacterLength(word);
-    return LocaleUpperText(word.substr(0, length)) + std::string(word.substr(length));
+    return UpperCaseForShow(word.substr(0, length)) + std::string(word.substr(length));
 }
 
 } // namespace pv::spelling

@@ -1,5 +1,6 @@
 #include "storydb/uWPlotvane_File.h"
 
+#include "common/TextCase.h"
 #include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextEncoding.h"
@@ -342,14 +343,14 @@ StoryDbResult RemoveIdea(const fs::path &folder, std::string_view text, const TP
 
 std::string FindScreenplayByName(std::string_view text, std::string_view name)
 {
-    const std::string wanted = LocaleUpperText(name);
+    const std::string wanted = FoldCaseForCompare(name);
     const StoryDbIndex index = IndexStoryDatabase(text);
     for (const ObjectSpan &span : index.objects) {
         if (span.kind != kScreenplayKind)
             continue;
         TPlotvane_Data record;
         if (ParseScreenplayObject(ObjectText(text, span), span.id, record)
-            && LocaleUpperText(record.sName) == wanted)
+            && FoldCaseForCompare(record.sName) == wanted)
             return span.id;
     }
     return {};

@@ -2,9 +2,9 @@
 
 #include "app/dialogs/DialogFields.h"
 
+#include "common/TextCase.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDate.h"
-#include "common/uPvcStr.h"
 #include "platform/qt/DialogService.h"
 
 #include <QComboBox>
@@ -212,14 +212,13 @@ void TfWScreenPlayInfo::FormShow()
     m_edtName1->setFocus(Qt::OtherFocusReason);
 }
 
-// Letter case is ignored the ASCII way, as everywhere the program compares
-// screenplay names.
+// Letter case is ignored, as everywhere the program compares screenplay names.
 bool TfWScreenPlayInfo::NameIsTaken(const QString &name) const
 {
-    const std::string wanted = UpperText(name.toStdString());
+    const std::string wanted = FoldCaseForCompare(name.toStdString());
     return std::any_of(m_existingScreenplayNames.cbegin(), m_existingScreenplayNames.cend(),
                        [&wanted](const QString &listed) {
-                           return UpperText(listed.toStdString()) == wanted;
+                           return FoldCaseForCompare(listed.toStdString()) == wanted;
                        });
 }
 

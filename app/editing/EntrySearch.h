@@ -6,10 +6,12 @@
 #include <optional>
 
 // Find in the entries: a text searched for in the entries one after another,
-// from a start entry to the last, without regard to case and also inside
-// longer words. The search never wraps round to the entries before its start;
-// reaching the end finishes it, so that the next "Find Next" asks for a text
-// again. Positions are indexes into an entry's plain text, where a line break
+// from a start entry to the last, without regard to case (Unicode's full case
+// folding: "STRASSE" finds "Straße") and also inside longer words. A match
+// covers whole characters of the entry, and its length is the entry's, not
+// the searched text's. The search never wraps round to the entries before its
+// start; reaching the end finishes it, so that the next "Find Next" asks for a
+// text again. Positions are indexes into an entry's plain text, where a line break
 // counts as one character, as the editors count them.
 namespace pv {
 
@@ -17,7 +19,7 @@ struct EntryMatch
 {
     int entry = 0;
     int position = 0;
-    int length = 0;
+    int length = 0; // of the matching characters in the entry
 
     int end() const { return position + length; }
     bool operator==(const EntryMatch &) const = default;

@@ -2,7 +2,7 @@
 
 #include "app/document/ScreenplayDocument.h"
 #include "app/files/DialogFilters.h"
-#include "common/uPvcStr.h"
+#include "common/TextCase.h"
 #include "storydb/LegacyStoryFile.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
@@ -124,7 +124,7 @@ ImportOutcome ImportScreenplayFiles(const std::vector<fs::path> &files, Screenpl
 
 bool SameScreenplayName(std::string_view a, std::string_view b)
 {
-    return LocaleUpperText(a) == LocaleUpperText(b);
+    return SameTextIgnoringCase(a, b);
 }
 
 std::optional<std::size_t> FirstSameScreenplayName(const std::vector<std::string> &names, std::string_view name)

@@ -7,9 +7,9 @@
 #include "app/ideas/uWNewIdea.h"
 #include "app/reports/ReportForms.h"
 #include "common/Settings.h"
+#include "common/TextCase.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDate.h"
-#include "common/uPvcStr.h"
 #include "platform/qt/DialogService.h"
 
 #include <QComboBox>
@@ -273,13 +273,13 @@ void TfWIdeas::reject()
 void TfWIdeas::edtSearchKeyUp()
 {
     m_lvIdeas->clearSelection();
-    const std::string wanted = LocaleUpperText(m_edtSearch->text().toStdString());
+    const std::string wanted = m_edtSearch->text().toStdString();
     QTreeWidgetItem *found = nullptr;
     for (int row = 0; row < m_lvIdeas->topLevelItemCount() && !wanted.empty(); ++row) {
         QTreeWidgetItem *item = m_lvIdeas->topLevelItem(row);
         const IdeaLine idea = IdeaOf(*item);
         const std::string searched = idea.notes + "," + idea.kind + "," + idea.date + "," + idea.id;
-        if (Contains(LocaleUpperText(searched), wanted))
+        if (CaseFoldedText(searched).Contains(wanted))
             found = item;
     }
     if (!found) {

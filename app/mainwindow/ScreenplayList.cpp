@@ -2,7 +2,7 @@
 
 #include "app/dialogs/FoldedSortItem.h"
 #include "app/document/ScreenplayDocument.h"
-#include "common/uPvcStr.h"
+#include "common/TextCase.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
 
@@ -100,7 +100,7 @@ ScreenplayList::Listed &ScreenplayList::ListedOf(std::string_view databaseText, 
 void ScreenplayList::Fill(const ScreenplayDocument &document, const QString &find, const std::string &selectId)
 {
     const std::string_view databaseText = document.DatabaseText();
-    const std::string wanted = LocaleUpperText(find.toStdString());
+    const std::string wanted = find.toStdString();
     setUpdatesEnabled(false);
     setSortingEnabled(false);
     clear();
@@ -117,9 +117,9 @@ void ScreenplayList::Fill(const ScreenplayDocument &document, const QString &fin
             if (!screenplay.searchText) {
                 TPlotvane_Data record;
                 ParseScreenplayObject(ObjectText(databaseText, span), span.id, record);
-                screenplay.searchText = LocaleUpperText(SearchText(record));
+                screenplay.searchText = CaseFoldedText(SearchText(record));
             }
-            if (!Contains(*screenplay.searchText, wanted))
+            if (!screenplay.searchText->Contains(wanted))
                 continue;
         }
         auto *item = new FoldedSortItem(this);

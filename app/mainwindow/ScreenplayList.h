@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TextCase.h"
+
 #include <QTreeWidget>
 
 #include <cstddef>
@@ -64,7 +66,7 @@ private:
         bool readable = false;
         QString name;
         QString genre;
-        std::optional<std::string> searchText; // upper case; read at the first search
+        std::optional<CaseFoldedText> searchText; // read at the first search
     };
     // An object is known again by its id, the document's mark of its text,
     // and, for a file holding one id twice, how many came before it.

@@ -7,6 +7,7 @@
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "common/Settings.h"
+#include "common/TextCase.h"
 #include "common/qt/uPvcSys.h"
 #include "common/qt/uPvcTaskbar.h"
 #include "common/qt/uPvcTheme.h"
@@ -19,6 +20,7 @@
 #include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
 #include "platform/qt/Themes.h"
+#include "storydb/StoryDbFormat.h"
 #include "storydb/StoryFolder.h"
 
 #include <QAction>
@@ -186,7 +188,7 @@ bool TfWPlotvane::RenameLegacyXmlFiles()
     const std::vector<FolderEntry> entries = ListFolderEntries(GetPlotvaneFolder(), false);
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         const fs::path file = entry->path;
-        if (entry->isFolder || LocaleUpperText(file.filename().string()) == "PLOTVANE.XML"
+        if (entry->isFolder || SameTextIgnoringCase(file.filename().string(), kStoryDatabaseFileName)
             || !Contains(UpperText(file.extension().string()), ".XML"))
             continue;
         fs::path renamed = file;

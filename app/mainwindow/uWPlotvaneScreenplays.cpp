@@ -5,6 +5,7 @@
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
 
+#include "common/TextCase.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDate.h"
 #include "common/uPvcStr.h"
@@ -36,7 +37,7 @@ QString ProposedName(const QStringList &listed)
 {
     const auto taken = [&](const QString &name) {
         return std::any_of(listed.begin(), listed.end(), [&](const QString &other) {
-            return UpperText(other.toStdString()) == UpperText(name.toStdString());
+            return SameTextIgnoringCase(other.toStdString(), name.toStdString());
         });
     };
     const QString proposed = QLatin1String(kProposedName);

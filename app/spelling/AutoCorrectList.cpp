@@ -1,5 +1,6 @@
 #include "app/spelling/AutoCorrectList.h"
 
+#include "common/TextCase.h"
 #include "common/uPvFileOp.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcStr.h"
@@ -153,7 +154,7 @@ AutoCorrectList AutoCorrectList::FromBytes(std::string_view bytes)
     ForEachLine(decoded.text, [&](const TextLine &line) {
         std::string text = CleanLine(line.text);
         if (IsStorableLine(text))
-            list.m_lines.push_back({LocaleUpperText(text), std::move(text)});
+            list.m_lines.push_back({FoldCaseForCompare(text), std::move(text)});
     });
     // Sorted once rather than line by line, so a long file costs no more than its sorting.
     std::stable_sort(list.m_lines.begin(), list.m_lines.end(),
@@ -186,7 +187,7 @@ bool AutoCorrectList::Add(std::string_view line)
     std::string text = CleanLine(line);
     if (!IsStorableLine(text))
         return false;
-    std::string key = LocaleUpperText(text);
+    std::string key = FoldCaseForCompare(text);
     const std::size_t place = PlaceOf(key);
     if (place < m_lines.size() && m_lines[place].key == key)
         return false;
@@ -203,7 +204,7 @@ void AutoCorrectList::Merge(const AutoCorrectList &other)
 
 bool AutoCorrectList::Holds(std::string_view line) const
 {
-    const std::string key = LocaleUpperText(CleanLine(line));
+    const std::string key = FoldCaseForCompare(CleanLine(line));
     const std::size_t place = PlaceOf(key);
     return place < m_lines.size() && m_lines[place].key == key;
 }

@@ -50,7 +50,7 @@ public:
 private:
     struct Line
     {
-        std::string key; // the text in upper case: what sorting and the duplicate test compare
+        std::string key; // the text case-folded: what sorting and the duplicate test compare
         std::string text;
     };
 

@@ -72,10 +72,12 @@ TEST(AutoCorrectListTest, LinesAreSortedAndHeldOnceWhateverTheirLetterCase)
     EXPECT_TRUE(list.Holds("teh=THE"));
     EXPECT_TRUE(list.Add(AutoCorrectLine("teh", "then"))) << "a second correction of one word";
     EXPECT_TRUE(list.Add(AutoCorrectLine("Beleive", "believe")));
+    EXPECT_TRUE(list.Add("stra\xC3\x9F" "e=street"));
+    EXPECT_FALSE(list.Add("STRASSE=STREET")) << "the capitals of \xC3\x9F are two letters";
     for (const char *unusable : {"", "  ", "two\r\nlines"})
         EXPECT_FALSE(list.Add(unusable)) << unusable;
-    EXPECT_EQ(list.Lines(), (Lines{"acheive=achieve", "Beleive=believe", "Teh=the", "teh=then", "wich=which",
-                                   "\xC3\xA9t\xC3\xA9=summer"}));
+    EXPECT_EQ(list.Lines(), (Lines{"acheive=achieve", "Beleive=believe", "stra\xC3\x9F" "e=street", "Teh=the",
+                                   "teh=then", "wich=which", "\xC3\xA9t\xC3\xA9=summer"}));
 }
 
 TEST(AutoCorrectListTest, TheShippedTemplateIsSortedWithCrLfAndNoMark)

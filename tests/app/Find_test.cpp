@@ -48,30 +48,60 @@ private:
     std::map<int, QString> m_texts;
 };
 
+// A search for `text` (UTF-8) from `entry`:`offset`, and the match it gives.
+struct FindCase
+{
+    const char *text;
+    int entry;
+    int offset;
+    std::optional<EntryMatch> match;
+};
+
+void ExpectFinds(const EntryTexts &texts, std::initializer_list<FindCase> cases)
+{
+    for (const FindCase &each : cases) {
+        EXPECT_EQ(FindInEntries(texts.Source(), kEntries, QString::fromUtf8(each.text), each.entry, each.offset),
+                  each.match)
+            << each.text << " from " << each.entry << ":" << each.offset;
+    }
+}
+
 TEST(EntrySearchTest, MatchesIgnoreCaseAndWordBoundaries)
 {
     const EntryTexts texts({{0, "an act, an Actor"}, {2, "REACTION\nact"}, {5, "tact"}});
-    struct Case
-    {
-        const char *text;
-        int entry;
-        int offset;
-        std::optional<EntryMatch> match;
-    };
-    for (const Case &each : {
-             Case{"ACT", 0, 0, EntryMatch{0, 3, 3}},
-             Case{"act", 0, 4, EntryMatch{0, 11, 3}},
-             Case{"act", 0, 14, EntryMatch{2, 2, 3}},
-             Case{"act", 2, 3, EntryMatch{2, 9, 3}}, // a line break counts as one character
-             Case{"act", 3, 0, EntryMatch{5, 1, 3}},
-             Case{"act", 5, 2, std::nullopt},        // no wrapping round to the earlier entries
-             Case{"n\na", 2, 0, EntryMatch{2, 7, 3}},
-             Case{"actors", 0, 0, std::nullopt},
-             Case{"", 0, 0, std::nullopt},
-         }) {
-        EXPECT_EQ(FindInEntries(texts.Source(), kEntries, each.text, each.entry, each.offset), each.match)
-            << each.text << " from " << each.entry << ":" << each.offset;
-    }
+    ExpectFinds(texts, {
+                           {"ACT", 0, 0, EntryMatch{0, 3, 3}},
+                           {"act", 0, 4, EntryMatch{0, 11, 3}},
+                           {"act", 0, 14, EntryMatch{2, 2, 3}},
+                           {"act", 2, 3, EntryMatch{2, 9, 3}}, // a line break counts as one character
+                           {"act", 3, 0, EntryMatch{5, 1, 3}},
+                           {"act", 5, 2, std::nullopt},        // no wrapping round to the earlier entries
+                           {"n\na", 2, 0, EntryMatch{2, 7, 3}},
+                           {"actors", 0, 0, std::nullopt},
+                           {"", 0, 0, std::nullopt},
+                       });
+}
+
+// Case is ignored by Unicode's full rules, and a match selects whole
+// characters of the entry, however many the search text has: "STRASSE"
+// selects the six of "Straße", "ss" the "ß" alone, and "stras" no half of it.
+TEST(EntrySearchTest, LettersBeyondAsciiMatchInAnyCaseAndSelectWholeCharacters)
+{
+    const EntryTexts texts({{0, QString::fromUtf8("Die Stra\xC3\x9F" "e")},
+                            {1, QString::fromUtf8("ZO\xC3\x8B \xF0\x9F\x8E\xAC \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3")},
+                            {3, "STRASSE"}});
+    ExpectFinds(texts, {
+                           {"strasse", 0, 0, EntryMatch{0, 4, 6}},
+                           {"STRA\xC3\x9F", 0, 0, EntryMatch{0, 4, 5}},
+                           {"ss", 0, 0, EntryMatch{0, 8, 1}},
+                           {"ss", 0, 9, EntryMatch{3, 4, 2}},
+                           {"\xC3\x9F", 2, 0, EntryMatch{3, 4, 2}},
+                           {"stras", 0, 0, EntryMatch{3, 0, 5}},
+                           {"zo\xC3\xAB", 0, 0, EntryMatch{1, 0, 3}},
+                           // after a character beyond 16 bits, two positions; the
+                           // final sigma matches the capital
+                           {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", 0, 0, EntryMatch{1, 7, 4}},
+                       });
 }
 
 TEST(EntrySearchTest, FindNextVisitsEveryMatchInOrderAndSkipsOverlaps)

@@ -206,6 +206,25 @@ TEST_F(IdeasTest, EnterSearchesWithoutClosingTheDialog)
     EXPECT_NE(StoredIdea("Chase over the roofs"), nullptr);
 }
 
+// The search ignores the case of every letter: "ZOË" finds "Zoë", and
+// "STRASSE" finds "Straße".
+TEST_F(IdeasTest, TheSearchIgnoresTheCaseOfLettersBeyondAscii)
+{
+    InIdeas([&](QDialog &dialog) {
+        EnterIdea(dialog, "sSpeedButton1", "Zo\xC3\xAB crosses the Stra\xC3\x9F" "e", "Street Scene");
+        EnterIdea(dialog, "sSpeedButton1", "Chase over the roofs", "Action Beat");
+        auto *search = dialog.findChild<QLineEdit *>("edtSearch");
+        for (const char *term : {"ZO\xC3\x8B", "STRASSE"}) {
+            List(dialog)->clearSelection();
+            search->setText(QString::fromUtf8(term));
+            QTest::keyClick(search, Qt::Key_Return);
+            ASSERT_EQ(List(dialog)->selectedItems().size(), 1) << term;
+            EXPECT_EQ(List(dialog)->selectedItems().first()->text(1), "Street Scene") << term;
+        }
+        Click(dialog, "sBitBtn1");
+    });
+}
+
 // The ideas belong to no screenplay: storing them leaves the open one, and
 // its unsaved edits, alone.
 TEST_F(IdeasTest, IdeasAreIndependentOfTheOpenScreenplay)

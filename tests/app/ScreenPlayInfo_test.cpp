@@ -53,7 +53,14 @@ void TypeInto(QWidget &form, const char *field, const QString &text)
     else if (auto *combo = qobject_cast<QComboBox *>(target))
         combo->clearEditText();
     target->setFocus();
-    QTest::keyClicks(target, text);
+    // keyClicks knows the keys of ASCII only; any other character is a key
+    // press that carries it as its text.
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80)
+            QTest::keyClick(target, character.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
 }
 
 class ScreenPlayInfoTest : public ::testing::Test
@@ -144,6 +151,9 @@ TEST_F(ScreenPlayInfoTest, NameCheckOnOk)
         {"adding a new name", {"Alpha", "Beta"}, "", "Gamma", true},
         {"adding a listed name", {"Alpha", "Beta"}, "", "Beta", false},
         {"adding a listed name in other letter case", {"My Great Movie"}, "", "mY gREAT mOVIE", false},
+        {"letters beyond ASCII in other case", {"CAF\xC3\x89", "ZO\xC3\x8B"}, "", "Caf\xC3\xA9", false},
+        {"a capital written as two letters", {"Die Stra\xC3\x9F" "e"}, "", "DIE STRASSE", false},
+        {"the same letters but for an accent", {"Caf\xC3\xA9"}, "", "Cafe", true},
         {"adding to an empty list", {}, "", "Alpha", true},
         {"editing, keeping the exact name", {"Alpha", "Beta"}, "Alpha", "Alpha", true},
         {"editing, changing only the letter case", {"Alpha", "Beta"}, "Alpha", "ALPHA", false},

@@ -40,9 +40,10 @@ TEST(ExportName, IsTheLegacyFilesNameWithoutItsFolderElseTheScreenplaysName)
 
 TEST(ScreenplayNames, AreTheSameLetterCaseAsideAccentsIncluded)
 {
-    const std::vector<std::string> names{"Alpha", "Caf\xC3\xA9 Noir", "caf\xC3\xA9 noir", "Beta"};
+    const std::vector<std::string> names{"Alpha", "Caf\xC3\xA9 Noir", "caf\xC3\xA9 noir", "Beta", "Stra\xC3\x9F" "e"};
     EXPECT_EQ(FirstSameScreenplayName(names, "CAF\xC3\x89 NOIR"), 1u);
     EXPECT_EQ(FirstSameScreenplayName(names, "beta"), 3u);
+    EXPECT_EQ(FirstSameScreenplayName(names, "STRASSE"), 4u);
     EXPECT_EQ(FirstSameScreenplayName(names, "Alph"), std::nullopt);
     EXPECT_EQ(FirstSameScreenplayName({}, ""), std::nullopt);
 }

@@ -91,6 +91,32 @@ TEST_F(ScreenplaysTest, ANameAlreadyListedIsRefusedAndTheDialogStaysOpen)
     EXPECT_TRUE(Dialogs().AllAnswered());
 }
 
+// Letters beyond ASCII are matched in any case too: a name the list holds in
+// other capitals is refused, and the search box finds what is typed in any case.
+TEST_F(ScreenplaysTest, NamesAndTheSearchIgnoreTheCaseOfEveryLetter)
+{
+    const QString name = QString::fromUtf8("Caf\xC3\xA9 mit Zo\xC3\xAB an der Stra\xC3\x9F" "e");
+    ExpectInfo("My Great Movie", name, "Drama");
+    Click("sbtnAddScreenplay");
+    Dialogs().ExpectModal("fWScreenPlayInfo", [this](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>("edtName1")->setText(QString::fromUtf8("CAF\xC3\x89 MIT ZO\xC3\x8B AN DER STRASSE"));
+        Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "already exists", TextMatch::Contains);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("sBitBtn1"), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::mouseClick(dialog.findChild<QPushButton *>("sBitBtn2"), Qt::LeftButton);
+    });
+    Click("sbtnAddScreenplay");
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(Names().size(), 4);
+
+    auto *search = Window().findChild<QLineEdit *>("edtSearch");
+    for (const char *term : {"zo\xC3\xAB", "ZO\xC3\x8B", "caf\xC3\x89", "an der strasse", "STRA\xC3\x9F"}) {
+        search->setText(QString::fromUtf8(term));
+        QTest::keyClick(search, Qt::Key_Return);
+        EXPECT_EQ(Names(), QStringList{name}) << term;
+    }
+}
+
 TEST_F(ScreenplaysTest, EditingTheSelectedScreenplayStoresItsInformation)
 {
     List()->findItems("Verbatim", Qt::MatchExactly).first()->setSelected(true);

@@ -68,7 +68,7 @@ TEST_F(FileOpTest, RecursiveListingIsFlatAndOrderedParentsFirst)
         {f + ".hidden", false},
         {f + "Echo.txt", false},
         {f + "zeta/inner.txt", false},
-        // Upper case of every letter, then bytes: É after Z, but é and É together.
+        // Case-folded, then bytes: É after z, but é and É together.
         {f + "\xC3\xA9" "clair.txt", false},
         {f + "\xC3\x89" "zra.txt", false},
     };

@@ -71,13 +71,6 @@ TEST(CaseFolding, FoldsAsciiLettersOnly)
     EXPECT_EQ(LowerText("MiXeD 123 \xC3\x89"), "mixed 123 \xC3\x89");
 }
 
-TEST(CaseFolding, LocaleUpperTextFoldsEveryLetter)
-{
-    EXPECT_EQ(LocaleUpperText("my movie"), "MY MOVIE");
-    EXPECT_EQ(LocaleUpperText("caf\xC3\xA9 \xCE\xB1\xCE\xB2 \xD1\x8F"), "CAF\xC3\x89 \xCE\x91\xCE\x92 \xD0\xAF");
-    EXPECT_EQ(LocaleUpperText("bad \xFF byte"), "BAD \xFF BYTE");
-}
-
 TEST(SmallHelpers, PadTrimAndFlags)
 {
     EXPECT_EQ(PadLeft("7", '0', 2), "07");

@@ -344,8 +344,10 @@ TEST_F(StoryDatabaseFileTest, ScreenplaysAreFoundByNameInAnyLetterCase)
     std::string text = SavedTemplate();
     text = StoreScreenplay(Folder(), text, Screenplay("", "My Movie")).savedText;
     text = StoreScreenplay(Folder(), text, Screenplay("", "CAF\xC3\x89")).savedText;
+    text = StoreScreenplay(Folder(), text, Screenplay("", "Die Stra\xC3\x9F" "e")).savedText;
     EXPECT_EQ(FindScreenplayByName(text, "my movie"), "112");
     EXPECT_EQ(FindScreenplayByName(text, "caf\xC3\xA9"), "113");
+    EXPECT_EQ(FindScreenplayByName(text, "DIE STRASSE"), "114");
     EXPECT_EQ(FindScreenplayByName(text, "Cafe"), "");
     EXPECT_EQ(FindScreenplayByName(text, ""), "");
 }
