@@ -1,10 +1,12 @@
 #include "app/editing/EntryFontQt.h"
 
+#include <QEvent>
 #include <QPalette>
 #include <QTextEdit>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 namespace pv {
 namespace {
@@ -13,7 +15,11 @@ struct SystemRole
 {
     QPalette::ColorGroup group;
     QPalette::ColorRole role;
+    bool operator==(const SystemRole &) const = default;
 };
+
+// What an editor paints its text in when nothing else is said.
+constexpr SystemRole kOrdinaryText{QPalette::Active, QPalette::Text};
 
 // The system colours by index, as the nearest roles of a Qt palette. Editors
 // show text on Base, so the window text colour is the editors' Text.
@@ -51,6 +57,79 @@ constexpr std::array<SystemRole, 31> kSystemRoles{{
     {QPalette::Active, QPalette::Window},          // menu bar
 }};
 
+// The palette role a colour is taken from; none for an RGB colour.
+std::optional<SystemRole> RoleOf(LibraryColour colour)
+{
+    if (colour == kColourNone || colour == kColourDefault)
+        return kOrdinaryText;
+    if (!IsSystemColour(colour))
+        return std::nullopt;
+    const auto index = static_cast<std::size_t>(SystemColourIndex(colour));
+    return index < kSystemRoles.size() ? kSystemRoles[index] : kOrdinaryText;
+}
+
+QColor RgbColourOf(LibraryColour colour)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// Keeps an editor's text in the font's colour as the look changes. The
+// editor's palette holds a text colour of its own only where that is not the
+// ordinary one, so that the ordinary colour comes with the rest of the look;
+// a system colour is taken again from the palette whenever that changes.
+// Only the palette is touched, never the document.
+class EditorTextColour final : public QObject
+{
+public:
+    static EditorTextColour &Of(QTextEdit &editor)
+    {
+        for (QObject *child : editor.children())
+            if (auto *kept = dynamic_cast<EditorTextColour *>(child))
+                return *kept;
+        return *new EditorTextColour(editor);
+    }
+
+    void Keep(LibraryColour colour)
+    {
+        m_colour = colour;
+        Renew();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Renewing changes the palette once more at most: the second time
+        // round it finds the colour in place and changes nothing.
+        if (event->type() == QEvent::PaletteChange)
+            Renew();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit EditorTextColour(QTextEdit &editor) : QObject(&editor), m_editor(editor)
+    {
+        editor.installEventFilter(this);
+    }
+
+    void Renew()
+    {
+        // Only a text colour of its own; every other colour is inherited.
+        QPalette own;
+        const std::optional<SystemRole> role = RoleOf(m_colour);
+        if (role != kOrdinaryText) {
+            // No system colour comes from a role set here: this reads the look's colour.
+            const QColor text = role ? m_editor.palette().color(role->group, role->role) : RgbColourOf(m_colour);
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                own.setColor(group, QPalette::Text, text);
+        }
+        m_editor.setPalette(own);
+    }
+
+    QTextEdit &m_editor;
+    LibraryColour m_colour = kColourDefault;
+};
+
 } // namespace
 
 QFont ToQFont(const EntryFontSpec &font)
@@ -79,16 +158,8 @@ EntryFontSpec SpecOf(const QFont &font, LibraryColour colour)
 
 QColor ToQColor(LibraryColour colour, const QPalette &palette)
 {
-    if (colour == kColourNone || colour == kColourDefault)
-        return palette.color(QPalette::Active, QPalette::Text);
-    if (IsSystemColour(colour)) {
-        const auto index = static_cast<std::size_t>(SystemColourIndex(colour));
-        if (index >= kSystemRoles.size())
-            return palette.color(QPalette::Active, QPalette::Text);
-        return palette.color(kSystemRoles[index].group, kSystemRoles[index].role);
-    }
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
+    const std::optional<SystemRole> role = RoleOf(colour);
+    return role ? palette.color(role->group, role->role) : RgbColourOf(colour);
 }
 
 LibraryColour LibraryColourOf(const QColor &colour)
@@ -98,22 +169,19 @@ LibraryColour LibraryColourOf(const QColor &colour)
            | (static_cast<LibraryColour>(rgb.blue()) << 16);
 }
 
-void ApplyFontToEditor(QTextEdit &editor, const QFont &font, const QColor &textColour)
+void ApplyFontToEditor(QTextEdit &editor, const QFont &font, LibraryColour colour)
 {
     editor.setFont(font);
     editor.setAcceptRichText(false);
-    QPalette palette = editor.palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        palette.setColor(group, QPalette::Text, textColour);
-    editor.setPalette(palette);
+    EditorTextColour::Of(editor).Keep(colour);
 }
 
 EntryFontLook EntryFontLookOf(std::string_view setting, const QWidget &window)
 {
     EntryFontSpec read;
     if (!FontFromSetting(setting, read))
-        return {window.font(), window.palette().color(QPalette::Active, QPalette::Text)};
-    return {ToQFont(read), ToQColor(read.colour, window.palette())};
+        return {window.font(), kColourDefault};
+    return {ToQFont(read), read.colour};
 }
 
 } // namespace pv

@@ -27,16 +27,19 @@ QColor ToQColor(LibraryColour colour, const QPalette &palette);
 LibraryColour LibraryColourOf(const QColor &colour);
 
 // Gives an editor the font and text colour and keeps it to plain text, so
-// nothing pasted brings its own font or colour in.
-void ApplyFontToEditor(QTextEdit &editor, const QFont &font, const QColor &textColour);
+// nothing pasted brings its own font or colour in. An RGB colour stays as it
+// is; the ordinary text colour and the system colours are the look's, taken
+// afresh whenever the editor's palette changes (another look, say), without
+// touching the text or its undo history.
+void ApplyFontToEditor(QTextEdit &editor, const QFont &font, LibraryColour colour);
 
 // The font and text colour a text of the setting "font" gives; `window`'s own
-// font and text colour when the text cannot be read, so a damaged setting
-// never leaves an editor without a font.
+// font and the ordinary text colour when the text cannot be read, so a
+// damaged setting never leaves an editor without a font.
 struct EntryFontLook
 {
     QFont font;
-    QColor colour;
+    LibraryColour colour = kColourDefault;
 };
 EntryFontLook EntryFontLookOf(std::string_view setting, const QWidget &window);
 

@@ -87,7 +87,7 @@ struct SchemeLightness
 constexpr SchemeLightness kDarkScheme{0.17f, 0.12f, 0.15f, 0.22f, 0.25f, 0.92f};
 constexpr SchemeLightness kLightScheme{0.93f, 0.99f, 0.96f, 0.89f, 0.95f, 0.10f};
 
-// Contrast as the accessibility guidelines measure it: 1 (none) to 21.
+// The lightness the eye sees, as the accessibility guidelines weigh the channels.
 double RelativeLuminance(const QColor &colour)
 {
     const auto channel = [](float value) {
@@ -95,13 +95,6 @@ double RelativeLuminance(const QColor &colour)
     };
     return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
            + 0.0722 * channel(colour.blueF());
-}
-
-double Contrast(const QColor &a, const QColor &b)
-{
-    const double first = RelativeLuminance(a);
-    const double second = RelativeLuminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 QColor WithLightness(const QColor &tint, float saturationCap, float lightness)
@@ -114,7 +107,7 @@ QColor WithLightness(const QColor &tint, float saturationCap, float lightness)
 // `ground` by at least `wanted`.
 QColor StandingOut(QColor colour, const QColor &ground, double wanted, bool darkGround)
 {
-    for (int step = 0; step < 50 && Contrast(colour, ground) < wanted; ++step) {
+    for (int step = 0; step < 50 && ContrastRatio(colour, ground) < wanted; ++step) {
         const float lightness = colour.lightnessF() + (darkGround ? 0.02f : -0.02f);
         colour = QColor::fromHslF(std::max(colour.hslHueF(), 0.0f), colour.hslSaturationF(),
                                   std::clamp(lightness, 0.0f, 1.0f));
@@ -124,8 +117,8 @@ QColor StandingOut(QColor colour, const QColor &ground, double wanted, bool dark
 
 QColor ReadableOn(const QColor &ground)
 {
-    return Contrast(Qt::white, ground) >= Contrast(Qt::black, ground) ? QColor(Qt::white)
-                                                                      : QColor(Qt::black);
+    return ContrastRatio(Qt::white, ground) >= ContrastRatio(Qt::black, ground) ? QColor(Qt::white)
+                                                                                : QColor(Qt::black);
 }
 
 QColor Blend(const QColor &a, const QColor &b)
@@ -219,6 +212,13 @@ void UseQtStyle(const QString &styleName)
 }
 
 } // namespace
+
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    const double first = RelativeLuminance(a);
+    const double second = RelativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
 
 QPalette StartPalette()
 {

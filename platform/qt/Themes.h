@@ -29,6 +29,10 @@ bool ApplyStyle(const QString &name);
 // plain look's dark-theme setting.
 bool HasDarkColours(const QString &name);
 
+// How far two colours stand apart, as the accessibility guidelines measure
+// it: from 1 (the same lightness) to 21 (black on white).
+double ContrastRatio(const QColor &a, const QColor &b);
+
 // The palette the program started with, before any style was applied: the
 // colours of controls that keep the plain look under every style.
 QPalette StartPalette();

@@ -1,3 +1,4 @@
+#include "app/spelling/EntrySpelling.h"
 #include "app/toolbar/QmToolbar.h"
 #include "app/toolbar/uSkin.h"
 #include "tests/app/MainWindowFixture.h"
@@ -13,8 +14,12 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace pv {
@@ -25,6 +30,50 @@ using platform::CurrentStyleName;
 QColor WindowColour()
 {
     return QApplication::palette().color(QPalette::Active, QPalette::Window);
+}
+
+// What the looks promise of text on its ground.
+constexpr double kReadable = 4.5;
+
+// The text of an editor as it is painted against the ground it is painted on:
+// the least contrast in the window's active and inactive state, also for any
+// stretch of text with a colour of its own.
+double LeastTextContrast(const QTextEdit &editor)
+{
+    double least = 21.0;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor ground = editor.viewport()->palette().color(group, QPalette::Base);
+        least = std::min(least, platform::ContrastRatio(editor.palette().color(group, QPalette::Text), ground));
+        for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
+            for (auto part = block.begin(); !part.atEnd(); ++part)
+                if (const QTextCharFormat format = part.fragment().charFormat();
+                    format.hasProperty(QTextFormat::ForegroundBrush))
+                    least = std::min(least, platform::ContrastRatio(format.foreground().color(), ground));
+    }
+    return least;
+}
+
+// A new look reaches the widgets through the event loop, as it does on screen.
+void LetTheLookArrive()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+// What a change of look may not touch in an editor.
+struct EditorState
+{
+    QString text;
+    int undoSteps = 0;
+    int redoSteps = 0;
+    QList<QPair<int, int>> marks;
+    bool operator==(const EditorState &) const = default;
+};
+
+EditorState StateOf(const QTextEdit &editor)
+{
+    const EntrySpelling *spelling = EntrySpelling::Of(editor);
+    return {editor.toPlainText(), editor.document()->availableUndoSteps(), editor.document()->availableRedoSteps(),
+            spelling ? spelling->MarkedRanges() : QList<QPair<int, int>>()};
 }
 
 TEST(SkinChoicesTest, ThePlainLookComesFirstAndTheSystemStyleIsNoRow)
@@ -286,6 +335,161 @@ TEST_F(ThemesTest, TheToolbarsPicturesFollowTheLookKept)
         Press(chooser, "btnOK");
     });
     EXPECT_NE(picture(), light);
+}
+
+// The looks over an open screenplay: "Verbatim", whose first entry has a typed
+// letter undone, so that it has an undo history while the screen still equals
+// the screenplay as stored.
+class ThemesOverAScreenplayTest : public ThemesTest
+{
+protected:
+    void SetUp() override
+    {
+        ThemesTest::SetUp();
+        Open("Verbatim");
+        QTextEdit *first = Window().Entry(0);
+        first->setFocus();
+        QTest::keyClicks(first, "x");
+        first->undo();
+        ASSERT_FALSE(Window().ScreenDiffers());
+    }
+
+    std::vector<EditorState> EntryStates()
+    {
+        std::vector<EditorState> states;
+        for (int index = 0; index < kEntryCount; ++index)
+            states.push_back(StateOf(*Window().Entry(index)));
+        return states;
+    }
+
+    void ExpectEntriesReadable(const char *look)
+    {
+        LetTheLookArrive();
+        for (int index = 0; index < kEntryCount; ++index)
+            EXPECT_GE(LeastTextContrast(*Window().Entry(index)), kReadable) << look << ", entry " << index;
+    }
+};
+
+// Every road of the chooser, from a light look to a dark one and back: the
+// preview, OK and Cancel. The screenplay itself stays as it was.
+TEST_F(ThemesOverAScreenplayTest, TheEntriesTextFollowsEveryLookAndTheScreenplayStaysAsItWas)
+{
+    const std::vector<EditorState> before = EntryStates();
+    ExpectEntriesReadable("<none>");
+    const struct
+    {
+        std::vector<const char *> previews;
+        const char *button;
+        const char *kept;
+    } visits[] = {
+        {{"Jet", "Sky"}, "btnOK", "Sky"},
+        {{"Windows10 Dark"}, "btnCancel", "Sky"},
+        {{"Lucky Point"}, "btnOK", "Lucky Point"},
+        {{"Tablet Light"}, "btnCancel", "Lucky Point"},
+    };
+    for (const auto &visit : visits) {
+        ChooseSkin([&](TfSkin &chooser, QComboBox &list) {
+            for (const char *look : visit.previews) {
+                Preview(list, look);
+                ExpectEntriesReadable(look);
+            }
+            Press(chooser, visit.button);
+        });
+        ASSERT_EQ(CurrentStyleName(), visit.kept);
+        ExpectEntriesReadable(visit.kept);
+    }
+    EXPECT_TRUE(EntryStates() == before) << "text, undo history and spelling marks";
+    EXPECT_FALSE(Window().ScreenDiffers());
+}
+
+// The large editor and the Guide hold text of their own; it stays readable
+// whatever look comes into force while they are open.
+TEST_F(ThemesOverAScreenplayTest, TheLargeEditorAndTheGuideStayReadableUnderEveryLook)
+{
+    const auto readableUnderEveryLook = [](const std::vector<const QTextEdit *> &editors) {
+        for (const char *look : {"Jet", "Sky", "<none>", "Windows10 Dark", "Tablet Light"}) {
+            ASSERT_TRUE(platform::ApplyStyle(look));
+            LetTheLookArrive();
+            for (const QTextEdit *editor : editors)
+                EXPECT_GE(LeastTextContrast(*editor), kReadable) << look << ", " << editor->objectName().toStdString();
+        }
+    };
+    Dialogs().ExpectModal("fEditor", [&](QDialog &editor) {
+        const QTextEdit *text = editor.findChild<QTextEdit *>("rtbEditor");
+        const EditorState before = StateOf(*text);
+        readableUnderEveryLook({text});
+        EXPECT_TRUE(StateOf(*text) == before);
+        editor.reject();
+    });
+    Window().Entry(0)->setFocus();
+    Window().findChild<QAction *>("Edit4")->trigger();
+
+    Dialogs().ExpectModal("fWGuide", [&](QDialog &guide) {
+        const QList<QTextEdit *> fields = guide.findChildren<QTextEdit *>();
+        ASSERT_EQ(fields.size(), 44);
+        readableUnderEveryLook({fields.begin(), fields.end()});
+        guide.findChild<QAction *>("Exit1")->trigger();
+    });
+    QTest::mouseClick(Window().findChild<QPushButton *>("btnGuide"), Qt::LeftButton);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_FALSE(Window().ScreenDiffers());
+}
+
+// A start in a stored dark look, then a light one chosen: the stored look is
+// in force before the entries get their font, and the text follows the change
+// rather than staying light on the light ground.
+TEST_F(ThemesOverAScreenplayTest, FromAStartInADarkLookToALightOne)
+{
+    StoreStyle(true, "Jet");
+    RestartWindow();
+    ASSERT_EQ(CurrentStyleName(), "Jet");
+    Open("Verbatim");
+    ExpectEntriesReadable("Jet");
+    ChooseSkin([this](TfSkin &chooser, QComboBox &list) {
+        Preview(list, "Sky");
+        ExpectEntriesReadable("Sky");
+        Press(chooser, "btnOK");
+    });
+    ExpectEntriesReadable("Sky");
+}
+
+// The font's colour as Edit > Font keeps it: the ordinary text colour and the
+// system colours are the look's, while a colour of the writer's own stays
+// under every look.
+TEST_F(ThemesOverAScreenplayTest, TheFontsColourFollowsTheLookUnlessTheWriterChoseOne)
+{
+    using Expected = std::function<QColor(const QPalette &look)>;
+    const auto role = [](QPalette::ColorRole role) -> Expected {
+        return [role](const QPalette &look) { return look.color(QPalette::Active, role); };
+    };
+    const auto fixed = [](QColor colour) -> Expected { return [colour](const QPalette &) { return colour; }; };
+    const struct
+    {
+        const char *colour;
+        Expected expected;
+    } cases[] = {
+        {"clWindowText", role(QPalette::Text)},
+        {"clDefault", role(QPalette::Text)},
+        {"clNone", role(QPalette::Text)},
+        {"clHighlight", role(QPalette::Highlight)},
+        {"clRed", fixed(QColor(255, 0, 0))},
+        {"$00123456", fixed(QColor(0x56, 0x34, 0x12))},
+    };
+    for (const auto &each : cases) {
+        ASSERT_TRUE(WriteSetting(settings::kFont, "\"Tahoma\", 10, [], [" + std::string(each.colour) + "]"));
+        Window().ApplyEntryFont();
+        for (const char *look : {"Jet", "Sky"}) {
+            ChooseSkin([&](TfSkin &chooser, QComboBox &list) {
+                Preview(list, look);
+                Press(chooser, "btnOK");
+            });
+            LetTheLookArrive();
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                EXPECT_EQ(Window().Entry(7)->palette().color(group, QPalette::Text).name().toStdString(),
+                          each.expected(QApplication::palette()).name().toStdString())
+                    << each.colour << " under " << look;
+        }
+    }
 }
 
 } // namespace

@@ -9,25 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace pv::platform {
 namespace {
-
-// Contrast as the accessibility guidelines define it, from 1 to 21.
-double Contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &colour) {
-        const auto channel = [](double value) {
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
-               + 0.0722 * channel(colour.blueF());
-    };
-    const double first = luminance(a);
-    const double second = luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
 
 QStringList CarriedStyles()
 {
@@ -91,7 +75,7 @@ TEST_F(ThemesTest, EveryCarriedStyleAppliesAsAReadableSchemeOfItsListedKind)
             {QPalette::Highlight, QPalette::Base, 3.0},
         };
         for (const auto &pair : pairs) {
-            EXPECT_GE(Contrast(palette.color(pair.foreground), palette.color(pair.background)),
+            EXPECT_GE(ContrastRatio(palette.color(pair.foreground), palette.color(pair.background)),
                       pair.least)
                 << "roles " << pair.foreground << " on " << pair.background;
         }
