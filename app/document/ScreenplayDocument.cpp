@@ -67,6 +67,17 @@ ScreenplayDocument::ObjectMark ScreenplayDocument::MarkOf(const std::string &id)
     return {m_loads, changed == m_changes.end() ? 0 : changed->second};
 }
 
+std::vector<std::string> ScreenplayDocument::ScreenplayNames() const
+{
+    std::vector<std::string> names;
+    for (const ObjectSpan &span : m_index.objects) {
+        TPlotvane_Data record;
+        if (span.kind == kScreenplayKind && ParseScreenplayObject(ObjectText(m_databaseText, span), span.id, record))
+            names.push_back(std::move(record.sName));
+    }
+    return names;
+}
+
 void ScreenplayDocument::TextChanged(const std::string &id)
 {
     m_index = IndexStoryDatabase(m_databaseText);

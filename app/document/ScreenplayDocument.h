@@ -94,6 +94,10 @@ public:
     };
     ObjectMark MarkOf(const std::string &id) const;
 
+    // The names of all screenplays of the database that read, in its order,
+    // whatever a search leaves on screen of them.
+    std::vector<std::string> ScreenplayNames() const;
+
     // --- The open screenplay ---------------------------------------------------
 
     bool IsOpen() const { return m_open; }

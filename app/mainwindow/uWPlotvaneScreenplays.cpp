@@ -68,6 +68,15 @@ ScreenplayInformation InformationFrom(const ScreenplayInfo &info, const QString 
     return information;
 }
 
+// The names in use are every screenplay's, not only those a search left in the list.
+QStringList NamesInUse(const ScreenplayDocument &document)
+{
+    QStringList names;
+    for (const std::string &name : document.ScreenplayNames())
+        names << QString::fromStdString(name);
+    return names;
+}
+
 } // namespace
 
 void TfWPlotvane::SetScreenplayInfoDialog(TfWScreenPlayInfo *dialog)
@@ -87,7 +96,7 @@ void TfWPlotvane::sbtnAddScreenplayClick()
     if (!CheckSaveChanges())
         return;
     TfWScreenPlayInfo &dialog = ScreenplayInfoDialog();
-    const QStringList listed = m_lvScreenPlays->Names();
+    const QStringList listed = NamesInUse(m_document);
     dialog.SetInfo({.name = ProposedName(listed), .startDate = ToQDate(Today())});
     dialog.SetNameBeforeEdit({});
     dialog.SetExistingScreenplayNames(listed);
@@ -132,7 +141,7 @@ void TfWPlotvane::sbtnEditScreenplayClick()
                     .notes = QString::fromStdString(saved.sNotes),
                     .feedback = QString::fromStdString(saved.sFeedback),
                     .startDate = StartDateOf(saved.sStartDate)});
-    dialog.SetExistingScreenplayNames(m_lvScreenPlays->Names());
+    dialog.SetExistingScreenplayNames(NamesInUse(m_document));
     if (dialog.ShowScreenplayInfo() != static_cast<int>(platform::ModalResult::Ok))
         return;
     const ScreenplayInfo info = dialog.Info();

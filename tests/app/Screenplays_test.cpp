@@ -45,6 +45,29 @@ protected:
         return names;
     }
 
+    // A search of the list, as Enter in the search box runs it.
+    void Search(const QString &text)
+    {
+        auto *box = Window().findChild<QLineEdit *>("edtSearch");
+        box->setText(text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // The Screenplay Info dialog opens on `proposed`; `taken` is refused, and
+    // the dialog is cancelled.
+    void ExpectNameRefused(const QString &proposed, const QString &taken)
+    {
+        Dialogs().ExpectModal("fWScreenPlayInfo", [=, this](QDialog &dialog) {
+            auto *nameField = dialog.findChild<QLineEdit *>("edtName1");
+            EXPECT_EQ(nameField->text(), proposed);
+            nameField->setText(taken);
+            Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "already exists", TextMatch::Contains);
+            QTest::mouseClick(dialog.findChild<QPushButton *>("sBitBtn1"), Qt::LeftButton);
+            EXPECT_TRUE(dialog.isVisible());
+            QTest::mouseClick(dialog.findChild<QPushButton *>("sBitBtn2"), Qt::LeftButton);
+        });
+    }
+
     std::string StoredIds() { return ListScreenplayIDs(LoadStoryDatabase(GetPlotvaneFolder()).text); }
 };
 
@@ -115,6 +138,26 @@ TEST_F(ScreenplaysTest, NamesAndTheSearchIgnoreTheCaseOfEveryLetter)
         QTest::keyClick(search, Qt::Key_Return);
         EXPECT_EQ(Names(), QStringList{name}) << term;
     }
+}
+
+// A search that leaves few rows in the list hides no screenplay from the names
+// in use: the proposed name passes every screenplay's, and the name of one the
+// list does not show is refused, for a new screenplay and an edited one.
+TEST_F(ScreenplaysTest, TheNamesInUseAreEveryScreenplaysWhateverASearchShows)
+{
+    ExpectInfo("My Great Movie", "My Great Movie", "Comedy");
+    Click("sbtnAddScreenplay");
+    Search("Verbatim");
+    ASSERT_EQ(Names(), QStringList({"Verbatim"}));
+
+    ExpectNameRefused("My Great Movie (1)", "open house");
+    Click("sbtnAddScreenplay");
+    List()->topLevelItem(0)->setSelected(true);
+    ExpectNameRefused("Verbatim", "MY GREAT MOVIE");
+    Click("sbtnEditScreenplay");
+
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(Stored("Verbatim").sName, "Verbatim");
 }
 
 TEST_F(ScreenplaysTest, EditingTheSelectedScreenplayStoresItsInformation)
