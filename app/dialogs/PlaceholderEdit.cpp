@@ -45,7 +45,9 @@ std::optional<TEditEx::Hint> TEditEx::CurrentHint() const
 {
     if (!text().isEmpty() || hasFocus())
         return std::nullopt;
-    if (!isEnabled())
+    // The field's own switch: a panel around it disabled for a while leaves
+    // its hint as it was.
+    if (!isEnabledTo(parentWidget()))
         return Hint{DisabledText(), DisabledHintColour()};
     return Hint{m_caption, EnabledHintColour()};
 }

@@ -35,7 +35,9 @@ public:
     bool ShowCaption() const { return m_showCaption; }
     void SetShowCaption(bool showCaption);
 
-    // What is drawn over the empty, unfocused field; nothing otherwise.
+    // What is drawn over the empty, unfocused field; nothing otherwise. The
+    // disabled hint is for a field switched off itself, not for one whose
+    // panel is.
     std::optional<Hint> CurrentHint() const;
 
     static QString DisabledText();

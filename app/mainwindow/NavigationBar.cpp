@@ -201,9 +201,10 @@ NavigationBar::NavigationBar(QWidget *parent) : QFrame(parent)
 void NavigationBar::ShowFilled(const std::array<bool, kEntryCount> &filled)
 {
     m_filled = filled;
+    const bool off = !isEnabledTo(parentWidget());
     const QColor buttonFace = palette().color(QPalette::Button);
     for (std::size_t index = 0; index < m_boxes.size(); ++index)
-        m_boxes[index]->SetColour(!isEnabled() ? buttonFace : filled[index] ? FilledColour() : EmptyColour());
+        m_boxes[index]->SetColour(off ? buttonFace : filled[index] ? FilledColour() : EmptyColour());
 }
 
 NavigationBar::Geometry NavigationBar::Plan(int boxSize, int gap) const

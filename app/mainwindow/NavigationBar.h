@@ -48,7 +48,8 @@ public:
     const std::vector<StatusBox *> &Boxes() const { return m_boxes; }
 
     // Every box green for a filled entry and red for an empty one; all in the
-    // button colour while the bar is off (nothing open).
+    // button colour while the bar itself is switched off (nothing open). A bar
+    // disabled only with what holds it, for a while, still shows the entries.
     void ShowFilled(const std::array<bool, kEntryCount> &filled);
     // Places boxes, track, labels and pictures for the bar's width; the labels
     // are larger in a window that fills most of its screen.

@@ -116,9 +116,11 @@ void TfWPlotvane::RunSpellCheck(const std::function<SpellCheckEnd()> &check)
     {
         const QScopedValueRollback<bool> running(m_spellCheckRunning, true);
         DisabledForAWhile disabled;
+        // Whole panels (the list's, and the toolbar's with the navigation
+        // bar), never the search box or the bar itself: their own switches
+        // say that nothing is open, and they would look it.
         disabled.Disable(m_sPanel1);
-        disabled.Disable(m_pToolbar);
-        disabled.Disable(m_panTrack);
+        disabled.Disable(m_sPanel2);
         disabled.Disable(m_btnGuide);
         disabled.Disable(m_btnIdeas);
         disabled.DisableCommandsOf(menuBar());

@@ -132,6 +132,23 @@ TEST_F(PlaceholderEditTest, HintShowsOnlyWhileEmptyAndUnfocused)
     }
 }
 
+// A panel around the field disabled for a while is no switch of the field's
+// own: the empty field keeps its hint, drawn on the disabled ground.
+TEST_F(PlaceholderEditTest, AFieldInADisabledPanelKeepsItsHint)
+{
+    window.setEnabled(false);
+    ASSERT_FALSE(edtSearch->isEnabled());
+    ASSERT_TRUE(edtSearch->CurrentHint().has_value());
+    EXPECT_EQ(edtSearch->CurrentHint()->text, QStringLiteral("Search Screenplays"));
+    const Ink ink = InkOf(*edtSearch);
+    ASSERT_TRUE(ink.strongest.has_value());
+    EXPECT_TRUE(Near(*ink.strongest, TEditEx::EnabledHintColour())) << ink.strongest->name().toStdString();
+
+    edtSearch->setEnabled(false);
+    ASSERT_TRUE(edtSearch->CurrentHint().has_value());
+    EXPECT_EQ(edtSearch->CurrentHint()->text, TEditEx::DisabledText()) << "switched off itself too";
+}
+
 TEST_F(PlaceholderEditTest, HintComesBackWhenTheFocusLeavesAnEmptyField)
 {
     QTest::mouseClick(edtSearch, Qt::LeftButton);

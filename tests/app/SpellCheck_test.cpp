@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 #include "tests/support/FakeSpellLibrary.h"
 
+#include "app/dialogs/PlaceholderEdit.h"
+#include "app/mainwindow/StatusBox.h"
 #include "app/spelling/EntrySpelling.h"
 #include "app/spelling/SpellCheck.h"
 #include "app/spelling/uSpell.h"
@@ -243,6 +245,45 @@ TEST_F(SpellCheckTest, NoOtherScreenplayCanBeOpenedWhileCheckAllRuns)
     EXPECT_EQ(Window().Entry(kLateEntry)->toPlainText(), "ten two");
     EXPECT_TRUE(Window().findChild<QAction *>("NewScreenplay1")->isEnabled()) << "the commands are given back";
     EXPECT_TRUE(Window().findChild<QWidget *>("pToolbar")->isEnabled());
+}
+
+// While Check All runs the window looks as before but for what is switched
+// off: the status boxes keep the entries' colours, also as the check moves
+// from entry to entry, and the empty search box keeps its hint.
+TEST_F(SpellCheckTest, CheckAllKeepsTheStatusBoxesAndTheSearchBoxAsTheyWere)
+{
+    AgreeToCheckAll();
+    EntryHolding(1, "");
+    EntryHolding(kLateEntry, "A wrod late.");
+    Window().UpdateStatusStrip();
+    const auto shownColours = [this] {
+        std::vector<std::string> colours;
+        for (const StatusBox *box : Window().StatusBoxes()) // in the colour group it paints with
+            colours.push_back(box->palette().color(QPalette::Window).name().toStdString());
+        return colours;
+    };
+    const auto *search = Window().findChild<TEditEx *>("edtSearch");
+    const auto shownHint = [search] {
+        const std::optional<TEditEx::Hint> hint = search->CurrentHint();
+        return hint ? hint->text.toStdString() : std::string();
+    };
+    const std::vector<std::string> before = shownColours();
+    ASSERT_EQ(before[1], "#ff0000");
+    ASSERT_EQ(before[kLateEntry], "#00ff00");
+    ASSERT_EQ(shownHint(), "Search Screenplays");
+
+    Answer([&](QDialog &dialog) {
+        EXPECT_FALSE(search->isEnabled());
+        EXPECT_EQ(shownColours(), before);
+        EXPECT_EQ(shownHint(), "Search Screenplays");
+        ReplaceWith("word")(dialog);
+    });
+    ExpectComplete();
+    Trigger("CheckSpelling1");
+
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(shownColours(), before);
+    EXPECT_TRUE(search->isEnabled());
 }
 
 TEST_F(SpellCheckTest, WithoutAStartedLibraryTheChecksSaySoAndChangeNothing)
