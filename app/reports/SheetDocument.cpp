@@ -2,11 +2,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextTable>
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
 
 namespace pv {
@@ -190,6 +192,18 @@ QTextBlock FirstBlockOfRow(const QTextTable &table, int row)
     return table.cellAt(row, 0).firstCursorPosition().block();
 }
 
+// The rule of an empty paragraph runs through its middle, grey whatever the
+// screen's colours.
+void PaintRule(QPainter &painter, const QTextBlock &block, const QRectF &box)
+{
+    constexpr QRgb kRuleGrey = 0x9f9f9f;
+    const qreal width =
+        block.blockFormat().lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth).value(box.width());
+    const qreal y = block.length() == 1 ? box.center().y() : box.bottom();
+    painter.setPen(QColor(kRuleGrey));
+    painter.drawLine(QLineF(box.center().x() - width / 2, y, box.center().x() + width / 2, y));
+}
+
 } // namespace
 
 SheetDocument::SheetDocument()
@@ -206,10 +220,41 @@ int SheetDocument::PageOf(const QTextBlock &block, Line line) const
     // Laid out as far as the block first; its lines carry the moves to later pages.
     const qreal top = documentLayout()->blockBoundingRect(block).top();
     const QTextLayout *layout = block.layout();
-    const qreal lineTop = layout->lineCount() == 0
-                              ? 0
-                              : layout->lineAt(line == Line::First ? 0 : layout->lineCount() - 1).y();
-    return static_cast<int>((top + lineTop) / pageSize().height());
+    if (layout->lineCount() == 0)
+        return PageAt(top);
+    return PageOfLine(top, layout->lineAt(line == Line::First ? 0 : layout->lineCount() - 1));
+}
+
+int SheetDocument::PageAt(qreal y) const
+{
+    return static_cast<int>(std::floor(y / pageSize().height()));
+}
+
+int SheetDocument::PageOfLine(qreal blockTop, const QTextLine &line) const
+{
+    // By the line's middle: a line moved to a new page starts on the page's
+    // edge, which the layout's rounding may put a hair above it.
+    return PageAt(blockTop + line.y() + line.height() / 2);
+}
+
+void SheetDocument::PaintPage(QPainter &painter, int page) const
+{
+    painter.save();
+    painter.translate(0, -page * pageSize().height());
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        const QRectF box = documentLayout()->blockBoundingRect(block);
+        const QTextLayout *layout = block.layout();
+        painter.setPen(QColor(Qt::black)); // text without a colour of its own
+        for (int at = 0; at < layout->lineCount(); ++at) {
+            const QTextLine line = layout->lineAt(at);
+            if (PageOfLine(box.top(), line) == page)
+                line.draw(&painter, box.topLeft());
+        }
+        if (block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
+            && PageAt(box.center().y()) == page)
+            PaintRule(painter, block, box);
+    }
+    painter.restore();
 }
 
 namespace {

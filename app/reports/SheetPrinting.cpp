@@ -4,10 +4,30 @@
 #include "platform/ProgramNames.h"
 
 #include <QBuffer>
+#include <QPageRanges>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 
+#include <vector>
+
 namespace pv {
+namespace {
+
+constexpr qreal kPointsPerInch = 72;
+
+// The pages, from 1, that a printer was asked for; every page when it was
+// asked for none in particular.
+std::vector<int> PagesToPrint(const QPageRanges &asked, int pageCount)
+{
+    std::vector<int> pages;
+    for (int page = 1; page <= pageCount; ++page)
+        if (asked.isEmpty() || asked.contains(page))
+            pages.push_back(page);
+    return pages;
+}
+
+} // namespace
 
 QPageLayout SheetPageLayout()
 {
@@ -17,9 +37,19 @@ QPageLayout SheetPageLayout()
 
 void PrintSheet(SheetDocument &sheet, QPagedPaintDevice &device)
 {
-    // The sheet measures in points; printing scales it to the device.
     sheet.LayOutPages(device.pageLayout().paintRect(QPageLayout::Point).size());
-    sheet.print(&device);
+    QPainter painter(&device);
+    if (!painter.isActive())
+        return;
+    // The sheet measures in points, the device in its own dots.
+    painter.scale(device.logicalDpiX() / kPointsPerInch, device.logicalDpiY() / kPointsPerInch);
+    bool first = true;
+    for (const int page : PagesToPrint(device.pageRanges(), sheet.pageCount())) {
+        if (!first && !device.newPage())
+            return;
+        first = false;
+        sheet.PaintPage(painter, page - 1);
+    }
 }
 
 QByteArray SheetPdf(SheetDocument &sheet, const QPageLayout &page, const QString &title)

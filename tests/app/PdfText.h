@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 // Reading back the PDF files the sheets print, with poppler's tools.
 namespace pv::test {
@@ -47,6 +48,36 @@ inline QString PdfText(const QByteArray &pdf)
         return {};
     }
     return PdfFileText(file.fileName());
+}
+
+// A word of a PDF file where pdftotext finds it: its page, from 0, and the
+// top and bottom of its box in points from the top of that page.
+struct PdfWord
+{
+    int page = 0;
+    double pageHeight = 0;
+    double top = 0;
+    double bottom = 0;
+    QString text; // as the tool writes it, XML entities and all
+};
+
+inline std::vector<PdfWord> PdfFileWords(const QString &path)
+{
+    static const QRegularExpression page(QStringLiteral(R"re(<page width="[\d.]+" height="([\d.]+)">)re"));
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<PdfWord> words;
+    const QStringList pages = PdfFileText(path, {QStringLiteral("-bbox")}).split(QStringLiteral("</page>"));
+    for (qsizetype at = 0; at < pages.size(); ++at) {
+        const QRegularExpressionMatch opened = page.match(pages[at]);
+        if (!opened.hasMatch())
+            continue;
+        const double height = opened.captured(1).toDouble();
+        for (const QRegularExpressionMatch &found : word.globalMatch(pages[at]))
+            words.push_back({static_cast<int>(at), height, found.captured(1).toDouble(), found.captured(2).toDouble(),
+                             found.captured(3)});
+    }
+    return words;
 }
 
 // Every run of blanks, line and page breaks one blank: justified lines and

@@ -4,12 +4,20 @@
 #include "app/reports/SheetDocument.h"
 #include "app/reports/SheetPrinting.h"
 #include "platform/AtomicFile.h"
+#include "storydb/LegacyStoryFile.h"
 #include "tests/support/StoryFixtures.h"
 
+#include <QBuffer>
+#include <QPageRanges>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +319,134 @@ TEST_F(ReportPrintingTest, NoPrintedPageEndsWithAHeading)
             }
         }
     }
+}
+
+// The shipped samples, as the sheets print them.
+std::vector<TPlotvane_Data> Samples()
+{
+    std::vector<TPlotvane_Data> samples;
+    for (const auto &file : std::filesystem::directory_iterator(std::filesystem::path(PV_DATA_DIR) / "Samples")) {
+        TPlotvane_Data record;
+        std::string problem;
+        if (ReadStoryFile(file.path(), record, &problem) == StoryFileRead::Read)
+            samples.push_back(record);
+        else
+            ADD_FAILURE() << file.path() << ": " << problem;
+    }
+    return samples;
+}
+
+// An idea with a note of many paragraphs: the sample's entries, one a line.
+IdeaSheet IdeaOf(const TPlotvane_Data &sample)
+{
+    IdeaSheet idea{sample.sGenre, "06/15/2026", sample.sOverview};
+    const auto add = [&idea](const auto &beats) {
+        for (const std::string &beat : beats)
+            idea.note += "\r\n" + beat;
+    };
+    add(sample.aActI);
+    add(sample.aActIIY);
+    add(sample.aActIIN);
+    add(std::array{sample.sBigYes, sample.sNo, sample.sBigNo, sample.sFinalYes});
+    return idea;
+}
+
+// The text a sheet printed, against the text it holds: the same words in the
+// same order, read with ligatures as their letters and a word broken after its
+// hyphen as one. A line printed twice, or not at all, shows where the two part.
+::testing::AssertionResult PrintsEveryLineOnce(const QString &printed, const QString &held)
+{
+    static const QRegularExpression afterHyphen(QStringLiteral("-\\s+"));
+    const auto words = [](const QString &text) {
+        return FlowingText(text.normalized(QString::NormalizationForm_KC)
+                               .replace(QChar::LineSeparator, u' ')
+                               .replace(QChar::ParagraphSeparator, u' '))
+            .replace(afterHyphen, QStringLiteral("-"));
+    };
+    const QString read = words(printed);
+    const QString sheet = words(held);
+    if (read == sheet)
+        return ::testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < read.size() && at < sheet.size() && read[at] == sheet[at])
+        ++at;
+    const qsizetype from = std::max<qsizetype>(0, at - 100);
+    return ::testing::AssertionFailure() << "the print parts from the sheet after \"" << read.mid(from, at - from).toStdString()
+                                         << "\":\n  printed: \"" << read.mid(at, 100).toStdString()
+                                         << "\"\n  sheet:   \"" << sheet.mid(at, 100).toStdString() << "\"";
+}
+
+// Every word stands inside the margins of its page, give or take the hair by
+// which a letter's box may reach beyond its line.
+::testing::AssertionResult WordsStayInsideTheMargins(const QString &pdf, double margin)
+{
+    constexpr double kHair = 1.0;
+    for (const test::PdfWord &word : test::PdfFileWords(pdf))
+        if (word.top < margin - kHair || word.bottom > word.pageHeight - margin + kHair)
+            return ::testing::AssertionFailure() << "\"" << word.text.toStdString() << "\" on page " << word.page + 1
+                                                 << " stands from " << word.top << " to " << word.bottom
+                                                 << " pt, outside the margins of a page " << word.pageHeight << " pt high";
+    return ::testing::AssertionSuccess();
+}
+
+// Every sample's four sheets, on Letter and on pages of other heights so that
+// the pages end all over the sheets, in paragraphs, in table rows and in the
+// idea's long note: each line prints once, on its page, inside the margins.
+TEST_F(ReportPrintingTest, EverySheetPrintsEachLineOnceInsideTheMargins)
+{
+    struct Sheet
+    {
+        const char *name;
+        std::function<std::unique_ptr<SheetDocument>(const TPlotvane_Data &)> layOut;
+    };
+    const Sheet sheets[] = {
+        {"Structure", [](const TPlotvane_Data &sample) { return StructureDocument(BuildStructureSheet(sample)); }},
+        {"Beat Sheet", [](const TPlotvane_Data &sample) { return BeatSheetDocument(BuildBeatSheet(sample)); }},
+        {"Guide", [](const TPlotvane_Data &sample) { return GuideDocument(BuildGuideSheet(sample)); }},
+        {"Idea", [](const TPlotvane_Data &sample) { return IdeaDocument(IdeaOf(sample)); }},
+    };
+    constexpr double kMargin = 28.35; // 10 mm in points
+    const std::vector<TPlotvane_Data> samples = Samples();
+    ASSERT_EQ(samples.size(), 3u);
+    for (const TPlotvane_Data &sample : samples) {
+        for (const Sheet &sheet : sheets) {
+            for (const double height : {792.0, 261.0, 347.0, 433.0, 521.0, 607.0}) {
+                SCOPED_TRACE(sample.sName + ", " + sheet.name + ", pages " + std::to_string(height) + " pt high");
+                const QPageLayout page(QPageSize(QSizeF(612, height), QPageSize::Point, {}, QPageSize::ExactMatch),
+                                       QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+                const auto document = sheet.layOut(sample);
+                QTemporaryFile pdf;
+                ASSERT_TRUE(pdf.open());
+                pdf.write(SheetPdf(*document, page, "Sheet"));
+                pdf.flush();
+                EXPECT_TRUE(PrintsEveryLineOnce(test::PdfFileText(pdf.fileName(), {"-raw"}), document->toPlainText()));
+                EXPECT_TRUE(WordsStayInsideTheMargins(pdf.fileName(), kMargin));
+            }
+        }
+    }
+}
+
+// A printer asked for some pages gets those pages, in order, and no others.
+TEST_F(ReportPrintingTest, APrinterAskedForSomePagesGetsThose)
+{
+    const auto sheet = GuideDocument(BuildGuideSheet(Samples().front()));
+    const QStringList whole = Text(*sheet).split(u'\f');
+    ASSERT_GE(whole.size(), 3);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(SheetPageLayout());
+        QPageRanges asked;
+        asked.addPage(2);
+        asked.addPage(whole.size() + 5); // beyond the sheet: nothing
+        writer.setPageRanges(asked);
+        PrintSheet(*sheet, writer);
+    }
+    const QStringList printed = test::PdfText(bytes).split(u'\f');
+    ASSERT_GE(printed.size(), 1);
+    EXPECT_EQ(FlowingText(printed.join(' ')), FlowingText(whole[1]));
 }
 
 } // namespace
