@@ -143,9 +143,7 @@ void PrepareApplication()
 {
     platform::InstallQtKeyState();
     platform::InstallQtDesktopFallback();
-    if (!platform::ApplyStyle(QLatin1String(kStartStyle)))
-        ReportProgramError(QStringLiteral("The style \"%1\" could not be applied.")
-                               .arg(QLatin1String(kStartStyle)));
+    ApplyStartStyle();
 }
 
 // Every event loop ends, a question's or a modal window's included, and any
@@ -286,6 +284,14 @@ int RunProgramEntry(int argc, char **argv, const MainWindowFactory &createWindow
     if (windows)
         windows->DestroyInReverseOrder();
     return kExitCode;
+}
+
+bool ApplyStartStyle()
+{
+    if (platform::ApplyStyle(QLatin1String(kStartStyle)))
+        return true;
+    ReportProgramError(QStringLiteral("The style \"%1\" could not be applied.").arg(QLatin1String(kStartStyle)));
+    return false;
 }
 
 void RequestRestart(bool requested)

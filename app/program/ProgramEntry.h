@@ -36,6 +36,12 @@ using MainWindowFactory = std::function<ProgramWindows()>;
 // QApplication when there is one (tests), else makes a PlotvaneApplication.
 int RunProgramEntry(int argc, char **argv, const MainWindowFactory &createWindows);
 
+// Applies the look every start begins with, before any window is made. The
+// main window puts the stored choice over it; a first start keeps it, the
+// stored default naming no look the program carries. When it cannot be
+// applied the writer is told and false comes back.
+bool ApplyStartStyle();
+
 // Set by the story-folder move before it closes the main window, cleared when
 // the move fails; read once after the event loop. False at every start.
 void RequestRestart(bool requested);

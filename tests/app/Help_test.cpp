@@ -5,27 +5,36 @@
 
 #include "app/files/HelpDocuments.h"
 #include "app/files/UpdateCheck.h"
+#include "app/program/ProgramEntry.h"
 #include "app/toolbar/ToolTable.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvReg.h"
 #include "common/uPvcUrl.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/KeyState.h"
+#include "platform/qt/Themes.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <ostream>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -464,45 +473,77 @@ struct GuidePicture
     QString caption; // the line in italics under it
 };
 
-// The pictures the guide's source names, ![...](name.png), in their order.
-std::vector<GuidePicture> PicturesOfTheGuide()
+// The Markdown source a help document is made from.
+QString SourceOf(const char *documentName)
 {
     QFile source(QStringLiteral(PV_DATA_DIR "/help/")
-                 + QString::fromLatin1(kUserGuideDocumentName).replace(QStringLiteral(".pdf"), QStringLiteral(".md")));
+                 + QString::fromLatin1(documentName).replace(QStringLiteral(".pdf"), QStringLiteral(".md")));
     if (!source.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << source.fileName().toStdString() << ": " << source.errorString().toStdString();
         return {};
     }
+    return QString::fromUtf8(source.readAll());
+}
+
+// The pictures the guide's source names, ![...](name.png), in their order.
+std::vector<GuidePicture> PicturesOfTheGuide()
+{
     static const QRegularExpression picture(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)(?:\\s*\\*([^*\n]+)\\*)?"));
     std::vector<GuidePicture> pictures;
-    for (const QRegularExpressionMatch &found : picture.globalMatch(QString::fromUtf8(source.readAll())))
+    for (const QRegularExpressionMatch &found : picture.globalMatch(SourceOf(kUserGuideDocumentName)))
         pictures.push_back({found.captured(1), found.captured(2)});
     return pictures;
 }
 
-// A picture of a window shows the window: many colours, mostly not black.
-::testing::AssertionResult ShowsAWindow(const QImage &picture)
+// How many pixels of the picture have each colour.
+std::map<QRgb, qsizetype> ColourCounts(const QImage &picture)
+{
+    const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, qsizetype> counts;
+    for (int y = 0; y < opaque.height(); ++y)
+        for (int x = 0; x < opaque.width(); ++x)
+            ++counts[opaque.pixel(x, y) | 0xff000000u];
+    return counts;
+}
+
+// A picture of a window shows the window: many colours, none of them covering
+// nearly all of it as a grab that failed would. The window is shown in the
+// look a first start shows: a good part of it is the face of that look's windows.
+::testing::AssertionResult ShowsAWindowInTheLook(const QImage &picture, const QColor &windowFace)
 {
     if (picture.isNull())
         return ::testing::AssertionFailure() << "no picture";
-    const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
-    std::set<QRgb> colours;
-    qsizetype dark = 0;
-    for (int y = 0; y < opaque.height(); ++y) {
-        for (int x = 0; x < opaque.width(); ++x) {
-            const QRgb colour = opaque.pixel(x, y);
-            colours.insert(colour);
-            dark += qGray(colour) < 40 ? 1 : 0;
-        }
-    }
-    const qsizetype pixels = qsizetype(opaque.width()) * opaque.height();
-    if (colours.size() < 32 || dark * 2 > pixels)
-        return ::testing::AssertionFailure() << colours.size() << " colours, " << dark << " of " << pixels
-                                             << " pixels dark";
+    const std::map<QRgb, qsizetype> counts = ColourCounts(picture);
+    const qsizetype pixels = qsizetype(picture.width()) * picture.height();
+    qsizetype commonest = 0;
+    for (const auto &[colour, count] : counts)
+        commonest = std::max(commonest, count);
+    if (counts.size() < 32 || commonest * 10 > pixels * 9)
+        return ::testing::AssertionFailure() << counts.size() << " colours, the commonest on " << commonest << " of "
+                                             << pixels << " pixels";
+    const auto face = counts.find(windowFace.rgb());
+    const qsizetype faceCount = face == counts.end() ? 0 : face->second;
+    if (faceCount * 10 < pixels)
+        return ::testing::AssertionFailure() << "the face of the start look's windows, "
+                                             << windowFace.name().toStdString() << ", is on " << faceCount << " of "
+                                             << pixels << " pixels";
     return ::testing::AssertionSuccess();
 }
 
-TEST_F(HelpDocumentsTest, TheUserGuideHoldsThePicturesOfTheProgramItsSourceNames)
+// The colour of a window's face in the look the program starts in.
+QColor StartLookWindowFace()
+{
+    const QString inForce = platform::CurrentStyleName();
+    if (!ApplyStartStyle()) {
+        ADD_FAILURE() << "the start look could not be applied";
+        return {};
+    }
+    const QColor face = QApplication::palette().color(QPalette::Window);
+    platform::ApplyStyle(inForce);
+    return face;
+}
+
+TEST_F(HelpDocumentsTest, TheUserGuideHoldsThePicturesOfTheProgramItsSourceNamesAsAFirstStartShowsIt)
 {
     if (!test::HavePdfTools() || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
         GTEST_SKIP() << "pdftotext, pdfinfo and pdfimages are not installed";
@@ -515,8 +556,9 @@ TEST_F(HelpDocumentsTest, TheUserGuideHoldsThePicturesOfTheProgramItsSourceNames
     const QStringList pictures = QDir(extracted.path()).entryList({QStringLiteral("picture-*.png")}, QDir::Files,
                                                                   QDir::Name);
     ASSERT_EQ(pictures.size(), static_cast<qsizetype>(named.size()));
+    const QColor windowFace = StartLookWindowFace();
     for (const QString &picture : pictures)
-        EXPECT_TRUE(ShowsAWindow(QImage(extracted.filePath(picture)))) << picture.toStdString();
+        EXPECT_TRUE(ShowsAWindowInTheLook(QImage(extracted.filePath(picture)), windowFace)) << picture.toStdString();
     // Each picture stands with its caption, in the order of the source.
     QStringList captions;
     for (const GuidePicture &picture : named) {
@@ -524,6 +566,122 @@ TEST_F(HelpDocumentsTest, TheUserGuideHoldsThePicturesOfTheProgramItsSourceNames
         captions += picture.caption;
     }
     EXPECT_TRUE(test::InOrder(DocumentText(kUserGuideDocumentName), captions));
+}
+
+struct Section
+{
+    int depth = 0; // 0 for a chapter, 1 for a section of it, ...
+    QString title;
+    bool operator==(const Section &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Section &section)
+{
+    return out << section.depth << " " << section.title.toStdString();
+}
+
+// The section headings of a help document's source: every heading below the
+// document's title, "## 1. The main window", "### Saving".
+std::vector<Section> SectionsOfTheSource(const char *documentName)
+{
+    static const QRegularExpression heading(QStringLiteral("^(#{2,6})\\s+(.+?)\\s*$"),
+                                            QRegularExpression::MultilineOption);
+    std::vector<Section> sections;
+    for (const QRegularExpressionMatch &found : heading.globalMatch(SourceOf(documentName)))
+        sections.push_back({static_cast<int>(found.capturedLength(1)) - 2, found.captured(2)});
+    return sections;
+}
+
+// What qpdf, a reader of PDF not ours, prints; fails the test when it is
+// missing or finds the file damaged.
+QByteArray QpdfOutput(const QStringList &arguments)
+{
+    const QString qpdf = QStringLiteral(PV_QPDF);
+    if (!QFileInfo(qpdf).isExecutable()) {
+        ADD_FAILURE() << "qpdf was not found when the build was configured; scripts/install-deps installs it";
+        return {};
+    }
+    QProcess process;
+    process.start(qpdf, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << "qpdf " << arguments.join(' ').toStdString() << ": "
+                      << process.readAllStandardError().toStdString() << process.readAllStandardOutput().toStdString();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+struct Bookmark
+{
+    Section section;
+    int page = 0; // from 1
+};
+
+void CollectBookmarks(const QJsonArray &items, int depth, std::vector<Bookmark> &bookmarks)
+{
+    for (const QJsonValue &item : items) {
+        const QJsonObject entry = item.toObject();
+        bookmarks.push_back({{depth, entry.value("title").toString()}, entry.value("destpageposfrom1").toInt()});
+        CollectBookmarks(entry.value("kids").toArray(), depth + 1, bookmarks);
+    }
+}
+
+// The PDF's outline, depth first, as qpdf reads it.
+std::vector<Bookmark> BookmarksOf(const QString &pdf)
+{
+    const QJsonDocument read =
+        QJsonDocument::fromJson(QpdfOutput({"--json", "--json-key=outlines", pdf}));
+    std::vector<Bookmark> bookmarks;
+    CollectBookmarks(read.object().value("outlines").toArray(), 0, bookmarks);
+    return bookmarks;
+}
+
+// Each section heading of a document's source is a bookmark, nested as the
+// headings are, that leads to the page where the heading stands; qpdf finds
+// the files sound.
+TEST_F(HelpDocumentsTest, EachSectionOfTheSourcesIsABookmarkToItsPage)
+{
+    if (!test::HavePdfTools())
+        GTEST_SKIP() << "pdftotext and pdfinfo are not installed";
+    for (const char *name : {kHelpDocumentName, kUserGuideDocumentName}) {
+        SCOPED_TRACE(name);
+        const QString pdf = QString::fromStdString((ProgramFolder() / name).string());
+        QpdfOutput({"--check", pdf});
+        const std::vector<Section> sections = SectionsOfTheSource(name);
+        ASSERT_GE(sections.size(), 10u);
+        const std::vector<Bookmark> bookmarks = BookmarksOf(pdf);
+        std::vector<Section> marked;
+        for (const Bookmark &bookmark : bookmarks) {
+            marked.push_back(bookmark.section);
+            const QString page = test::FlowingText(test::PdfFileText(
+                pdf, {"-f", QString::number(bookmark.page), "-l", QString::number(bookmark.page)}));
+            EXPECT_TRUE(page.contains(bookmark.section.title))
+                << "\"" << bookmark.section.title.toStdString() << "\" leads to page " << bookmark.page;
+        }
+        EXPECT_EQ(marked, sections);
+    }
+}
+
+// Made again from the same source and pictures, a help document has the same
+// bytes as the one the build made.
+TEST_F(HelpDocumentsTest, TheDocumentsAreTheSameOnEveryBuild)
+{
+    QTemporaryDir remade;
+    ASSERT_TRUE(remade.isValid());
+    for (const char *name : {kHelpDocumentName, kUserGuideDocumentName}) {
+        SCOPED_TRACE(name);
+        const QString source = QStringLiteral(PV_DATA_DIR "/help/")
+                               + QString::fromLatin1(name).replace(QStringLiteral(".pdf"), QStringLiteral(".md"));
+        QProcess maker;
+        maker.start(QStringLiteral(PV_HELPDOCS), {source, remade.filePath(name), QStringLiteral(PV_HELP_PICTURE_DIR)});
+        ASSERT_TRUE(maker.waitForFinished(120000));
+        ASSERT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+        QFile built(QString::fromStdString((fs::path(PV_DIST_DIR) / name).string()));
+        QFile again(remade.filePath(name));
+        ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(built.readAll() == again.readAll());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Makes one help document of the program folder at build time: a Markdown
 // source laid out on Letter pages and written as PDF, with the page number at
-// the foot of each page. Runs without a display (the offscreen platform).
+// the foot of each page and a bookmark for each section heading. Runs without
+// a display (the offscreen platform), and gives the same bytes on every build.
 //
 //   plotvane-helpdocs <source.md> <output.pdf> [picture folder]
 //
@@ -8,6 +9,7 @@
 // (![caption](name.png)) are read from the picture folder and shown at most
 // as wide as the text; a picture that cannot be read fails the document.
 #include "platform/AtomicFile.h"
+#include "tools/helpdocs/PdfOutline.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -16,6 +18,7 @@
 #include <QFont>
 #include <QImage>
 #include <QGuiApplication>
+#include <QHashSeed>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -169,6 +172,28 @@ void DrawPages(QTextDocument &document, QPdfWriter &writer, double documentDpi)
     }
 }
 
+// Every section heading where it stands in the PDF. A heading of level 1
+// titles the document and is no section of it.
+std::vector<pv::helpdocs::OutlineEntry> SectionHeadings(const QTextDocument &document, const QPageLayout &page,
+                                                        double documentDpi)
+{
+    const double pageHeight = document.pageSize().height();
+    const double pointsPerUnit = 72 / documentDpi;
+    const double bodyTop = page.paintRect(QPageLayout::Point).top();
+    const double paperHeight = page.fullRect(QPageLayout::Point).height();
+    std::vector<pv::helpdocs::OutlineEntry> headings;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level < 2)
+            continue;
+        const double top = document.documentLayout()->blockBoundingRect(block).top();
+        const int index = PageOf(top, pageHeight);
+        headings.push_back(
+            {level, block.text(), index, paperHeight - bodyTop - (top - index * pageHeight) * pointsPerUnit});
+    }
+    return headings;
+}
+
 struct DocumentOutcome
 {
     QByteArray pdf;
@@ -203,13 +228,20 @@ DocumentOutcome DocumentPdf(const QString &markdown, const QDir &pictureFolder)
         return {{}, QStringLiteral("%1: the picture cannot be read").arg(pictureFolder.filePath(*unread))};
     KeepParagraphsWhole(document);
     DrawPages(document, writer, documentDpi);
-    return {pdf, {}};
+    pv::helpdocs::OutlinedPdf outlined =
+        pv::helpdocs::WithOutline(pdf, SectionHeadings(document, writer.pageLayout(), documentDpi));
+    if (!outlined.error.isEmpty())
+        return {{}, QStringLiteral("the bookmarks cannot be added: %1").arg(outlined.error)};
+    return {outlined.pdf, {}};
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The fonts' subsets are built through hashes: a seed of chance would give
+    // another file on every other build.
+    QHashSeed::setDeterministicGlobalSeed();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);

@@ -1,7 +1,9 @@
 // Takes the pictures of the program that the User Guide shows, at build time
 // and the same on every build: the real main window on the offscreen platform,
 // started for the first time in a temporary platform root that is removed
-// afterwards, with the program folder given and a clock that stands still.
+// afterwards, with the program folder given and a clock that stands still. It
+// starts in the look every start of the program begins with, as a first start
+// shows it.
 //
 //   plotvane-screenshots <program folder> <picture folder> <picture.png>...
 //
@@ -10,6 +12,7 @@
 #include "app/document/EntryTable.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "app/program/PlotvaneApplication.h"
+#include "app/program/ProgramEntry.h"
 #include "common/uPvcDir.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -312,7 +315,10 @@ int Run(int argc, char **argv)
     PictureFolder pictures(pictureFolder, wanted);
     {
         ShutterDialogs dialogs(pictures);
-        TakePictures(pictures, dialogs);
+        if (ApplyStartStyle())
+            TakePictures(pictures, dialogs);
+        else
+            pictures.Fail("the start look could not be applied");
     }
     platform::SetClockForTesting(nullptr);
     return pictures.Complete() ? 0 : 1;
