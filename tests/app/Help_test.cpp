@@ -3,9 +3,23 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RecordingLauncher.h"
 
+#include "app/dialogs/uWScreenPlayInfo.h"
+#include "app/editing/FontChooser.h"
+#include "app/editing/uEditor.h"
+#include "app/editing/uWFind.h"
 #include "app/files/HelpDocuments.h"
 #include "app/files/UpdateCheck.h"
+#include "app/guide/uWGuide.h"
+#include "app/ideas/uWIdeas.h"
+#include "app/ideas/uWNewIdea.h"
 #include "app/program/ProgramEntry.h"
+#include "app/reports/ReportPreview.h"
+#include "app/reports/SheetDocument.h"
+#include "app/spelling/uSpell.h"
+#include "app/spelling/uWOnLine.h"
+#include "app/spelling/uWSpellConfig.h"
+#include "app/toolbar/uSkin.h"
+#include "app/toolbar/uToolCfg.h"
 #include "app/toolbar/ToolTable.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvReg.h"
@@ -14,6 +28,7 @@
 #include "platform/qt/KeyState.h"
 #include "platform/qt/Themes.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -22,17 +37,24 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -681,6 +703,99 @@ TEST_F(HelpDocumentsTest, TheDocumentsAreTheSameOnEveryBuild)
         ASSERT_TRUE(built.open(QIODevice::ReadOnly));
         ASSERT_TRUE(again.open(QIODevice::ReadOnly));
         EXPECT_TRUE(built.readAll() == again.readAll());
+    }
+}
+
+// A caption as the writer reads it: without its key mark, blanks and colon.
+QString Shown(QString caption)
+{
+    caption.remove(QLatin1Char('&'));
+    caption = caption.trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+// What a window shows by name: its buttons, labels, pages, column headings,
+// tools and menu items, those it would show, and the buttons' names for the ear.
+QStringList CaptionsOf(QWidget &window)
+{
+    QStringList captions;
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(&window))
+            captions << Shown(button->text()) << Shown(button->accessibleName());
+    for (QLabel *label : window.findChildren<QLabel *>())
+        if (label->isVisibleTo(&window))
+            captions << Shown(label->text());
+    for (QTabWidget *pages : window.findChildren<QTabWidget *>())
+        for (int page = 0; page < pages->count(); ++page)
+            captions << Shown(pages->tabText(page));
+    for (QTreeWidget *list : window.findChildren<QTreeWidget *>())
+        for (int column = 0; column < list->columnCount(); ++column)
+            captions << Shown(list->headerItem()->text(column));
+    for (QToolBar *tools : window.findChildren<QToolBar *>())
+        for (QAction *tool : tools->actions())
+            if (tool->isVisible())
+                captions << Shown(tool->text());
+    for (QMenuBar *bar : window.findChildren<QMenuBar *>())
+        for (QAction *menu : bar->actions())
+            if (menu->menu())
+                captions += MenuCaptions(*menu->menu());
+    return captions;
+}
+
+// The text of the help's section under the heading `title`, up to the next heading.
+QString SectionText(const QString &help, const QString &title)
+{
+    const QRegularExpression heading(QStringLiteral("^#+\\s+") + QRegularExpression::escape(title) + QStringLiteral("\\s*$"),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = heading.match(help);
+    if (!found.hasMatch())
+        return {};
+    static const QRegularExpression next(QStringLiteral("^#"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch after = next.match(help, found.capturedEnd());
+    return help.mid(found.capturedEnd(), after.hasMatch() ? after.capturedStart() - found.capturedEnd() : -1);
+}
+
+// Each dialog's section of the help names in bold only what the dialog shows:
+// its controls, menu items and tools, or the Yes and No of a question it asks.
+TEST_F(HelpDocumentsTest, TheDialogsSectionsNameOnlyControlsTheDialogsShow)
+{
+    using Make = std::function<QWidget *()>;
+    QWidget &owner = Window();
+    QPrinter printer;
+    const struct
+    {
+        const char *section;
+        std::vector<Make> windows;
+    } dialogs[] = {
+        {"Screenplay Info", {[&] { return new TfWScreenPlayInfo(&owner); }}},
+        {"Ideas and New Idea", {[&] { return new TfWIdeas(&owner); }, [&] { return new TfWNewIdea(&owner); }}},
+        {"Plotvane Guide", {[&] { return new TfWGuide(&owner); }}},
+        {"Editor", {[&] { return new TfEditor(&owner); }}},
+        {"Find", {[&] { return new TfWFind(&owner); }}},
+        {"Spelling and On-Line Speller", {[&] { return new TfSpell(&owner); }, [&] { return new TfOnLine(&owner); }}},
+        {"Spelling Configuration", {[&] { return new TfSpellConfig(&owner); }}},
+        {"Toolbar Configuration", {[&] { return new TfToolCfg(&owner); }}},
+        {"Plotvane Skin Chooser", {[&] { return new TfSkin(&owner); }}},
+        {"Font", {[&] { return new FontChooser(&owner); }}},
+        {"Print preview",
+         {[&] { return new ReportPreview(printer, std::make_unique<SheetDocument>(), QStringLiteral("Sheet"), &owner); }}},
+    };
+    const QString help = SourceOf(kHelpDocumentName);
+    static const QRegularExpression bold(QStringLiteral("\\*\\*([^*]+)\\*\\*"));
+    for (const auto &dialog : dialogs) {
+        SCOPED_TRACE(dialog.section);
+        QStringList captions{QStringLiteral("Yes"), QStringLiteral("No")};
+        for (const Make &make : dialog.windows) {
+            const std::unique_ptr<QWidget> window(make());
+            captions += CaptionsOf(*window);
+        }
+        const QString text = SectionText(help, QString::fromLatin1(dialog.section));
+        ASSERT_FALSE(text.isEmpty()) << "the help has no section of this name";
+        for (const QRegularExpressionMatch &named : bold.globalMatch(text))
+            EXPECT_TRUE(captions.contains(named.captured(1))) << "\"" << named.captured(1).toStdString()
+                                                              << "\" is not shown";
     }
 }
 
