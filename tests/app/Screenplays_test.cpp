@@ -254,18 +254,24 @@ TEST_F(ScreenplaysTest, ABackupKeepsTheDatabaseAsItWasBeforeASeveralfoldDeletion
     EXPECT_EQ(test::ReadWholeFile(StoryBackupPath(GetPlotvaneFolder(), 0)), before);
 }
 
-TEST_F(ScreenplaysTest, EditingAfterAFailedSwitchChangesNothing)
+// After a switch whose save failed, the list shows the screenplay still open
+// again, so Edit opens that one's information, not the other's.
+TEST_F(ScreenplaysTest, EditingAfterAFailedSwitchEditsTheOpenScreenplay)
 {
     Open("Verbatim");
     TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Still", "here");
-    platform::FailNextWrites(2);
+    platform::FailNextWrites(1);
     Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::Yes);
     Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "could not be saved", TextMatch::Contains);
     Open("Open House");
-    Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::Yes);
-    Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "could not be saved", TextMatch::Contains);
+    ASSERT_EQ(List()->selectedItems().size(), 1);
+    EXPECT_EQ(List()->selectedItems().first()->text(0), "Verbatim");
+    Dialogs().ExpectModal("fWScreenPlayInfo", [](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("edtName1")->text(), "Verbatim");
+        QTest::mouseClick(dialog.findChild<QPushButton *>("sBitBtn2"), Qt::LeftButton);
+    });
     Click("sbtnEditScreenplay");
-    EXPECT_TRUE(Dialogs().AllAnswered()) << "no Screenplay Info dialog was expected";
+    EXPECT_TRUE(Dialogs().AllAnswered());
     EXPECT_EQ(Window().SavedScreenplay().sName, "Verbatim");
     EXPECT_EQ(EntryNamed("rtb_QuestionOne")->toPlainText(), "Still\nhere");
 }
