@@ -93,9 +93,20 @@ Window FindTopLevel(Display *display, pid_t pid, const std::string &title)
     return found;
 }
 
+// Windows come and go under the test's feet (a program ending while its
+// windows are looked at): an error about one that vanished is no reason to
+// end the test program, which is what Xlib's own handler does.
+int IgnoreGoneWindows(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 } // namespace
 
-UserInput::UserInput() : m_display(XOpenDisplay(nullptr)) {}
+UserInput::UserInput() : m_display(XOpenDisplay(nullptr))
+{
+    XSetErrorHandler(IgnoreGoneWindows);
+}
 
 UserInput::~UserInput()
 {
