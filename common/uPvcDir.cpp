@@ -131,6 +131,7 @@ struct MachineFolder
 
 constexpr MachineFolder kMachineFolders[] = {
     {kShellFolderCommonPrograms, "/usr/local/share/applications"},
+    {kShellFolderCommonIcons, "/usr/local/share/icons"},
 };
 
 std::optional<fs::path> MachineFolderOf(std::string_view name)

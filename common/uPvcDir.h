@@ -48,6 +48,8 @@ std::string GetProgramsMenuFolder();
 // The machine-wide folders the installer needs. Values of kShellFoldersKey in
 // the machine's hive name them the way the user's hive names the user's folders.
 inline constexpr std::string_view kShellFolderCommonPrograms = "Common Programs";
+// The icon themes of every user; Windows has no such folder, the desktop does.
+inline constexpr std::string_view kShellFolderCommonIcons = "Common Icons";
 
 // The folder of the system's programs (/usr/bin).
 std::string GetSystemFolder();
@@ -58,7 +60,8 @@ std::string GetProfilesFolder();
 //      hive, its placeholders expanded (ExpandFolderVariables), when it is an
 //      absolute path (and, while a platform root is set, lies inside it);
 //   2. else "Common Programs" the applications menu of every user
-//      (/usr/local/share/applications);
+//      (/usr/local/share/applications), "Common Icons" their icon themes
+//      (/usr/local/share/icons);
 //   3. "" for any other name without a stored value.
 std::string GetCommonShellFolder(std::string_view name);
 

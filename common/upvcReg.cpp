@@ -61,4 +61,25 @@ bool DeleteRegKey(Hive hive, std::string_view key)
     return store.DeleteKeyTree(key).ok;
 }
 
+bool DeleteRegKeyAndEmptyParents(Hive hive, std::string_view key)
+{
+    platform::RegistryHive &store = HiveOf(hive);
+    if (!store.KeyExists(key))
+        return true;
+    return store.DeleteKeyTreeAndEmptyParents(key).ok;
+}
+
+bool DeleteRegValue(Hive hive, std::string_view key, std::string_view name)
+{
+    platform::RegistryHive &store = HiveOf(hive);
+    if (!store.ReadValue(key, name))
+        return true;
+    return store.DeleteValue(key, name).ok;
+}
+
+std::string RemoveHiveFilesWhenEmpty(Hive hive)
+{
+    return HiveOf(hive).RemoveFilesWhenEmpty().error;
+}
+
 } // namespace pv

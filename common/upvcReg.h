@@ -31,5 +31,12 @@ bool WriteMachineRegString(std::string_view key, std::string_view name, std::str
 // Deletes the key with all its subkeys and values. A missing key counts as
 // deleted and leaves the hive's file alone; false when the change was not saved.
 bool DeleteRegKey(Hive hive, std::string_view key);
+// As DeleteRegKey, and then each parent key the deletion left empty.
+bool DeleteRegKeyAndEmptyParents(Hive hive, std::string_view key);
+// Deletes the value; a missing one counts as deleted.
+bool DeleteRegValue(Hive hive, std::string_view key, std::string_view name);
+// Once the hive holds nothing, its file, its lock file and its emptied folder
+// go; "" when that is done or there is something left to keep it, else why not.
+std::string RemoveHiveFilesWhenEmpty(Hive hive);
 
 } // namespace pv

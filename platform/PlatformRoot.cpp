@@ -100,9 +100,7 @@ fs::path RuntimeFolder()
 
 fs::path WindowsFolder()
 {
-    if (geteuid() == 0)
-        return SystemLocation("/var/lib/Plotvane");
-    return Normal(HomeFolder() / ".local" / "share" / "Plotvane" / "system");
+    return SystemLocation("/usr/local/libexec/Plotvane");
 }
 
 fs::path ProgramFilesFolder()

@@ -17,12 +17,17 @@
 //   machine hive folder      /etc/Plotvane                          R/etc/Plotvane
 //   runtime folder           $XDG_RUNTIME_DIR/plotvane              R/run/plotvane
 //                            (default /tmp/plotvane-UID)
-//   Windows folder           /var/lib/Plotvane for root,            R/var/lib/Plotvane for root,
-//                            ~/.local/share/Plotvane/system else    R/home/.local/share/Plotvane/system else
+//   Windows folder           /usr/local/libexec/Plotvane            R/usr/local/libexec/Plotvane
 //   Program Files            /opt                                   R/opt
 //
 // Every location is absolute and lexically normal, without a trailing
 // separator. Nothing is created here; writers create what they need.
+//
+// The Windows folder holds the remover, a program the administrator's rights
+// start: it is the machine's own place, the same whoever asks, so the user's
+// Uninstall finds root's remover and never a program in a folder of the
+// user's. /opt programs keep helpers they run with other rights in
+// /usr/local/libexec, as the file-system layout has it.
 namespace pv::platform {
 
 // The root named by PLOTVANE_PLATFORM_ROOT, made absolute and normal; nothing

@@ -274,14 +274,60 @@ WriteResult RegistryHive::DeleteValue(std::string_view key, std::string_view nam
 
 WriteResult RegistryHive::DeleteKeyTree(std::string_view key)
 {
+    return DeleteKey(key, false);
+}
+
+WriteResult RegistryHive::DeleteKeyTreeAndEmptyParents(std::string_view key)
+{
+    return DeleteKey(key, true);
+}
+
+WriteResult RegistryHive::DeleteKey(std::string_view key, bool emptyParentsToo)
+{
     return Modify(key, [&](RegistryKey &root, const std::vector<std::string> &path) {
         if (path.empty())
             return "The root of the registry file " + Quoted(StoreFile()) + " cannot be deleted.";
-        const std::vector<std::string> parentPath(path.begin(), path.end() - 1);
-        if (RegistryKey *parent = root.Find(parentPath))
-            parent->RemoveSubKey(path.back());
+        const auto prefix = [&](std::size_t depth) {
+            return std::vector<std::string>(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(depth));
+        };
+        RegistryKey *parent = root.Find(prefix(path.size() - 1));
+        if (parent == nullptr || !parent->RemoveSubKey(path.back()) || !emptyParentsToo)
+            return std::string();
+        // The nearest parent first, up to the first one that still holds something.
+        for (std::size_t depth = path.size() - 1; depth > 0; --depth) {
+            const RegistryKey *emptied = root.Find(prefix(depth));
+            if (emptied == nullptr || !emptied->SubKeys().empty() || !emptied->Values().empty())
+                break;
+            root.Find(prefix(depth - 1))->RemoveSubKey(path[depth - 1]);
+        }
         return std::string();
     });
+}
+
+WriteResult RegistryHive::RemoveFilesWhenEmpty()
+{
+    const fs::path store = StoreFile();
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(store, error)))
+        return {true, {}};
+    {
+        const FileLock lock(LockFileOf(store));
+        if (!lock)
+            return {false, "Could not remove " + Quoted(store) + ": it could not be locked (" + lock.Reason() + ")."};
+        const Snapshot current = Load(true);
+        if (!current.unusable.empty())
+            return {false, current.unusable};
+        if (!current.root.SubKeys().empty() || !current.root.Values().empty())
+            return {true, {}};
+        if (::unlink(store.c_str()) != 0 && errno != ENOENT)
+            return {false, "Could not remove " + Quoted(store) + " (" + std::generic_category().message(errno) + ")."};
+    }
+    if (::unlink(LockFileOf(store).c_str()) != 0 && errno != ENOENT)
+        return {false, "Could not remove " + Quoted(LockFileOf(store)) + " ("
+                           + std::generic_category().message(errno) + ")."};
+    // Only an empty folder goes; one that holds anything else stays.
+    ::rmdir(m_folder.c_str());
+    return {true, {}};
 }
 
 namespace {

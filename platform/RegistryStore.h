@@ -95,6 +95,13 @@ public:
     WriteResult DeleteValue(std::string_view key, std::string_view name);
     // The key with all its subkeys and values; the root cannot be deleted.
     WriteResult DeleteKeyTree(std::string_view key);
+    // As DeleteKeyTree, and then each parent that is left without subkeys and
+    // values, so a product that goes leaves no empty keys behind.
+    WriteResult DeleteKeyTreeAndEmptyParents(std::string_view key);
+    // Removes the hive's file and its lock file, and the folder when nothing
+    // else is in it, once the hive holds no key and no value; a hive with
+    // anything in it, or none at all, is left alone.
+    WriteResult RemoveFilesWhenEmpty();
 
     // Messages for the user about the hive's file (damaged, unreadable), oldest
     // first, each given once.
@@ -132,6 +139,7 @@ private:
     Snapshot SetAsideDamaged(const std::string &fault) const;
     void Report(std::string problem) const;
     WriteResult Modify(std::string_view key, const Change &change);
+    WriteResult DeleteKey(std::string_view key, bool emptyParentsToo);
 
     std::filesystem::path m_folder;
     mutable std::mutex m_problemsMutex;

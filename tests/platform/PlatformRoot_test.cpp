@@ -22,7 +22,6 @@ TEST_F(PlatformRootTest, EveryLocationLiesUnderTheRootWhateverXdgSays)
     Environment().Set("XDG_CONFIG_HOME", "/elsewhere/config");
     Environment().Set("XDG_RUNTIME_DIR", "/elsewhere/run");
 
-    const bool superUser = geteuid() == 0;
     const struct
     {
         const char *what;
@@ -33,8 +32,8 @@ TEST_F(PlatformRootTest, EveryLocationLiesUnderTheRootWhateverXdgSays)
         {"user hive", UserHiveFolder, "home/.config/Plotvane"},
         {"machine hive", MachineHiveFolder, "etc/Plotvane"},
         {"runtime", RuntimeFolder, "run/plotvane"},
-        {"Windows folder", WindowsFolder,
-         superUser ? "var/lib/Plotvane" : "home/.local/share/Plotvane/system"},
+        // The same for every user: root's remover is found by whoever asks.
+        {"Windows folder", WindowsFolder, "usr/local/libexec/Plotvane"},
         {"Program Files", ProgramFilesFolder, "opt"},
     };
     for (const auto &c : cases) {
