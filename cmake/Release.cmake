@@ -15,7 +15,8 @@ add_custom_target(release
   VERBATIM)
 
 # Everything the program folder holds is built before it is packed.
-add_dependencies(release pvpack Setup WPlotvane pvSpeller pv_dictionaries dist_data pv_help_documents)
+add_dependencies(release pvpack Setup WPlotvane pvSpeller pv_dictionaries dist_data pv_help_documents
+                 pv_program_icons)
 foreach(deliverable IN ITEMS PvSplash Uninstall)
   if(TARGET ${deliverable})
     add_dependencies(release ${deliverable})

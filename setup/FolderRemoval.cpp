@@ -296,19 +296,30 @@ SingleRemoval RemoveListed(const fs::path &listed, bool folder)
     return {RemovalResult::Failed, Quoted(listed) + ": " + ErrorText(errno)};
 }
 
-void CollectFiles(const OpenFolder &folder, const fs::path &shown, std::vector<fs::path> &files)
+// The files (links among them), or the folders, below the opened folder.
+void CollectBelow(const OpenFolder &folder, const fs::path &shown, bool folders, std::vector<fs::path> &found)
 {
     for (const std::string &name : NamesIn(folder)) {
         struct stat info{};
         if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (!IsFolder(info)) {
-            files.push_back(shown / name);
+        if (IsFolder(info) == folders)
+            found.push_back(shown / name);
+        if (!IsFolder(info))
             continue;
-        }
         if (const OpenFolder inner(::openat(folder.fd(), name.c_str(), kFolderFlags)); inner)
-            CollectFiles(inner, shown / name, files);
+            CollectBelow(inner, shown / name, folders, found);
     }
+}
+
+std::vector<fs::path> Below(const fs::path &folder, bool folders)
+{
+    std::vector<fs::path> found;
+    const fs::path normal = WithoutTrailingSeparator(folder);
+    if (const OpenFolder opened = OpenFolderWithoutLinks(normal); opened)
+        CollectBelow(opened, normal, folders, found);
+    std::ranges::sort(found);
+    return found;
 }
 
 } // namespace
@@ -351,12 +362,12 @@ SingleRemoval RemoveEmptyFolder(const fs::path &folder)
 
 std::vector<fs::path> FilesBelow(const fs::path &folder)
 {
-    std::vector<fs::path> files;
-    const fs::path normal = WithoutTrailingSeparator(folder);
-    if (const OpenFolder opened = OpenFolderWithoutLinks(normal); opened)
-        CollectFiles(opened, normal, files);
-    std::ranges::sort(files);
-    return files;
+    return Below(folder, false);
+}
+
+std::vector<fs::path> FoldersBelow(const fs::path &folder)
+{
+    return Below(folder, true);
 }
 
 } // namespace pv

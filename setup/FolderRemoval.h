@@ -62,5 +62,7 @@ bool IsWithinFolder(const std::filesystem::path &path, const std::filesystem::pa
 // Every file (not folder) below `folder`, without following links, sorted;
 // links are listed as files.
 std::vector<std::filesystem::path> FilesBelow(const std::filesystem::path &folder);
+// Every folder below `folder`, without following links, sorted.
+std::vector<std::filesystem::path> FoldersBelow(const std::filesystem::path &folder);
 
 } // namespace pv

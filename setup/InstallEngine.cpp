@@ -6,12 +6,15 @@
 #include "common/upvcReg.h"
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
+#include "platform/RegistryTree.h"
 #include "setup/InstallFiles.h"
 #include "setup/InstallFolderRules.h"
 #include "setup/InstallManifest.h"
+#include "setup/InstallPlaces.h"
 #include "setup/PackageExtraction.h"
 #include "setup/PackedNames.h"
 #include "setup/PakPacker.h"
+#include "setup/RemoveEngine.h"
 #include "setup/SetupIni.h"
 #include "setup/uPvcShlnk.h"
 #include "storydb/StoryFolder.h"
@@ -27,6 +30,11 @@ namespace fs = std::filesystem;
 std::string FolderText(const fs::path &folder)
 {
     return AppendBackslash(folder.string());
+}
+
+std::string Quoted(const fs::path &path)
+{
+    return "\"" + path.string() + "\"";
 }
 
 // The installer copies its own program file as the remover: the running
@@ -54,6 +62,45 @@ std::vector<fs::path> StagedFiles(const fs::path &folder)
     return files;
 }
 
+bool SameKeyPath(std::string_view a, std::string_view b)
+{
+    const std::optional<std::vector<std::string>> first = platform::SplitKeyPath(a);
+    const std::optional<std::vector<std::string>> second = platform::SplitKeyPath(b);
+    return first && second
+        && std::ranges::equal(*first, *second, [](const std::string &x, const std::string &y) {
+               return platform::SameNameIgnoringCase(x, y);
+           });
+}
+
+// What the installer itself writes and later reads back: "setup.ini" may add
+// settings, never change where the product is or what the remover deletes.
+std::optional<std::string> InstallersOwnValue(const SetupIniValue &value)
+{
+    if (value.hive != Hive::LocalMachine)
+        return std::nullopt;
+    const std::string_view ownValues[] = {kRunPathSetting, kInstallManifestSetting, kSetupIniValuesSetting};
+    const bool own = SameKeyPath(value.key, kUninstallEntryKey)
+                  || (SameKeyPath(value.key, kPlotvaneSettingsKey)
+                      && std::ranges::any_of(ownValues, [&](std::string_view name) {
+                             return platform::SameNameIgnoringCase(name, value.name);
+                         }));
+    if (!own)
+        return std::nullopt;
+    return "Setup writes this setting itself.";
+}
+
+// A copy in the story folder that the user changed is theirs: it is replaced
+// only while it holds what an install put there (`installed`, the copy the
+// earlier install left in the install folder) and nothing else.
+bool KeepUsersCopy(const fs::path &target, std::string_view newBytes, const std::optional<std::string> &installed)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(target, error)))
+        return false;
+    const std::optional<std::string> current = platform::ReadFileBytes(target);
+    return !current || *current == newBytes || !installed || *current != *installed;
+}
+
 // One run of the install procedure, step by step; every step that fails adds
 // a line to the report and the procedure goes on where it can.
 class InstallRun
@@ -69,15 +116,20 @@ public:
 
 private:
     bool AcceptChoices();
+    bool AcceptInstallFolder(const fs::path &folder);
+    bool SettleEarlierInstall();
     std::optional<PackageExtraction> Unpack();
     void RollBackCreatedFolders();
     void InstallFiles(const fs::path &stagingFolder);
     void InstallPackedFile(const fs::path &file);
-    void InstallInto(const fs::path &source, const fs::path &target, unsigned mode, const fs::path &base);
-    void InstallForUser(const fs::path &source, const fs::path &target, unsigned mode);
+    bool InstallInto(const fs::path &source, const fs::path &target, unsigned mode, const fs::path &base);
+    void InstallForUser(const fs::path &source, const InstallPlace &place);
     void CopyRemover();
+    void InstallIcons();
     void MakeMenuShortcuts();
-    void MakeShortcut(const fs::path &menu, const fs::path &linkPath, const tPvcSShellLink &link);
+    void MakeShortcut(const fs::path &menu, const fs::path &folder, const LauncherRole &role,
+                      const tPvcSShellLink &link);
+    LauncherLook LookOf(const LauncherRole &role) const;
     void ApplySettingsFile();
     bool WriteUserValue(const SetupIniValue &value);
     void WriteUninstallEntry();
@@ -86,7 +138,6 @@ private:
     void WriteManifest();
     bool MakeInstallFolders(const fs::path &folder, const fs::path &base);
     void WriteMachineValue(std::string_view key, std::string_view name, std::string_view text);
-    void HandOverToUser(const InstallUserScope &scope, const fs::path &path);
     const std::string &StoryFolder();
     InstallReport Close();
 
@@ -104,21 +155,58 @@ private:
     InstallManifest m_manifest;
     std::vector<fs::path> m_createdFolders;
     std::optional<std::string> m_storyFolder;
+    bool m_iconInstalled = false;
 };
 
 bool InstallRun::AcceptChoices()
 {
-    for (const std::optional<std::string> &refusal :
-         {InstallFolderRefusal(m_choices.installFolder), StartMenuFolderRefusal(m_choices.startMenuFolder)}) {
-        if (refusal) {
+    if (std::optional<std::string> refusal = InstallChoicesRefusal(m_choices)) {
+        Fail(*refusal);
+        return false;
+    }
+    return AcceptInstallFolder(*CanonicalInstallFolder(m_choices.installFolder));
+}
+
+// An earlier install's manifest is kept for the remover, unless it lists the
+// files of another folder (the folder was moved): the remover would refuse it.
+bool InstallRun::AcceptInstallFolder(const fs::path &folder)
+{
+    m_installFolder = folder;
+    m_manifest = {};
+    if (std::optional<InstallManifest> earlier = ReadInstallManifest(m_installFolder);
+        earlier && !ManifestRefusal(*earlier, m_installFolder))
+        m_manifest = std::move(*earlier);
+    return true;
+}
+
+// The product lives in one folder at a time: installed elsewhere already, it
+// is updated there or removed from there first, never left behind unseen.
+bool InstallRun::SettleEarlierInstall()
+{
+    const std::string stored = ReadMachineSetting(kRunPathSetting);
+    if (stored.empty())
+        return true;
+    const std::optional<fs::path> earlier = CanonicalInstallFolder(stored);
+    if (!earlier || *earlier == m_installFolder || !ReadInstallManifest(*earlier))
+        return true;
+    if (m_conversation.Ask(setup_text::UpdateEarlierInstallQuestion(FolderText(*earlier), FolderText(m_installFolder)))) {
+        if (std::optional<std::string> refusal = InstallFolderRefusal(earlier->string())) {
             Fail(*refusal);
             return false;
         }
+        return AcceptInstallFolder(*earlier);
     }
-    m_installFolder = *CanonicalInstallFolder(m_choices.installFolder);
-    if (std::optional<InstallManifest> earlier = ReadInstallManifest(m_installFolder))
-        m_manifest = std::move(*earlier);
-    return true;
+    if (!m_conversation.Ask(setup_text::RemoveEarlierInstallQuestion(FolderText(*earlier), FolderText(m_installFolder))))
+        return false;
+    const RemoveReport removed = RemoveInstalledProduct({std::chrono::milliseconds(0)});
+    if (removed.removed)
+        return AcceptInstallFolder(m_installFolder);
+    Fail(std::string(setup_text::kEarlierInstallNotRemoved));
+    if (!removed.refusal.empty())
+        Fail(removed.refusal);
+    for (const std::string &line : removed.stayed)
+        Fail(line);
+    return false;
 }
 
 InstallReport InstallRun::Run()
@@ -128,6 +216,8 @@ InstallReport InstallRun::Run()
     if (!m_conversation.Ask(setup_text::kConfirmInstall))
         return m_report;
     m_report.confirmed = true;
+    if (!SettleEarlierInstall())
+        return m_report;
 
     m_conversation.SetStatus(setup_text::kStatusCreatingFolders);
     std::optional<PackageExtraction> staged = Unpack();
@@ -145,6 +235,7 @@ InstallReport InstallRun::Run()
     }
     InstallFiles(staged->folder);
     CopyRemover();
+    InstallIcons();
     ResetProgress();
     m_conversation.SetStatus(setup_text::kStatusShortcuts);
     MakeMenuShortcuts();
@@ -269,42 +360,54 @@ void InstallRun::InstallPackedFile(const fs::path &file)
     for (const InstallPlace &place : InstallPlacesFor(file.filename().string())) {
         if (place.base == InstallBase::Install)
             InstallInto(file, m_installFolder / place.RelativePath(), place.Mode(), m_installFolder);
-        else if (!StoryFolder().empty())
-            InstallForUser(file, fs::path(StoryFolder()) / place.RelativePath(), place.Mode());
+        else
+            InstallForUser(file, place);
     }
 }
 
-void InstallRun::InstallInto(const fs::path &source, const fs::path &target, unsigned mode, const fs::path &base)
+bool InstallRun::InstallInto(const fs::path &source, const fs::path &target, unsigned mode, const fs::path &base)
 {
     if (!MakeInstallFolders(target.parent_path(), base))
-        return;
-    if (const platform::WriteResult written = InstallFileCopy(source, target, mode); !written)
+        return false;
+    if (const platform::WriteResult written = InstallFileCopy(source, target, mode); !written) {
         Fail(written.error);
-    else
-        m_manifest.AddFile(target);
+        return false;
+    }
+    m_manifest.AddFile(target);
+    return true;
 }
 
-// The user's copies are theirs to change and keep: the manifest leaves them out.
-void InstallRun::InstallForUser(const fs::path &source, const fs::path &target, unsigned mode)
+// The user's copies are theirs to change and keep: they are made with the
+// user's rights, the manifest leaves them out, and a copy the user changed is
+// not replaced. The unpacked file and the earlier install's copy are read
+// with the installer's rights first, as the user may not read them.
+void InstallRun::InstallForUser(const fs::path &source, const InstallPlace &place)
 {
-    const InstallUserScope scope(m_user);
-    FolderCreation made = MakeFolders(target.parent_path(), StoryFolder());
-    if (!made) {
+    std::string readError;
+    const std::optional<std::string> bytes = platform::ReadFileBytes(source, &readError);
+    if (!bytes) {
+        Fail(readError);
+        return;
+    }
+    // The earlier install's copy of a sample is read before this install
+    // replaces it: the table puts the user's row first.
+    const std::optional<std::string> installed = platform::ReadFileBytes(m_installFolder / place.RelativePath());
+    const InstallUserScope user(m_user);
+    if (!user.Problem().empty()) {
+        Fail(user.Problem());
+        return;
+    }
+    if (StoryFolder().empty())
+        return;
+    const fs::path target = fs::path(StoryFolder()) / place.RelativePath();
+    if (KeepUsersCopy(target, *bytes, installed))
+        return;
+    if (FolderCreation made = MakeFolders(target.parent_path(), StoryFolder()); !made) {
         Fail(made.error);
         return;
     }
-    if (const platform::WriteResult written = InstallFileCopy(source, target, mode); !written) {
+    if (const platform::WriteResult written = InstallFileBytes(*bytes, target, place.Mode()); !written)
         Fail(written.error);
-        return;
-    }
-    HandOverToUser(scope, target);
-}
-
-void InstallRun::HandOverToUser(const InstallUserScope &scope, const fs::path &path)
-{
-    std::string error;
-    if (!scope.HandOver(path, error))
-        Fail(error);
 }
 
 // Looked up once, as the user the install is for; the lookup makes the
@@ -312,32 +415,41 @@ void InstallRun::HandOverToUser(const InstallUserScope &scope, const fs::path &p
 const std::string &InstallRun::StoryFolder()
 {
     if (!m_storyFolder) {
-        const InstallUserScope scope(m_user);
-        m_storyFolder = GetPlotvaneFolder();
-        if (m_storyFolder->empty()) {
+        const InstallUserScope user(m_user);
+        m_storyFolder = user.Problem().empty() ? GetPlotvaneFolder() : std::string();
+        if (m_storyFolder->empty())
             Fail("The story folder could not be found or made; the sample screenplays were not copied into it.");
-            return *m_storyFolder;
-        }
-        if (const std::optional<std::string> refusal = scope.FolderRefusal(*m_storyFolder)) {
-            Fail(*refusal);
-            m_storyFolder->clear();
-        } else {
-            HandOverToUser(scope, RemoveBackslash(*m_storyFolder));
-        }
     }
     return *m_storyFolder;
 }
 
 void InstallRun::CopyRemover()
 {
-    const fs::path windowsFolder = GetWindowsFolder();
-    const fs::path remover = windowsFolder / platform::kUninstallCopyName;
+    const fs::path remover = RemoverFile();
     const fs::path setupProgram = SetupProgramFile(m_setupFolder);
     if (!FileExists(setupProgram.string())) {
         Fail("The remover was not made: \"" + setupProgram.string() + "\" is missing.");
         return;
     }
-    InstallInto(setupProgram, remover, 0755, windowsFolder);
+    InstallInto(setupProgram, remover, 0755, remover.parent_path());
+}
+
+// The package's pictures of the program go into the icon theme that every
+// desktop falls back on, one for each size desktops show.
+void InstallRun::InstallIcons()
+{
+    const fs::path base = GetCommonShellFolder(kShellFolderCommonIcons);
+    for (const int size : kIconSizes) {
+        const fs::path picture = PackedIconFile(m_installFolder, size);
+        if (FileExists(picture.string()) && InstallInto(picture, IconThemeFile(size), 0644, base))
+            m_iconInstalled = true;
+    }
+}
+
+LauncherLook InstallRun::LookOf(const LauncherRole &role) const
+{
+    return {std::string(role.shownName), std::string(role.categories),
+            m_iconInstalled ? std::string(kIconName) : std::string()};
 }
 
 void InstallRun::MakeMenuShortcuts()
@@ -345,45 +457,50 @@ void InstallRun::MakeMenuShortcuts()
     const std::string menu = GetCommonShellFolder(kShellFolderCommonPrograms);
     if (menu.empty())
         return; // no menu to put them in; a relative place would land anywhere
-    const std::string productMenu = menu + DefaultStartMenuFolder();
-    const std::string chosenMenu = menu + StartMenuRelativeFolder(m_choices.startMenuFolder);
-    MakeShortcut(menu, chosenMenu + std::string(setup_text::kDisplayName), ParseLinkSpec(ProgramPath().string()));
-    MakeShortcut(menu, productMenu + std::string(setup_text::kUninstallShortcutName),
+    const fs::path productMenu = menu + StartMenuFolderOnDisk(DefaultStartMenuFolder());
+    const fs::path chosenMenu = menu + StartMenuFolderOnDisk(m_choices.startMenuFolder);
+    MakeShortcut(menu, chosenMenu, kProgramLauncher, ParseLinkSpec(ProgramPath().string()));
+    MakeShortcut(menu, productMenu, kUninstallLauncher,
                  ParseLinkSpec((m_installFolder / platform::kUninstallProgramName).string(), kRemoveModeArgument));
-    MakeShortcut(menu, productMenu + std::string(setup_text::kGuideShortcutName),
-                 ParseLinkSpec((m_installFolder / kUserGuideDocumentName).string()));
+    MakeShortcut(menu, productMenu, kGuideLauncher, ParseLinkSpec((m_installFolder / kUserGuideDocumentName).string()));
 }
 
-void InstallRun::MakeShortcut(const fs::path &menu, const fs::path &linkPath, const tPvcSShellLink &link)
+void InstallRun::MakeShortcut(const fs::path &menu, const fs::path &folder, const LauncherRole &role,
+                              const tPvcSShellLink &link)
 {
-    if (!MakeInstallFolders(linkPath.parent_path(), menu))
+    if (!MakeInstallFolders(folder, menu))
         return;
-    const ShortcutResult made = CreateShortcut(linkPath.string(), link, ShortcutPlace::Menu);
+    const ShortcutResult made =
+        CreateShortcut((folder / role.fileName).string(), link, ShortcutPlace::Menu, LookOf(role));
     if (made)
         m_manifest.AddFile(made.file);
     else
         Fail(made.error);
 }
 
+// What "setup.ini" stored is recorded, so that the remover takes it away again.
 void InstallRun::ApplySettingsFile()
 {
-    const SetupIniOutcome applied = ApplySetupIni(
-        m_setupFolder / kSetupIniFileName, [this](const SetupIniValue &value) { return WriteUserValue(value); });
+    const SetupIniOutcome applied =
+        ApplySetupIni(m_setupFolder / kSetupIniFileName,
+                      [this](const SetupIniValue &value) { return WriteUserValue(value); }, InstallersOwnValue);
     for (const std::string &failure : applied.failures)
         Fail(failure);
+    if (applied.stored.empty())
+        return;
+    std::string records = ReadMachineSetting(kSetupIniValuesSetting);
+    for (const SetupIniValue &value : applied.stored) {
+        const std::string record = SetupIniRecord(value);
+        if (("\n" + records + "\n").find("\n" + record + "\n") == std::string::npos)
+            records += (records.empty() ? "" : "\n") + record;
+    }
+    WriteMachineValue(kPlotvaneSettingsKey, kSetupIniValuesSetting, records);
 }
 
 bool InstallRun::WriteUserValue(const SetupIniValue &value)
 {
-    const InstallUserScope scope(m_user);
-    if (!WriteRegString(Hive::CurrentUser, value.key, value.name, value.value))
-        return false;
-    const fs::path hiveFolder = platform::UserHiveFolder();
-    HandOverToUser(scope, hiveFolder);
-    std::error_code error;
-    for (const fs::directory_entry &entry : fs::directory_iterator(hiveFolder, error))
-        HandOverToUser(scope, entry.path());
-    return true;
+    const InstallUserScope user(m_user);
+    return user.Problem().empty() && WriteRegString(Hive::CurrentUser, value.key, value.name, value.value);
 }
 
 void InstallRun::WriteUninstallEntry()
@@ -409,27 +526,28 @@ void InstallRun::RemoveStaging(const fs::path &stagingFolder)
              + (error ? " (" + error.message() + ")." : "."));
 }
 
+// The desktop is the user's: its launcher is made with their rights.
 void InstallRun::OfferDesktopShortcut()
 {
     const fs::path program =
         fs::path(AppendBackslash(ReadMachineSetting(kRunPathSetting))) / platform::kMainProgramName;
-    const InstallUserScope scope(m_user);
+    const InstallUserScope user(m_user);
+    if (!user.Problem().empty()) {
+        Fail(user.Problem());
+        return;
+    }
     const std::string desktop = GetUserShellFolder(kShellFolderDesktop);
     if (desktop.empty()) {
         Fail("The desktop shortcut was not made: there is no desktop folder.");
         return;
     }
-    if (const std::optional<std::string> refusal = scope.FolderRefusal(desktop)) {
-        Fail(*refusal);
-        return;
-    }
-    const ShortcutResult made = CreateShortcut(desktop + std::string(setup_text::kDisplayName),
-                                               ParseLinkSpec(program.string()), ShortcutPlace::Desktop);
+    const ShortcutResult made = CreateShortcut(desktop + std::string(kDesktopLauncher.fileName),
+                                               ParseLinkSpec(program.string()), ShortcutPlace::Desktop,
+                                               LookOf(kDesktopLauncher));
     if (!made) {
         Fail(made.error);
         return;
     }
-    HandOverToUser(scope, made.file);
     m_manifest.AddFile(made.file);
 }
 
@@ -443,6 +561,23 @@ void InstallRun::WriteManifest()
 }
 
 } // namespace
+
+namespace setup_text {
+
+std::string UpdateEarlierInstallQuestion(const std::string &earlierFolder, const std::string &chosenFolder)
+{
+    return "Plotvane for Windows is already installed in " + Quoted(earlierFolder)
+         + ".  Would you like to update it there?  (Choose No to install into " + Quoted(chosenFolder)
+         + " instead.)";
+}
+
+std::string RemoveEarlierInstallQuestion(const std::string &earlierFolder, const std::string &chosenFolder)
+{
+    return "Setup will remove Plotvane for Windows from " + Quoted(earlierFolder) + " first, and then install it "
+         "into " + Quoted(chosenFolder) + ".  Would you like to go on?  (Choose No to install nothing.)";
+}
+
+} // namespace setup_text
 
 std::string DefaultInstallFolder()
 {

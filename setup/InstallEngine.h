@@ -36,16 +36,24 @@ inline constexpr std::string_view kStatusCleaningUp = "Cleaning up";
 inline constexpr std::string_view kStatusFinished = "Finished";
 inline constexpr std::string_view kStatusIncomplete = "Not everything was installed";
 
-// The product as menus and the list of installed programs name it, and the
-// names of the shortcuts beside the program's own.
+// The product as menus and the list of installed programs name it.
 inline constexpr std::string_view kDisplayName = "Plotvane for Windows";
-inline constexpr std::string_view kUninstallShortcutName = "Uninstall";
-inline constexpr std::string_view kGuideShortcutName = "Plotvane Users Guide";
+
+// An install already in another folder than the one chosen: updated there,
+// or removed first.
+std::string UpdateEarlierInstallQuestion(const std::string &earlierFolder, const std::string &chosenFolder);
+std::string RemoveEarlierInstallQuestion(const std::string &earlierFolder, const std::string &chosenFolder);
+inline constexpr std::string_view kEarlierInstallNotRemoved =
+    "Plotvane for Windows could not be removed from the folder it was installed in first, so nothing was "
+    "installed. These stayed:";
 } // namespace setup_text
 
 // What the install writes into the machine's settings: the install folder
 // ("runpath", ending in "/") under the product's key, and the uninstall entry.
 inline constexpr std::string_view kRunPathSetting = "runpath";
+// The values "setup.ini" stored, one record a line (SetupIniRecord), so the
+// remover takes them away again.
+inline constexpr std::string_view kSetupIniValuesSetting = "setup_values";
 inline constexpr std::string_view kUninstallEntryKey =
     "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Plotvane";
 inline constexpr std::string_view kUninstallDisplayNameValue = "DisplayName";
@@ -55,7 +63,7 @@ inline constexpr std::string_view kRemoveModeArgument = "/REMOVE";
 
 // Who the install is for: the user who started the installer, also when it
 // runs with root's rights through pkexec or sudo. Their story folder, desktop
-// and settings get the per-user files, owned by them.
+// and settings get the per-user files, made with their rights.
 struct InstallUser
 {
     unsigned uid = 0;
@@ -103,6 +111,12 @@ std::string DefaultStartMenuFolder();  // "Brennik Software/Plotvane for Windows
 std::optional<std::string> InstallFolderRefusal(std::string_view typed);
 // Why the typed Start-menu folder cannot be used, or nothing when it can.
 std::optional<std::string> StartMenuFolderRefusal(std::string_view typed);
+// Why this process cannot install into the typed folder for everyone: it may
+// not write the machine's places (the install folder, the machine's settings,
+// menu and icons, the remover's folder). Nothing when it may.
+std::optional<std::string> InstallRightsRefusal(std::string_view typed);
+// The first of the three refusals above, or nothing.
+std::optional<std::string> InstallChoicesRefusal(const InstallChoices &choices);
 
 // Runs the whole procedure; `setupFolder` is where Setup, "setup.pkg" and
 // "setup.ini" lie.

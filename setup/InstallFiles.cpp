@@ -2,9 +2,11 @@
 
 #include "platform/PlatformRoot.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -100,15 +102,20 @@ FolderCreation MakeFolders(const fs::path &folder, const fs::path &base)
 
 platform::WriteResult InstallFileCopy(const fs::path &source, const fs::path &target, unsigned mode)
 {
-    struct stat info{};
-    if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-        return {false, "Could not install \"" + target.string()
-                           + "\": something other than a file stands in its place."};
     std::string readError;
     const std::optional<std::string> bytes = platform::ReadFileBytes(source, &readError);
     if (!bytes)
         return {false, readError};
-    platform::PendingFile pending(target, *bytes);
+    return InstallFileBytes(*bytes, target, mode);
+}
+
+platform::WriteResult InstallFileBytes(std::string_view bytes, const fs::path &target, unsigned mode)
+{
+    struct stat info{};
+    if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return {false, "Could not install \"" + target.string()
+                           + "\": something other than a file stands in its place."};
+    platform::PendingFile pending(target, bytes);
     if (!pending.Prepared())
         return pending.Prepared();
     if (::chmod(platform::SavingPathFor(target).c_str(), static_cast<mode_t>(mode)) != 0)
@@ -119,17 +126,21 @@ platform::WriteResult InstallFileCopy(const fs::path &source, const fs::path &ta
 
 InstallUserScope::InstallUserScope(const InstallUser &user) : m_user(user)
 {
-    // Under a platform root the user's folders lie in the root already.
-    if (m_user.sameAsProcess || platform::PlatformRoot() || m_user.home.empty())
+    if (m_user.sameAsProcess)
         return;
-    Set("HOME", m_user.home.c_str());
-    // These name the folders of the user the installer runs as.
-    Set("XDG_CONFIG_HOME", nullptr);
-    Set("XDG_DATA_HOME", nullptr);
+    // Under a platform root the user's folders lie in the root already.
+    if (!platform::PlatformRoot() && !m_user.home.empty()) {
+        Set("HOME", m_user.home.c_str());
+        // These name the folders of the user the installer runs as.
+        Set("XDG_CONFIG_HOME", nullptr);
+        Set("XDG_DATA_HOME", nullptr);
+    }
+    TakeIdentity();
 }
 
 InstallUserScope::~InstallUserScope()
 {
+    GiveIdentityBack();
     for (auto saved = m_saved.rbegin(); saved != m_saved.rend(); ++saved) {
         if (saved->value)
             ::setenv(saved->name.c_str(), saved->value->c_str(), 1);
@@ -148,64 +159,101 @@ void InstallUserScope::Set(const char *name, const char *value)
         ::unsetenv(name);
 }
 
-bool InstallUserScope::InUserHome(const fs::path &path) const
+// Only the effective identity changes: the real and saved ones stay root's,
+// so the identity comes back afterwards, and the user can neither signal nor
+// trace the process meanwhile.
+void InstallUserScope::TakeIdentity()
 {
-    const fs::path relative = path.lexically_normal().lexically_relative(platform::HomeFolder());
-    return !relative.empty() && relative != "." && *relative.begin() != "..";
+    const auto uid = static_cast<uid_t>(m_user.uid);
+    const auto gid = static_cast<gid_t>(m_user.gid);
+    if (::geteuid() == uid)
+        return; // an outer scope acts for this user already
+    if (::geteuid() != 0) {
+        m_problem = "Setup cannot act for the user it installs for (user " + std::to_string(m_user.uid)
+                  + ") without administrator rights.";
+        return;
+    }
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> saved(static_cast<std::size_t>(std::max(count, 0)));
+    if (count < 0 || ::getgroups(count, saved.data()) != count) {
+        m_problem = "Setup's own groups could not be read (" + SystemReason(errno) + ").";
+        return;
+    }
+    const std::vector<unsigned> listed = GroupsOfUser(m_user);
+    const std::vector<gid_t> groups(listed.begin(), listed.end());
+    m_savedGroup = ::getegid();
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setegid(gid) != 0 || ::seteuid(uid) != 0) {
+        m_problem = "Setup could not act for the user it installs for (user " + std::to_string(m_user.uid) + "): "
+                  + SystemReason(errno) + ".";
+        ::setegid(m_savedGroup);
+        ::setgroups(saved.size(), saved.data());
+        return;
+    }
+    m_savedGroups.assign(saved.begin(), saved.end());
+    m_identityTaken = true;
 }
 
-bool InstallUserScope::OwnedByUser(const fs::path &path) const
+void InstallUserScope::GiveIdentityBack()
 {
-    struct stat info{};
-    return ::lstat(path.c_str(), &info) == 0 && info.st_uid == static_cast<uid_t>(m_user.uid);
+    if (!m_identityTaken)
+        return;
+    const std::vector<gid_t> saved(m_savedGroups.begin(), m_savedGroups.end());
+    // Should root's identity not come back, nothing more may be done with it.
+    if (::seteuid(0) != 0 || ::setegid(m_savedGroup) != 0 || ::setgroups(saved.size(), saved.data()) != 0)
+        std::abort();
+    m_identityTaken = false;
 }
 
-// Root must not write into a folder of someone else's because the user's
-// settings name it: only the user's home, or a folder the user owns, takes
-// the per-user files.
-std::optional<std::string> InstallUserScope::FolderRefusal(const fs::path &folder) const
+std::vector<unsigned> GroupsOfUser(const InstallUser &user)
 {
-    if (m_user.sameAsProcess || InUserHome(folder))
-        return std::nullopt;
+    std::vector<unsigned> groups{user.gid};
+    const passwd *entry = getpwuid(static_cast<uid_t>(user.uid));
+    if (entry == nullptr || entry->pw_name == nullptr)
+        return groups;
+    const std::string name = entry->pw_name;
+    std::vector<gid_t> found(64);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int count = static_cast<int>(found.size());
+        if (::getgrouplist(name.c_str(), static_cast<gid_t>(user.gid), found.data(), &count) >= 0)
+            return {found.begin(), found.begin() + count};
+        found.resize(static_cast<std::size_t>(count));
+    }
+    return groups;
+}
+
+bool IsWritableForUser(const fs::path &folder)
+{
     std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(folder, error);
-    if (!error && OwnedByUser(resolved) && fs::is_directory(resolved, error))
-        return std::nullopt;
-    return "\"" + folder.string() + "\" is neither in the home folder of the user Plotvane is installed for nor "
-           "theirs; nothing was written there for them.";
-}
-
-// What root made inside the user's home on the way to `path` (the story
-// folder, the desktop, the settings folder) is handed over with it; outside
-// the home only the item itself, in a folder the user owns.
-std::vector<fs::path> InstallUserScope::OwnedPath(const fs::path &path) const
-{
-    std::vector<fs::path> items{path};
-    if (!InUserHome(path))
-        return items;
-    for (fs::path folder = path.parent_path(); InUserHome(folder); folder = folder.parent_path()) {
-        struct stat info{};
-        if (::lstat(folder.c_str(), &info) == 0 && info.st_uid == ::geteuid())
-            items.push_back(folder);
-    }
-    return items;
-}
-
-bool InstallUserScope::HandOver(const fs::path &path, std::string &error) const
-{
-    if (m_user.sameAsProcess)
-        return true;
-    if (!InUserHome(path) && !OwnedByUser(path.parent_path())) {
-        error = "\"" + path.string() + "\" was not given to its user: its folder is not theirs.";
+    fs::path existing = fs::absolute(folder, error).lexically_normal();
+    if (error)
         return false;
-    }
-    for (const fs::path &item : OwnedPath(path)) {
-        if (::lchown(item.c_str(), static_cast<uid_t>(m_user.uid), static_cast<gid_t>(m_user.gid)) != 0) {
-            error = "\"" + item.string() + "\" could not be given to its user (" + SystemReason(errno) + ").";
+    while (!fs::exists(fs::symlink_status(existing, error))) {
+        if (!existing.has_relative_path())
             return false;
-        }
+        existing = existing.parent_path();
     }
-    return true;
+    return fs::is_directory(existing, error) && ::faccessat(AT_FDCWD, existing.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+InstallUser OwnerOf(const fs::path &path)
+{
+    std::error_code error;
+    fs::path existing = path.lexically_normal();
+    while (!fs::exists(fs::symlink_status(existing, error)) && existing.has_relative_path())
+        existing = existing.parent_path();
+    struct stat info{};
+    InstallUser owner;
+    if (::lstat(existing.c_str(), &info) == 0) {
+        owner.uid = static_cast<unsigned>(info.st_uid);
+        owner.gid = static_cast<unsigned>(info.st_gid);
+    }
+    if (const passwd *entry = getpwuid(static_cast<uid_t>(owner.uid)); entry != nullptr) {
+        owner.gid = static_cast<unsigned>(entry->pw_gid);
+        if (entry->pw_dir != nullptr)
+            owner.home = entry->pw_dir;
+    }
+    owner.sameAsProcess = owner.uid == static_cast<unsigned>(::geteuid());
+    return owner;
 }
 
 } // namespace pv

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The installer's writes: folders it makes (and remembers, for the manifest
@@ -31,11 +32,17 @@ FolderCreation MakeFolders(const std::filesystem::path &folder, const std::files
 // link or a folder at `target` is refused and left alone.
 platform::WriteResult InstallFileCopy(const std::filesystem::path &source, const std::filesystem::path &target,
                                       unsigned mode);
+// The same with the file's content in hand.
+platform::WriteResult InstallFileBytes(std::string_view bytes, const std::filesystem::path &target, unsigned mode);
 
-// While it lives, the platform layer's user folders (home, settings, story
-// folder, desktop) are those of the user the install is for, when the
-// installer runs as another user on a real system; under a platform root they
-// lie in the root as always. Files made for that user are handed to them.
+// While it lives, the process acts for the user the install is for: the
+// platform layer's user folders (home, settings, story folder, desktop) are
+// theirs, and when the installer runs with root's rights for another user,
+// its effective identity is theirs as well (their user, group and groups).
+// So whatever is made or changed for them is made with their rights and is
+// theirs: a link they placed leads nowhere they could not write themselves,
+// and no file of theirs becomes root's. Under a platform root the user's
+// folders lie in the root as always.
 class InstallUserScope
 {
 public:
@@ -44,28 +51,38 @@ public:
     InstallUserScope(const InstallUserScope &) = delete;
     InstallUserScope &operator=(const InstallUserScope &) = delete;
 
-    // Gives the file or folder (never a link's target) to the user, with the
-    // folders above it in the user's home that the installer made; the
-    // reason in `error` when that fails.
-    bool HandOver(const std::filesystem::path &path, std::string &error) const;
-
-    // Why the per-user files must not go into `folder` for this user: a
-    // folder outside their home that is not theirs. Nothing when they may.
-    std::optional<std::string> FolderRefusal(const std::filesystem::path &folder) const;
+    // Why the process could not take the user's identity; "" when it acts for
+    // them. Nothing must be written for the user while this is not empty.
+    const std::string &Problem() const { return m_problem; }
 
 private:
-    bool InUserHome(const std::filesystem::path &path) const;
-    bool OwnedByUser(const std::filesystem::path &path) const;
-    std::vector<std::filesystem::path> OwnedPath(const std::filesystem::path &path) const;
     struct SavedVariable
     {
         std::string name;
         std::optional<std::string> value;
     };
     void Set(const char *name, const char *value);
+    void TakeIdentity();
+    void GiveIdentityBack();
 
     InstallUser m_user;
     std::vector<SavedVariable> m_saved;
+    std::string m_problem;
+    bool m_identityTaken = false;
+    std::vector<unsigned> m_savedGroups;
+    unsigned m_savedGroup = 0;
 };
+
+// Whether this process may create files in `folder`, or in the nearest folder
+// above it that exists (where the missing ones would be made). A path that
+// runs through a file is writable for nobody.
+bool IsWritableForUser(const std::filesystem::path &folder);
+
+// The user's group and the groups the group file gives them.
+std::vector<unsigned> GroupsOfUser(const InstallUser &user);
+
+// The user whose home folder or own folder holds `path`: the owner of the
+// nearest folder on its way that exists, with their group and home folder.
+InstallUser OwnerOf(const std::filesystem::path &path);
 
 } // namespace pv

@@ -6,6 +6,9 @@
 #include "common/uPvcDir.h"
 #include "platform/PlatformRoot.h"
 #include "platform/TextEncoding.h"
+#include "setup/RootTrust.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <system_error>
@@ -130,6 +133,12 @@ std::optional<std::string> InstallFolderRefusal(std::string_view typed)
         || typed.find_first_of("\"*?<>|") != std::string_view::npos)
         return "The install folder " + Quoted(typed)
              + " holds a character that cannot be used in it (a control character or one of \" * ? < > |).";
+    // The desktop's launcher library takes a program's path with "%" in it
+    // for a field code, and refuses the launcher.
+    if (typed.find('%') != std::string_view::npos)
+        return "The install folder " + Quoted(typed)
+             + " holds \"%\", which the desktop's menus cannot start a program from. Please choose a folder "
+               "without it.";
     const std::optional<fs::path> folder = CanonicalInstallFolder(typed);
     if (!folder)
         return "The install folder " + Quoted(typed) + " is not a full path; it must start with \"/\".";
@@ -145,6 +154,14 @@ std::optional<std::string> InstallFolderRefusal(std::string_view typed)
     if (!platform::IsInsidePlatformRoot(*folder))
         return "The install folder " + shown + " lies outside the platform root that PLOTVANE_PLATFORM_ROOT names.";
 
+    // What root installs, root's remover deletes later: a folder a user could
+    // change in between would let them choose what that is.
+    if (::geteuid() == 0) {
+        if (const std::optional<std::string> problem = FolderNotRootsAlone(*folder))
+            return "The folder " + shown + " cannot take an install made with administrator rights: " + *problem
+                 + ". Please choose a folder only the administrator can change, such as "
+                 + Quoted(DefaultInstallFolder()) + ".";
+    }
     std::error_code error;
     const fs::file_status status = fs::status(*folder, error);
     if (!fs::exists(status))
@@ -173,6 +190,32 @@ std::optional<std::string> StartMenuFolderRefusal(std::string_view typed)
     if (std::ranges::any_of(path, [](const fs::path &part) { return part == ".."; }))
         return "The Start-menu folder " + Quoted(typed) + " must not hold \"..\".";
     return std::nullopt;
+}
+
+std::optional<std::string> InstallRightsRefusal(std::string_view typed)
+{
+    const std::optional<fs::path> folder = CanonicalInstallFolder(typed);
+    if (!folder)
+        return std::nullopt;
+    const fs::path places[] = {*folder, platform::MachineHiveFolder(), platform::WindowsFolder(),
+                               GetCommonShellFolder(kShellFolderCommonPrograms),
+                               GetCommonShellFolder(kShellFolderCommonIcons)};
+    for (const fs::path &place : places) {
+        if (!IsWritableForUser(place))
+            return "Setup installs Plotvane for Windows for everyone on this computer, and without administrator "
+                   "rights it may not write to " + Quoted(place.string())
+                 + ". Please start Setup again and let it have administrator rights.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> InstallChoicesRefusal(const InstallChoices &choices)
+{
+    if (std::optional<std::string> refusal = InstallFolderRefusal(choices.installFolder))
+        return refusal;
+    if (std::optional<std::string> refusal = StartMenuFolderRefusal(choices.startMenuFolder))
+        return refusal;
+    return InstallRightsRefusal(choices.installFolder);
 }
 
 } // namespace pv

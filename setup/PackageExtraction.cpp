@@ -53,11 +53,15 @@ std::string PackageNameProblem(const TkwoPak &pak)
         const std::string name = item.Itemname();
         std::string problem = item.ItemnameHasBytesBehindItsEnd() ? "the name holds a zero byte" : ItemNameProblem(name);
         if (problem.empty()) {
+            // Names that differ only in letter case would install one file
+            // twice, or two that the program's case-blind lookups mix up.
             std::string joined;
             for (const std::string &part : ItemNameParts(name))
                 joined += "/" + part;
+            std::ranges::transform(joined, joined.begin(),
+                                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             if (!names.insert(joined).second)
-                problem = "an earlier item has the same name";
+                problem = "an earlier item has the same name, letter case aside";
         }
         if (!problem.empty())
             return "The package \"" + pak.FileName().string() + "\" is refused: " + ItemLabel(i, name) + ": " + problem + ".";

@@ -33,6 +33,8 @@ constexpr std::array kPackedExtensions{
     // The toolbar's two picture sets.
     PackedExtensionRow{".PN_", Install, "Toolbar/", ".png", false},
     PackedExtensionRow{".PC_", Install, "Toolbar_classic/", ".png", false},
+    // The program's icon at each size desktops show it.
+    PackedExtensionRow{".IC_", Install, "Icons/", ".png", false},
     // The help documents, the navigation pictures and the auto-correct template.
     PackedExtensionRow{".PD_", Install, "", ".pdf", false},
     PackedExtensionRow{".BM_", Install, "", ".bmp", false},

@@ -115,6 +115,7 @@ void TkwoPak::Load(std::uint64_t fileSize)
     if (PakResult read = ReadBytesAt(m_file.Get(), dirOffset, std::uint64_t{count} * kPakEntrySize, bytes); !read)
         throw PakError("The package " + Quoted(m_fileName) + " cannot be read: " + read.error + ".");
     m_directory.LoadFromBytes(bytes, count);
+    const std::uint64_t dirEnd = dirOffset + std::uint64_t{count} * kPakEntrySize;
 
     for (std::size_t i = 0; i < m_directory.Count(); ++i) {
         const TkwoPakDirectoryItem &item = m_directory.GetItems(i);
@@ -123,6 +124,10 @@ void TkwoPak::Load(std::uint64_t fileSize)
             throw damaged(which + " starts inside the header");
         if (item.End() > fileSize)
             throw damaged(which + " runs past the end of the file");
+        // Its bytes would be the directory's: a writer never lays a package
+        // out so, and what such an item holds is not what was packed.
+        if (item.Size() > 0 && item.OffSet() < dirEnd && item.End() > dirOffset)
+            throw damaged(which + " overlaps the directory");
         // New items are written where the directory lies; one behind it
         // would be overwritten.
         if (m_access == PakAccess::ReadWrite && item.End() > dirOffset)

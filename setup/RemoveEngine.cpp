@@ -4,16 +4,23 @@
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
 #include "platform/AtomicFile.h"
-#include "platform/ProgramNames.h"
+#include "platform/RegistryStore.h"
 #include "setup/FolderRemoval.h"
 #include "setup/InstallEngine.h"
 #include "setup/InstallFiles.h"
 #include "setup/InstallFolderRules.h"
 #include "setup/InstallManifest.h"
+#include "setup/InstallPlaces.h"
+#include "setup/RootTrust.h"
+#include "setup/SetupIni.h"
+#include "speller/SpellExports.h"
+#include "storydb/StoryFolder.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace pv {
 namespace {
@@ -26,10 +33,11 @@ namespace fs = std::filesystem;
 // so each is looked for where it was made.
 constexpr std::string_view kUserMenuCompanyFolder = "BrennikSoftware/";
 
-// The company's folder in the machine's menu, "Brennik Software/".
+// The company's folder in the machine's menu, as the installer writes it.
 std::string CommonMenuCompanyFolder()
 {
-    return fs::path(DefaultStartMenuFolder()).begin()->string() + "/";
+    const std::string onDisk = StartMenuFolderOnDisk(DefaultStartMenuFolder());
+    return onDisk.substr(0, onDisk.find('/') + 1);
 }
 
 std::string Quoted(const fs::path &path)
@@ -56,52 +64,41 @@ std::size_t ListedLineCount(const fs::path &manifestFile)
     return count;
 }
 
-// The places an install puts things in: the install folder, the machine's
-// menu folder, the invoking user's desktop and the folder of the remover.
-std::vector<fs::path> InstallPlaces(const fs::path &installFolder)
+// Every deletion is made with the rights of whoever owns the folder it is
+// made in: root's files as root, a file in a user's desktop as that user, so
+// a folder a user swapped for a link leads nowhere they could not go.
+SingleRemoval AsOwnerOfFolder(const fs::path &path, const std::function<SingleRemoval(const fs::path &)> &remove)
 {
-    std::vector<fs::path> places{installFolder};
-    const auto add = [&](const std::string &folder) {
-        if (!folder.empty())
-            places.push_back(CanonicalPath(folder));
-    };
-    add(GetCommonShellFolder(kShellFolderCommonPrograms));
-    add(GetWindowsFolder());
-    const InstallUserScope user(InvokingUser());
-    add(GetUserShellFolder(kShellFolderDesktop));
-    return places;
-}
-
-// A file entry lies in one of the places; a folder entry may also be a folder
-// the install made above one of them.
-bool IsInPlaces(const fs::path &entry, bool folder, const std::vector<fs::path> &places)
-{
-    return std::ranges::any_of(places, [&](const fs::path &place) {
-        return IsWithinFolder(entry, place) || (folder && IsWithinFolder(place, entry));
-    });
+    const InstallUser owner = OwnerOf(WithoutTrailingSeparator(path).parent_path());
+    if (owner.uid == static_cast<unsigned>(::geteuid()))
+        return remove(path);
+    const InstallUserScope scope(owner);
+    if (!scope.Problem().empty())
+        return {RemovalResult::Failed, Quoted(path) + ": " + scope.Problem()};
+    return remove(path);
 }
 
 class RemoveRun
 {
 public:
-    RemoveRun(RemoveConversation &conversation, const RemoveOptions &options)
-        : m_conversation(conversation), m_options(options)
-    {
-    }
+    explicit RemoveRun(const RemoveOptions &options) : m_options(options) {}
 
     RemoveReport Run();
 
 private:
     std::optional<std::string> AcceptInstallFolder();
+    std::optional<std::string> AcceptManifest();
+    void NoteStoryFolder();
     void RemoveFiles();
     void RemoveFolders();
     void RemoveMenuFolders();
+    void DeleteSetupIniValues();
     void DeleteSettings();
+    void DeleteFromHive(Hive hive, std::string_view key, std::string_view where);
+    void RemoveEmptyHive(Hive hive);
     void ListKeptFiles();
-    void Tell();
     void NoteStayed(const SingleRemoval &removal, const std::string &path);
 
-    RemoveConversation &m_conversation;
     RemoveOptions m_options;
     RemoveReport m_report;
     fs::path m_installFolder;
@@ -110,28 +107,28 @@ private:
 
 RemoveReport RemoveRun::Run()
 {
-    if (!m_conversation.Ask(remove_text::kConfirmRemove))
-        return m_report;
     m_report.confirmed = true;
     if (std::optional<std::string> refusal = AcceptInstallFolder()) {
         m_report.refusal = std::move(*refusal);
-        m_conversation.Tell(std::string(remove_text::kNothingRemoved) + m_report.refusal);
         return m_report;
     }
+    NoteStoryFolder();
     RemoveFiles();
     std::this_thread::sleep_for(m_options.settleTime);
     RemoveFolders();
     RemoveMenuFolders();
+    DeleteSetupIniValues();
     DeleteSettings();
     ListKeptFiles();
     m_report.removed = m_report.stayed.empty();
-    Tell();
     return m_report;
 }
 
 // The install folder is the one the install stored, else the default; it
 // must be a folder of its own (no link, nothing protected) holding a manifest
-// of ours whose every line names a place an install uses.
+// of ours whose every line names a file Setup makes. Run with root's rights,
+// folder and manifest must be root's alone: what a user could have put there
+// is not what root deletes.
 std::optional<std::string> RemoveRun::AcceptInstallFolder()
 {
     std::string typed = ReadMachineSetting(kRunPathSetting);
@@ -149,21 +146,41 @@ std::optional<std::string> RemoveRun::AcceptInstallFolder()
     if (!fs::is_directory(status))
         return "Plotvane for Windows is not installed in " + Quoted(folder) + ".";
     m_installFolder = CanonicalPath(folder.string());
+    return AcceptManifest();
+}
+
+std::optional<std::string> RemoveRun::AcceptManifest()
+{
+    const fs::path manifestFile = InstallManifestPath(m_installFolder);
     std::optional<InstallManifest> manifest = ReadInstallManifest(m_installFolder);
     if (!manifest)
-        return "the folder " + Quoted(folder) + " holds no install manifest of Plotvane, so it is not known "
+        return "the folder " + Quoted(m_installFolder) + " holds no install manifest of Plotvane, so it is not known "
                "which files are Plotvane's.";
-    if (ListedLineCount(InstallManifestPath(m_installFolder)) != manifest->Entries().size())
-        return "the install manifest in " + Quoted(folder) + " holds lines that are not full, plain paths.";
-    const std::vector<fs::path> places = InstallPlaces(m_installFolder);
-    for (const std::string &entry : manifest->Entries()) {
-        const bool isFolder = entry.back() == '/';
-        if (!IsInPlaces(WithoutTrailingSeparator(entry), isFolder, places))
-            return "the install manifest in " + Quoted(folder) + " lists " + Quoted(entry)
-                 + ", which is not a place Setup installs to.";
+    if (::geteuid() == 0) {
+        for (const fs::path &checked : {m_installFolder, manifestFile})
+            if (std::optional<std::string> problem = NotRootsAlone(checked))
+                return *problem + ", so the install cannot be trusted to be the one Setup made. Ask the "
+                       "administrator to look at " + Quoted(m_installFolder) + ".";
     }
+    if (ListedLineCount(manifestFile) != manifest->Entries().size())
+        return "the install manifest in " + Quoted(m_installFolder) + " holds lines that are not full, plain paths.";
+    if (std::optional<std::string> refusal = ManifestRefusal(*manifest, m_installFolder))
+        return "the install manifest in " + Quoted(m_installFolder) + " cannot be followed: " + *refusal + ".";
     m_manifest = std::move(*manifest);
     return std::nullopt;
+}
+
+// Looked up before the user's settings, which may name it, are deleted.
+void RemoveRun::NoteStoryFolder()
+{
+    const InstallUserScope user(InvokingUser());
+    if (!user.Problem().empty())
+        return;
+    std::string folder = ReadUserSetting(kStoryFolderSetting);
+    if (folder.empty())
+        folder = GetDocumentsFolder() + std::string(kDefaultStoryFolderName);
+    if (FolderExists(folder))
+        m_report.keptStoryFolder = AppendBackslash(folder);
 }
 
 void RemoveRun::NoteStayed(const SingleRemoval &removal, const std::string &path)
@@ -172,21 +189,25 @@ void RemoveRun::NoteStayed(const SingleRemoval &removal, const std::string &path
         m_report.stayed.push_back(removal.error.empty() ? path : removal.error);
 }
 
-// The listed files, the manifest last so that a run that leaves something
-// can be repeated; the remover copy stays, as it always did.
+// The listed files; the remover and then the manifest last, so that a run
+// that leaves something can be started and repeated.
 void RemoveRun::RemoveFiles()
 {
     const fs::path manifestFile = InstallManifestPath(m_installFolder);
-    const fs::path removerCopy = CanonicalPath(GetWindowsFolder()) / platform::kUninstallCopyName;
+    const fs::path remover = WithoutTrailingSeparator(RemoverFile());
     for (const std::string &file : m_manifest.Files())
-        if (fs::path(file) != manifestFile && fs::path(file) != removerCopy)
-            NoteStayed(RemoveListedFile(file), file);
-    if (m_report.stayed.empty())
-        NoteStayed(RemoveListedFile(manifestFile), manifestFile.string());
+        if (fs::path(file) != manifestFile && fs::path(file) != remover)
+            NoteStayed(AsOwnerOfFolder(file, RemoveListedFile), file);
+    if (!m_report.stayed.empty())
+        return;
+    for (const fs::path &last : {remover, manifestFile})
+        if (last == manifestFile || m_manifest.Lists(last.string()))
+            NoteStayed(RemoveListedFile(last), last.string());
 }
 
 // The folders the install made, deepest first, each only when empty; the
-// shared folders of the system stay even when an install made them.
+// system's and the user's own folders stay even when an install made them,
+// the product's places (its menu, its icons, the remover's folder) go.
 void RemoveRun::RemoveFolders()
 {
     std::vector<fs::path> folders;
@@ -196,10 +217,22 @@ void RemoveRun::RemoveFolders()
         const auto depth = [](const fs::path &p) { return std::distance(p.begin(), p.end()); };
         return depth(a) != depth(b) ? depth(a) > depth(b) : a > b;
     });
-    const std::vector<fs::path> protectedFolders = ProtectedFolders();
+    std::vector<fs::path> kept = ProtectedFolders();
+    const fs::path productPlaces[] = {WithoutTrailingSeparator(GetCommonShellFolder(kShellFolderCommonPrograms)),
+                                      WithoutTrailingSeparator(GetWindowsFolder())};
+    std::erase_if(kept, [&](const fs::path &folder) {
+        return std::ranges::find(productPlaces, WithoutTrailingSeparator(folder)) != std::end(productPlaces);
+    });
     for (const fs::path &folder : folders)
-        if (std::ranges::find(protectedFolders, folder) == protectedFolders.end())
-            NoteStayed(RemoveEmptyFolder(folder), folder.string());
+        if (std::ranges::find(kept, folder) == kept.end())
+            NoteStayed(AsOwnerOfFolder(folder, RemoveEmptyFolder), folder.string());
+    // The install folder and the folders in it go when nothing is left in
+    // them, also when they were there before the install (the install folder
+    // was moved, or made by hand).
+    std::vector<fs::path> inside = FoldersBelow(m_installFolder);
+    for (auto folder = inside.rbegin(); folder != inside.rend(); ++folder)
+        RemoveEmptyFolder(*folder);
+    NoteStayed(RemoveEmptyFolder(m_installFolder), m_installFolder.string());
 }
 
 void RemoveRun::RemoveMenuFolders()
@@ -207,22 +240,64 @@ void RemoveRun::RemoveMenuFolders()
     if (const std::string menu = GetCommonShellFolder(kShellFolderCommonPrograms); !menu.empty())
         NoteStayed(RemoveEmptyFolder(AppendBackslash(menu) + CommonMenuCompanyFolder()), menu);
     const InstallUserScope user(InvokingUser());
+    if (!user.Problem().empty())
+        return;
     if (const std::string menu = GetUserShellFolder(kShellFolderPrograms); !menu.empty())
         NoteStayed(RemoveEmptyFolder(AppendBackslash(menu) + std::string(kUserMenuCompanyFolder)), menu);
 }
 
+// The values "setup.ini" stored go, and the keys they leave empty; the
+// user's with the user's rights.
+void RemoveRun::DeleteSetupIniValues()
+{
+    const std::string records = ReadMachineSetting(kSetupIniValuesSetting);
+    std::size_t begin = 0;
+    while (begin < records.size()) {
+        const std::size_t end = std::min(records.find('\n', begin), records.size());
+        const std::optional<SetupIniValue> value = SetupIniValueOfRecord(records.substr(begin, end - begin));
+        begin = end + 1;
+        if (!value)
+            continue;
+        std::optional<InstallUserScope> user;
+        if (value->hive == Hive::CurrentUser && !user.emplace(InvokingUser()).Problem().empty())
+            continue;
+        const bool deleted = DeleteRegValue(value->hive, value->key, value->name);
+        const platform::RegistryHive &hive = value->hive == Hive::LocalMachine ? platform::DefaultMachineHive()
+                                                                               : platform::DefaultUserHive();
+        const bool emptied = hive.ValueNames(value->key).empty() && hive.SubKeyNames(value->key).empty();
+        if (!deleted || (emptied && !DeleteRegKeyAndEmptyParents(value->hive, value->key)))
+            m_report.stayed.push_back("the setting " + SetupIniRecord(*value) + " that setup.ini stored");
+    }
+}
+
+void RemoveRun::DeleteFromHive(Hive hive, std::string_view key, std::string_view where)
+{
+    if (!DeleteRegKeyAndEmptyParents(hive, key))
+        m_report.stayed.push_back("the settings key " + std::string(key) + " of " + std::string(where));
+}
+
+void RemoveRun::RemoveEmptyHive(Hive hive)
+{
+    if (const std::string problem = RemoveHiveFilesWhenEmpty(hive); !problem.empty())
+        m_report.stayed.push_back(problem);
+}
+
+// The user's settings are changed with the user's rights, so the file stays theirs.
 void RemoveRun::DeleteSettings()
 {
-    const auto remove = [this](Hive hive, std::string_view key, std::string_view where) {
-        if (!DeleteRegKey(hive, key))
-            m_report.stayed.push_back("the settings key " + std::string(key) + " of " + std::string(where));
-    };
-    remove(Hive::LocalMachine, kPlotvaneSettingsKey, "the machine");
-    {
-        const InstallUserScope user(InvokingUser());
-        remove(Hive::CurrentUser, kPlotvaneSettingsKey, "the user");
+    DeleteFromHive(Hive::LocalMachine, kPlotvaneSettingsKey, "the machine");
+    DeleteFromHive(Hive::LocalMachine, kUninstallEntryKey, "the machine");
+    RemoveEmptyHive(Hive::LocalMachine);
+    const InstallUserScope user(InvokingUser());
+    if (!user.Problem().empty()) {
+        m_report.stayed.push_back("the user's settings: " + user.Problem());
+        return;
     }
-    remove(Hive::LocalMachine, kUninstallEntryKey, "the machine");
+    // The spelling library keeps its settings beside the program's.
+    for (const std::string_view key : {kPlotvaneSettingsKey, std::string_view(spelling::kEngineFilesKey),
+                                       std::string_view(spelling::kEngineKey)})
+        DeleteFromHive(Hive::CurrentUser, key, "the user");
+    RemoveEmptyHive(Hive::CurrentUser);
 }
 
 void RemoveRun::ListKeptFiles()
@@ -232,25 +307,38 @@ void RemoveRun::ListKeptFiles()
             m_report.keptFiles.push_back(file.string());
 }
 
-void RemoveRun::Tell()
+} // namespace
+
+RemoveReport RemoveInstalledProduct(const RemoveOptions &options)
 {
-    std::string message(m_report.removed ? remove_text::kRemoved : remove_text::kNotRemovedCompletely);
-    for (const std::string &line : m_report.stayed)
-        message += "\n" + line;
-    if (!m_report.keptFiles.empty()) {
-        message += "\n\n" + std::string(remove_text::kKeptFiles);
-        for (const std::string &file : m_report.keptFiles)
-            message += "\n" + file;
-    }
-    m_conversation.Tell(message);
+    RemoveRun run(options);
+    return run.Run();
 }
 
-} // namespace
+std::string RemoveMessage(const RemoveReport &report)
+{
+    if (!report.refusal.empty())
+        return std::string(remove_text::kNothingRemoved) + report.refusal;
+    std::string message(report.removed ? remove_text::kRemoved : remove_text::kNotRemovedCompletely);
+    for (const std::string &line : report.stayed)
+        message += "\n" + line;
+    if (!report.keptFiles.empty()) {
+        message += "\n\n" + std::string(remove_text::kKeptFiles);
+        for (const std::string &file : report.keptFiles)
+            message += "\n" + file;
+    }
+    if (!report.keptStoryFolder.empty())
+        message += "\n\n" + std::string(remove_text::kKeptStoryFolder) + "\n" + report.keptStoryFolder;
+    return message;
+}
 
 RemoveReport RunRemove(RemoveConversation &conversation, const RemoveOptions &options)
 {
-    RemoveRun run(conversation, options);
-    return run.Run();
+    if (!conversation.Ask(remove_text::kConfirmRemove))
+        return {};
+    RemoveReport report = RemoveInstalledProduct(options);
+    conversation.Tell(RemoveMessage(report));
+    return report;
 }
 
 } // namespace pv

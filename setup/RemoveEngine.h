@@ -7,9 +7,9 @@
 
 // The remove procedure without a window: it deletes what the install manifest
 // lists (files, then the folders the install made when they are empty), the
-// product's empty Start-menu folders and its settings, keeps the remover copy,
-// the story folder and every file the install did not put there, and says
-// what it did.
+// remover itself, the values "setup.ini" stored, the product's settings and
+// the settings files left empty by that, keeps the story folder and every
+// file the install did not put there, and says what it did and what it kept.
 namespace pv {
 
 namespace remove_text {
@@ -20,6 +20,7 @@ inline constexpr std::string_view kNotRemovedCompletely =
     "Plotvane for Windows was not removed completely.  These stayed:";
 inline constexpr std::string_view kKeptFiles =
     "These files in the install folder were not installed by Setup and were kept:";
+inline constexpr std::string_view kKeptStoryFolder = "Your screenplays and ideas were kept in your story folder:";
 inline constexpr std::string_view kNothingRemoved = "Nothing was removed: ";
 } // namespace remove_text
 
@@ -46,8 +47,16 @@ struct RemoveReport
     std::string refusal;               // why nothing was deleted, when it was refused
     std::vector<std::string> stayed;   // what could not be removed, one line each
     std::vector<std::string> keptFiles; // files in the install folder that were not ours
+    std::string keptStoryFolder;       // the user's story folder, when there is one
 };
 
+// Asks, removes the installed product and tells what happened.
 RemoveReport RunRemove(RemoveConversation &conversation, const RemoveOptions &options = {});
+
+// The removal itself, without asking or telling.
+RemoveReport RemoveInstalledProduct(const RemoveOptions &options = {});
+
+// What the remover tells the user at the end.
+std::string RemoveMessage(const RemoveReport &report);
 
 } // namespace pv

@@ -50,7 +50,8 @@ std::vector<SetupIniValue> ParseSetupIni(std::string_view text)
     return values;
 }
 
-SetupIniOutcome ApplySetupIni(const std::filesystem::path &iniFile, const UserValueWriter &writeUserValue)
+SetupIniOutcome ApplySetupIni(const std::filesystem::path &iniFile, const UserValueWriter &writeUserValue,
+                              const SetupIniRefusal &refusal)
 {
     SetupIniOutcome outcome;
     std::error_code missing;
@@ -63,16 +64,37 @@ SetupIniOutcome ApplySetupIni(const std::filesystem::path &iniFile, const UserVa
         return outcome;
     }
     for (const SetupIniValue &value : ParseSetupIni(*text)) {
+        const std::string named = "The setting " + HiveLabel(value.hive) + "\\" + value.key + " \"" + value.name
+                                + "\" of \"" + iniFile.filename().string() + "\"";
+        if (const std::optional<std::string> refused = refusal ? refusal(value) : std::nullopt) {
+            outcome.failures.push_back(named + " was not stored: " + *refused);
+            continue;
+        }
         const bool stored = value.hive == Hive::CurrentUser
                               ? writeUserValue(value)
                               : WriteRegString(Hive::LocalMachine, value.key, value.name, value.value);
-        if (stored)
+        if (stored) {
             ++outcome.written;
-        else
-            outcome.failures.push_back("The setting " + HiveLabel(value.hive) + "\\" + value.key + " \"" + value.name
-                                       + "\" of \"" + iniFile.filename().string() + "\" could not be stored.");
+            outcome.stored.push_back(value);
+        } else {
+            outcome.failures.push_back(named + " could not be stored.");
+        }
     }
     return outcome;
+}
+
+std::string SetupIniRecord(const SetupIniValue &value)
+{
+    return HiveLabel(value.hive) + "," + value.key + "," + value.name;
+}
+
+// A record is a value line without its value, and is read as one.
+std::optional<SetupIniValue> SetupIniValueOfRecord(std::string_view record)
+{
+    const std::vector<SetupIniValue> values = ParseSetupIni(std::string(kValueLinePrefix) + std::string(record) + ",");
+    if (values.size() != 1)
+        return std::nullopt;
+    return values.front();
 }
 
 } // namespace pv

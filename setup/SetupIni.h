@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,14 +41,24 @@ std::vector<SetupIniValue> ParseSetupIni(std::string_view text);
 struct SetupIniOutcome
 {
     std::size_t written = 0;
+    std::vector<SetupIniValue> stored; // what was written, in file order
     std::vector<std::string> failures; // one line each, for the user
 };
 
 // Writes every value of the file `iniFile`. A missing file has nothing to
 // apply; a file that cannot be read, or a value that cannot be stored, is a
 // failure. User values are written by `writeUserValue`, so the installer can
-// store them for the user who started it.
+// store them for the user who started it. A value `refusal` names a reason
+// for is not written, and the reason is a failure.
 using UserValueWriter = std::function<bool(const SetupIniValue &value)>;
-SetupIniOutcome ApplySetupIni(const std::filesystem::path &iniFile, const UserValueWriter &writeUserValue);
+using SetupIniRefusal = std::function<std::optional<std::string>(const SetupIniValue &value)>;
+SetupIniOutcome ApplySetupIni(const std::filesystem::path &iniFile, const UserValueWriter &writeUserValue,
+                              const SetupIniRefusal &refusal = {});
+
+// A stored value named in one line, "<root>,<key>,<name>" with the root
+// "HKCU" or "HKLM", as the installer records what it wrote for the remover;
+// the record read back, nothing when it names no value.
+std::string SetupIniRecord(const SetupIniValue &value);
+std::optional<SetupIniValue> SetupIniValueOfRecord(std::string_view record);
 
 } // namespace pv

@@ -202,8 +202,14 @@ std::string LauncherName(std::string_view launcherFile)
     return fileName.substr(0, fileName.size() - kLauncherSuffix.size());
 }
 
+// An icon theme's name for a picture: a name, not a path.
+bool IsIconName(std::string_view name)
+{
+    return !name.empty() && name.find('/') == std::string_view::npos && FitsALauncher(name);
+}
+
 // The file's content, or nothing with the reason in `refusal`.
-std::optional<std::string> DesktopEntry(std::string_view name, const tPvcSShellLink &link,
+std::optional<std::string> DesktopEntry(std::string_view name, const tPvcSShellLink &link, const LauncherLook &look,
                                         std::string &refusal)
 {
     if (name.empty()) {
@@ -219,6 +225,7 @@ std::optional<std::string> DesktopEntry(std::string_view name, const tPvcSShellL
         {"target", link.sTarget},
         {"parameters", link.sParams},
         {"description", link.sComment},
+        {"categories", look.categories},
     };
     for (const auto &[label, text] : texts) {
         if (!FitsALauncher(text)) {
@@ -235,9 +242,11 @@ std::optional<std::string> DesktopEntry(std::string_view name, const tPvcSShellL
     entry += "Exec=" + ExecValue(link) + "\n";
     if (!link.sComment.empty())
         entry += "Comment=" + EscapedValue(link.sComment) + "\n";
-    if (IsIconFile(link.sIcon, link.sTarget))
+    if (IsIconName(look.iconName))
+        entry += "Icon=" + EscapedValue(look.iconName) + "\n";
+    else if (IsIconFile(link.sIcon, link.sTarget))
         entry += "Icon=" + EscapedValue(link.sIcon) + "\n";
-    entry += "Categories=Office;\n";
+    entry += "Categories=" + EscapedValue(look.categories) + "\n";
     return entry;
 }
 
@@ -315,7 +324,7 @@ std::string LauncherFilePath(std::string_view linkPath)
 }
 
 ShortcutResult CreateShortcut(std::string_view linkPath, const tPvcSShellLink &link,
-                              ShortcutPlace place)
+                              ShortcutPlace place, const LauncherLook &look)
 {
     const std::string file = LauncherFilePath(linkPath);
     if (!fs::path(file).is_absolute())
@@ -325,7 +334,8 @@ ShortcutResult CreateShortcut(std::string_view linkPath, const tPvcSShellLink &l
         return Failure(ShortcutStatus::TargetMissing, file,
                        "its target \"" + used.sTarget + "\" does not exist");
     std::string refusal;
-    const std::optional<std::string> entry = DesktopEntry(LauncherName(file), used, refusal);
+    const std::optional<std::string> entry =
+        DesktopEntry(look.name.empty() ? LauncherName(file) : look.name, used, look, refusal);
     if (!entry)
         return Failure(ShortcutStatus::RefusedText, file, refusal);
     const std::string folder = fs::path(file).parent_path().string();

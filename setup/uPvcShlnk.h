@@ -64,12 +64,23 @@ struct ShortcutResult
     explicit operator bool() const { return status == ShortcutStatus::Created; }
 };
 
+// How a launcher shows in menus: the name they show (by default the
+// launcher file's name), the categories a menu files it under, and the name
+// of its icon in the desktop's icon theme (none when empty; an icon file that
+// sIcon names is used then).
+struct LauncherLook
+{
+    std::string name;
+    std::string categories = "Office;";
+    std::string iconName;
+};
+
 // Writes the launcher of `linkPath` (see LauncherFilePath), creating its
 // folders, when the target exists; a missing target that names an accessory
 // uses the accessory. A program target is started with the parameters; any
 // other file or a folder is opened with xdg-open. Mode 0644, 0755 on the
 // desktop. A launcher already there is replaced.
 ShortcutResult CreateShortcut(std::string_view linkPath, const tPvcSShellLink &link,
-                              ShortcutPlace place = ShortcutPlace::Menu);
+                              ShortcutPlace place = ShortcutPlace::Menu, const LauncherLook &look = {});
 
 } // namespace pv

@@ -4,6 +4,8 @@
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
 #include "setup/InstallEngine.h"
+#include "setup/InstallPlaces.h"
+#include "setup/RootTrust.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -28,7 +30,7 @@ std::vector<std::string> RemoverCall(const StartSituation &situation)
 
 std::string RemoverPath()
 {
-    return GetWindowsFolder() + platform::kUninstallCopyName;
+    return RemoverFile().string();
 }
 
 StartSituation CurrentSituation()
@@ -54,6 +56,8 @@ std::string CheckRemover(const std::string &remover)
     }
     if (!S_ISREG(info.st_mode) || ::access(remover.c_str(), X_OK) != 0)
         return Quoted(remover) + " " + std::string(kRemoverNotProgram);
+    if (const std::optional<std::string> problem = NotRootsAlone(remover))
+        return Quoted(remover) + " " + std::string(kRemoverNotTrusted) + *problem + std::string(kAskTheAdministrator);
     return {};
 }
 

@@ -25,6 +25,11 @@ inline constexpr int kStartFailedExitCode = 1;
 // The reasons for not starting, after the remover's path.
 inline constexpr std::string_view kRemoverMissing = "does not exist";
 inline constexpr std::string_view kRemoverNotProgram = "is not an executable program file";
+// Before the reason why the remover is not the administrator's alone.
+inline constexpr std::string_view kRemoverNotTrusted = "is not started with administrator rights: ";
+// After that reason: what the user can do.
+inline constexpr std::string_view kAskTheAdministrator =
+    ". Please ask the administrator of this computer to remove Plotvane for Windows.";
 
 // Everything the start depends on: the elevation's situation and the remover.
 struct StartSituation : platform::ElevationSituation
@@ -34,14 +39,17 @@ struct StartSituation : platform::ElevationSituation
 
 StartSituation CurrentSituation();
 
-// Where the remover lies: the Windows folder + "Plotvane_Uninstall".
+// Where the remover lies: the Windows folder + "Plotvane_Uninstall", the
+// machine's own place where Setup put it, whoever asks.
 std::string RemoverPath();
 
 // The argument vector that starts the remover in its remove mode (see
 // platform::PlanElevatedStart).
 platform::ElevatedStartPlan PlanRemoverStart(const StartSituation &situation);
 
-// "" when `remover` is an executable regular file; else why it cannot be run.
+// "" when `remover` is an executable regular file that is the
+// administrator's alone (see RootTrust.h), as a program that gets
+// administrator rights must be; else why it is not started.
 std::string CheckRemover(const std::string &remover);
 
 // Checks the remover and starts it as planned: directly through the current

@@ -17,11 +17,6 @@ inline constexpr std::string_view kRemoverNameMark = "UNINSTALL";
 // the upper-cased full path of the running program holds "UNINSTALL".
 bool IsRemoveMode(const std::vector<std::string> &arguments, std::string_view ownProgramPath);
 
-// Whether this user may create files in `folder`, or in the nearest folder
-// above it that exists (where the missing ones would be made). A path that
-// runs through a file is writable for nobody.
-bool IsWritableForUser(const std::filesystem::path &folder);
-
 // Installing into `installFolder` needs administrator rights this process
 // does not have.
 bool NeedsElevation(const std::filesystem::path &installFolder, bool runningAsRoot);

@@ -1,5 +1,7 @@
 #include "setup/window/UserLaunch.h"
 
+#include "setup/InstallFiles.h"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -81,22 +83,6 @@ std::optional<UserAccount> AccountOf(unsigned uid)
         || found == nullptr)
         return std::nullopt;
     return UserAccount{entry.pw_name, entry.pw_dir};
-}
-
-std::vector<gid_t> GroupsOf(const InstallUser &user, const std::optional<UserAccount> &account)
-{
-    std::vector<gid_t> groups{static_cast<gid_t>(user.gid)};
-    if (!account)
-        return groups;
-    int count = 64;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        groups.resize(static_cast<std::size_t>(count));
-        if (getgrouplist(account->name.c_str(), static_cast<gid_t>(user.gid), groups.data(), &count) >= 0) {
-            groups.resize(static_cast<std::size_t>(count));
-            return groups;
-        }
-    }
-    return {static_cast<gid_t>(user.gid)};
 }
 
 std::vector<std::string> EnvironmentFor(const InstallUser &user, const std::optional<UserAccount> &account,
@@ -217,7 +203,8 @@ platform::LaunchResult SpawnAsUser(const InstallUser &user, const std::string &p
     plan.environmentTexts = EnvironmentFor(user, account, home.empty() ? std::string("/") : home);
     plan.argv = NullTerminated(plan.argumentTexts);
     plan.envp = NullTerminated(plan.environmentTexts);
-    plan.groups = GroupsOf(user, account);
+    const std::vector<unsigned> groups = GroupsOfUser(user);
+    plan.groups.assign(groups.begin(), groups.end());
     plan.uid = static_cast<uid_t>(user.uid);
     plan.gid = static_cast<gid_t>(user.gid);
     plan.folder = homeExists ? home : std::string("/");

@@ -221,9 +221,7 @@ InstallChoices TfSetup::TypedChoices() const
 // A folder that cannot be used is named before anything is touched.
 bool TfSetup::ShowRefusal(const InstallChoices &choices)
 {
-    std::optional<std::string> refusal = InstallFolderRefusal(choices.installFolder);
-    if (!refusal)
-        refusal = StartMenuFolderRefusal(choices.startMenuFolder);
+    const std::optional<std::string> refusal = InstallChoicesRefusal(choices);
     if (!refusal)
         return false;
     platform::ShowMessage(platform::DialogKind::Warning, QtText(setup_text::kQuestionCaption),

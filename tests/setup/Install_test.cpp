@@ -5,6 +5,7 @@
 #include "setup/PackedNames.h"
 #include "setup/Pak.h"
 #include "setup/PakPacker.h"
+#include "setup/RemoveEngine.h"
 #include "setup/SetupIni.h"
 
 #include "app/files/HelpDocuments.h"
@@ -18,6 +19,7 @@
 #include "storydb/StoryFolder.h"
 #include "tests/setup/InstalledProgram.h"
 #include "tests/setup/PakTestFiles.h"
+#include "tests/setup/SecondUser.h"
 
 #include <QProcess>
 #include <QTest>
@@ -30,6 +32,7 @@
 #include <memory>
 #include <set>
 #include <signal.h>
+#include <sstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,7 +71,9 @@ public:
     bool Ask(std::string_view question) override
     {
         asked.emplace_back(question);
-        const auto answer = answers.find(question);
+        // A question is answered by the text it is, or starts with.
+        const auto answer = std::ranges::find_if(
+            answers, [&](const auto &each) { return question.starts_with(each.first); });
         if (answer == answers.end()) {
             ADD_FAILURE() << "unexpected question: " << question;
             return false;
@@ -105,6 +110,15 @@ unsigned OwnerOf(const fs::path &path)
     struct stat info{};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_uid;
+}
+
+// The width a PNG picture's header gives, big-endian right behind "IHDR".
+unsigned PngWidth(const std::string &png)
+{
+    unsigned width = 0;
+    for (std::size_t i = 16; i < 20 && i < png.size(); ++i)
+        width = width << 8 | static_cast<unsigned char>(png[i]);
+    return width;
 }
 
 // The value of `key` in a launcher's text.
@@ -162,7 +176,9 @@ protected:
     fs::path Package() const { return m_setupFolder / kPackageFileName; }
     fs::path InstallFolder() const { return RemoveBackslash(DefaultInstallFolder()); }
     fs::path MenuFolder() const { return GetCommonShellFolder(kShellFolderCommonPrograms); }
-    fs::path ProductMenuFolder() const { return MenuFolder() / DefaultStartMenuFolder(); }
+    // The Start-menu folder as written below the menu: without blanks, which
+    // desktop-file IDs (the launchers' paths in the menu) must not hold.
+    fs::path ProductMenuFolder() const { return MenuFolder() / "Brennik-Software" / "Plotvane-for-Windows"; }
     fs::path StoryFolder() const { return GetPlotvaneFolder(); }
 
     void UseDistPackage() const { fs::copy_file(DistPackage(), Package(), fs::copy_options::overwrite_existing); }
@@ -185,6 +201,15 @@ protected:
     InstallReport InstallHere(InstallConversation &conversation)
     {
         return Install(conversation, DefaultInstallFolder());
+    }
+
+    // A user who owns the platform root's home folder, as a user owns theirs.
+    InstallUser HomeOwner(unsigned uid)
+    {
+        fs::permissions(Root(), fs::perms(0755));
+        fs::create_directories(platform::HomeFolder());
+        EXPECT_EQ(::chown(platform::HomeFolder().c_str(), uid, uid), 0);
+        return {uid, uid, platform::HomeFolder(), false};
     }
 
     ProgramRun Validate(const fs::path &launcher) const
@@ -257,28 +282,53 @@ TEST_F(InstallTest, TheProgramFolderIsInstalledWithItsModesSettingsShortcutsAndM
     EXPECT_EQ(ReadWholeFile(remover), kSetupProgramBytes);
     EXPECT_EQ(ModeOf(remover), 0755u);
 
-    // The launchers, each valid, each starting what it should.
+    // The launchers, each valid, each starting what it should, named for
+    // what it does, filed where desktops look for it, with the program's icon.
     const struct
     {
         fs::path launcher;
         std::string exec;
         unsigned mode;
+        std::string name;
+        std::string categories;
     } launchers[] = {
-        {ProductMenuFolder() / "Plotvane for Windows.desktop", (InstallFolder() / "WPlotvane").string(), 0644},
-        {ProductMenuFolder() / "Uninstall.desktop", (InstallFolder() / "Uninstall").string() + " /REMOVE", 0644},
-        {ProductMenuFolder() / "Plotvane Users Guide.desktop",
-         "xdg-open " + (InstallFolder() / kUserGuideDocumentName).string(), 0644},
-        {fs::path(GetDesktopFolder()) / "Plotvane for Windows.desktop", (InstallFolder() / "WPlotvane").string(),
-         0755},
+        {ProductMenuFolder() / "plotvane.desktop", (InstallFolder() / "WPlotvane").string(), 0644,
+         "Plotvane for Windows", "Office;"},
+        {ProductMenuFolder() / "plotvane-uninstall.desktop", (InstallFolder() / "Uninstall").string() + " /REMOVE",
+         0644, "Uninstall Plotvane for Windows", "Settings;PackageManager;"},
+        {ProductMenuFolder() / "plotvane-guide.desktop", "xdg-open " + (InstallFolder() / kUserGuideDocumentName).string(),
+         0644, "Plotvane Users Guide", "Utility;Documentation;"},
+        {fs::path(GetDesktopFolder()) / "plotvane.desktop", (InstallFolder() / "WPlotvane").string(), 0755,
+         "Plotvane for Windows", "Office;"},
     };
-    for (const auto &[launcher, exec, mode] : launchers) {
+    for (const auto &[launcher, exec, mode, name, categories] : launchers) {
         SCOPED_TRACE(launcher);
         ASSERT_TRUE(fs::is_regular_file(launcher));
         const ProgramRun validation = Validate(launcher);
         EXPECT_EQ(validation.exitCode, 0) << validation.output;
-        EXPECT_EQ(LauncherValue(ReadWholeFile(launcher), "Exec"), exec);
+        EXPECT_EQ(validation.output, "") << "the validator has hints";
+        const std::string text = ReadWholeFile(launcher);
+        EXPECT_EQ(LauncherValue(text, "Exec"), exec);
+        EXPECT_EQ(LauncherValue(text, "Name"), name);
+        EXPECT_EQ(LauncherValue(text, "Categories"), categories);
+        EXPECT_EQ(LauncherValue(text, "Icon"), "plotvane");
         EXPECT_EQ(ModeOf(launcher), mode);
         EXPECT_THAT(manifest->Entries(), Contains(launcher.string()));
+        const std::string id = launcher.lexically_relative(MenuFolder()).string();
+        EXPECT_EQ(id.find(' '), std::string::npos) << "a blank in the desktop-file ID " << id;
+    }
+    // The icon, in the theme every desktop falls back on, at each size it shows.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string square = std::to_string(size) + "x" + std::to_string(size);
+        const fs::path icon = fs::path(GetCommonShellFolder(kShellFolderCommonIcons)) / "hicolor" / square / "apps"
+                            / "plotvane.png";
+        SCOPED_TRACE(icon);
+        const std::string png = ReadWholeFile(icon);
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        EXPECT_EQ(PngWidth(png), static_cast<unsigned>(size));
+        EXPECT_EQ(ModeOf(icon), 0644u);
+        EXPECT_THAT(manifest->Entries(), Contains(icon.string()));
     }
 
     // The manifest lists itself, the remover, and only what exists.
@@ -440,6 +490,12 @@ TEST_F(InstallTest, ADamagedOrHostilePackageIsRefusedBeforeAnythingIsWritten)
         {"a name leaving its folder", PackageBytes({{"WPlotvane.EX_", "program"}, {"../../evil.EX_", "evil"}})},
         {"an absolute name", PackageBytes({{"/etc/evil.EX_", "evil"}})},
         {"the same name twice", PackageBytes({{"a.EX_", "one"}, {"a.EX_", "two"}})},
+        {"names that differ only in letter case",
+         PackageBytes({{"WPlotvane.EX_", "program"}, {"ENGLISH.DC_", "one"}, {"english.dc_", "two"}})},
+        // Its bytes are the directory's own.
+        {"an item overlapping the directory",
+         test::HeaderBytes(93, 2) + "program" + test::EntryBytes("WPlotvane.EX_", 86, 7)
+             + test::EntryBytes("i1.BM_", 93, 10)},
     };
     for (const auto &[label, bytes] : cases) {
         SCOPED_TRACE(label);
@@ -543,15 +599,147 @@ TEST_F(InstallTest, ReinstallingKeepsTheEarlierManifestAndTheUsersOwnPackageFold
     EXPECT_THAT(manifest->Entries(), Not(Contains((InstallFolder() / "Package" / "mine.txt").string())));
 }
 
+TEST_F(InstallTest, AReinstallKeepsTheSamplesTheUserChanged)
+{
+    UsePackage({{"Edited.PLOTVAN_", "first"}, {"Untouched.PLOTVAN_", "first"}, {"Notes.pdf", "first notes"}});
+    ScriptedConversation first = SayingYes(false);
+    ASSERT_TRUE(InstallHere(first).finished);
+    const fs::path samples = StoryFolder() / "Samples";
+    WriteWholeFile(samples / "Edited.plotvane", "the writer's own");
+    WriteWholeFile(samples / "Notes.pdf", "the writer's notes");
+
+    UsePackage({{"Edited.PLOTVAN_", "second"}, {"Untouched.PLOTVAN_", "second"}, {"Notes.pdf", "second notes"}});
+    ScriptedConversation second = SayingYes(false);
+    ASSERT_TRUE(InstallHere(second).finished);
+    EXPECT_EQ(ReadWholeFile(samples / "Edited.plotvane"), "the writer's own");
+    EXPECT_EQ(ReadWholeFile(samples / "Notes.pdf"), "the writer's notes");
+    EXPECT_EQ(ReadWholeFile(samples / "Untouched.plotvane"), "second") << "a sample the user left alone is updated";
+    EXPECT_EQ(ReadWholeFile(InstallFolder() / "Samples" / "Edited.plotvane"), "second");
+}
+
+// The product lives in one place: Setup asked to install it elsewhere says
+// where it is and offers to update it there or to remove it from there first.
+TEST_F(InstallTest, AnInstallInAnotherFolderUpdatesTheFirstOrRemovesItFirst)
+{
+    UsePackage({{"ENGLISH.DC_", "words"}});
+    ScriptedConversation first = SayingYes(false);
+    ASSERT_TRUE(InstallHere(first).finished);
+    const fs::path elsewhere = Root() / "opt" / "Elsewhere" / "Plotvane";
+    const std::string alreadyInstalled = "Plotvane for Windows is already installed in \"" + InstallFolder().string()
+                                       + "/\"";
+    const std::string removeFirst = "Setup will remove Plotvane for Windows from \"" + InstallFolder().string() + "/\"";
+
+    // Updated where it is.
+    UsePackage({{"ENGLISH.DC_", "more words"}});
+    ScriptedConversation update = SayingYes(false);
+    update.answers[alreadyInstalled] = true;
+    ASSERT_TRUE(Install(update, elsewhere.string()).finished) << ::testing::PrintToString(update.asked);
+    EXPECT_FALSE(fs::exists(elsewhere));
+    EXPECT_EQ(ReadWholeFile(InstallFolder() / "DCT" / "ENGLISH.dct"), "more words");
+    EXPECT_EQ(ReadMachineSetting(kRunPathSetting), InstallFolder().string() + "/");
+
+    // Neither: nothing changes.
+    const std::map<std::string, std::string> before = Snapshot(Root());
+    ScriptedConversation neither = SayingYes(false);
+    neither.answers[alreadyInstalled] = false;
+    neither.answers[removeFirst] = false;
+    const InstallReport nothing = Install(neither, elsewhere.string());
+    EXPECT_FALSE(nothing.closeWindow);
+    EXPECT_EQ(Snapshot(Root()), before);
+
+    // Removed from the first folder, then installed in the other.
+    ScriptedConversation move = SayingYes(false);
+    move.answers[alreadyInstalled] = false;
+    move.answers[removeFirst] = true;
+    ASSERT_TRUE(Install(move, elsewhere.string()).finished) << ::testing::PrintToString(move.asked);
+    EXPECT_FALSE(fs::exists(InstallFolder()));
+    EXPECT_EQ(ReadMachineSetting(kRunPathSetting), elsewhere.string() + "/");
+    EXPECT_EQ(LauncherValue(ReadWholeFile(MenuFolder() / "Brennik-Software" / "Plotvane-for-Windows" / "plotvane.desktop"),
+                            "Exec"),
+              (elsewhere / platform::kMainProgramName).string());
+}
+
+// A manifest that lists another folder's files (its install folder was moved)
+// is not merged: the remover can still follow the new one.
+TEST_F(InstallTest, TheManifestOfAMovedInstallFolderIsNotMerged)
+{
+    UsePackage({{"ENGLISH.DC_", "words"}});
+    ScriptedConversation first = SayingYes(false);
+    ASSERT_TRUE(InstallHere(first).finished);
+    const fs::path moved = Root() / "opt" / "Moved";
+    fs::rename(InstallFolder(), moved);
+    ASSERT_TRUE(DeleteRegKey(Hive::LocalMachine, kPlotvaneSettingsKey));
+
+    ScriptedConversation again = SayingYes(false);
+    ASSERT_TRUE(Install(again, moved.string()).finished) << ::testing::PrintToString(again.asked);
+    const std::optional<InstallManifest> manifest = ReadInstallManifest(moved);
+    ASSERT_TRUE(manifest);
+    for (const std::string &entry : manifest->Entries())
+        EXPECT_FALSE(entry.starts_with(InstallFolder().string() + "/")) << entry;
+
+    class SayingYesToRemove : public RemoveConversation
+    {
+        bool Ask(std::string_view) override { return true; }
+        void Tell(std::string_view) override {}
+    } remover;
+    const RemoveReport removed = RunRemove(remover, {std::chrono::milliseconds(0)});
+    EXPECT_TRUE(removed.removed) << removed.refusal << ::testing::PrintToString(removed.stayed);
+    EXPECT_FALSE(fs::exists(moved));
+}
+
+// "setup.ini" adds settings; it never moves what the installer itself wrote
+// and reads back, such as the folder the desktop's launcher starts.
+TEST_F(InstallTest, SetupIniCannotChangeWhereTheProductIsOrWhatTheRemoverDeletes)
+{
+    UsePackage({});
+    WriteWholeFile(SetupFolder() / kSetupIniFileName,
+                   "REG=HKLM,\\SOFTWARE\\Brennik\\Plotvane,runpath,/elsewhere/\n"
+                   "REG=HKLM,SOFTWARE\\BRENNIK\\Plotvane\\,Install_Manifest,/etc/passwd\n"
+                   "REG=HKLM,\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Plotvane,UninstallString,evil\n"
+                   "REG=HKLM,\\SOFTWARE\\Brennik\\Plotvane,update_url,http://updates.example/\n");
+    ScriptedConversation conversation = SayingYes();
+    const InstallReport report = InstallHere(conversation);
+    EXPECT_EQ(report.failures.size(), 3u) << ::testing::PrintToString(report.failures);
+    EXPECT_EQ(ReadMachineSetting(kRunPathSetting), InstallFolder().string() + "/");
+    EXPECT_EQ(ReadMachineSetting(kInstallManifestSetting), InstallManifestPath(InstallFolder()).string());
+    EXPECT_EQ(ReadMachineRegString(kUninstallEntryKey, kUninstallStringValue),
+              "\"" + (InstallFolder() / platform::kUninstallProgramName).string() + "\" /REMOVE");
+    EXPECT_EQ(ReadMachineSetting("update_url"), "http://updates.example/");
+    EXPECT_EQ(LauncherValue(ReadWholeFile(fs::path(GetDesktopFolder()) / "plotvane.desktop"), "Exec"),
+              (InstallFolder() / platform::kMainProgramName).string());
+}
+
+// Setup installs for everyone: without administrator rights, where it may
+// not write the machine's places, it says so before anything runs.
+TEST_F(InstallTest, WithoutAdministratorRightsSetupRefusesBeforeAnythingRuns)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the test takes another user's rights, which only root can";
+    UsePackage({});
+    fs::permissions(Root(), fs::perms(0755));
+    const std::map<std::string, std::string> before = Snapshot(Root());
+    InstallReport report;
+    {
+        const test::ActingAs nobody(65534, 65534);
+        ScriptedConversation noQuestions;
+        report = RunInstall({(platform::HomeFolder() / "Plotvane").string(), DefaultStartMenuFolder()},
+                            SetupFolder(), InvokingUser(), noQuestions);
+    }
+    EXPECT_FALSE(report.confirmed);
+    ASSERT_EQ(report.failures.size(), 1u) << ::testing::PrintToString(report.failures);
+    EXPECT_THAT(report.failures[0], HasSubstr("administrator rights"));
+    EXPECT_EQ(Snapshot(Root()), before);
+}
+
 TEST_F(InstallTest, AnEmptyStartMenuFolderPutsTheProgramAtTheMenusTop)
 {
     UsePackage({});
     ScriptedConversation conversation = SayingYes(false);
     ASSERT_TRUE(Install(conversation, DefaultInstallFolder(), "").finished);
-    EXPECT_TRUE(fs::is_regular_file(MenuFolder() / "Plotvane for Windows.desktop"));
-    EXPECT_TRUE(fs::is_regular_file(ProductMenuFolder() / "Uninstall.desktop"));
-    EXPECT_TRUE(fs::is_regular_file(ProductMenuFolder() / "Plotvane Users Guide.desktop"));
-    EXPECT_FALSE(fs::exists(ProductMenuFolder() / "Plotvane for Windows.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(MenuFolder() / "plotvane.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(ProductMenuFolder() / "plotvane-uninstall.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(ProductMenuFolder() / "plotvane-guide.desktop"));
+    EXPECT_FALSE(fs::exists(ProductMenuFolder() / "plotvane.desktop"));
 }
 
 TEST_F(InstallTest, NoAtTheFirstQuestionLeavesEverythingAsItWas)
@@ -566,24 +754,101 @@ TEST_F(InstallTest, NoAtTheFirstQuestionLeavesEverythingAsItWas)
     EXPECT_EQ(Snapshot(Root()), before);
 }
 
+// ---- Launchers the desktop starts ------------------------------------------------
+
+// Every launcher passes the validator and starts what it should through the
+// desktop's own launcher library (gio launch), whatever the install folder is
+// called; a folder whose name no launcher can carry is refused before
+// anything runs.
+TEST_F(InstallTest, EveryLauncherStartsThroughTheDesktopsLauncherLibraryWhateverTheFolder)
+{
+    const std::string gio = PV_GIO;
+    ASSERT_TRUE(!gio.empty() && fs::exists(gio)) << "gio is missing: install libglib2.0-bin (scripts/install-deps)";
+    // The programs and the desktop's opener note how they were started.
+    const std::string noting = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$PV_MARK\"\n";
+    const fs::path tools = Root() / "tools";
+    WriteWholeFile(tools / "xdg-open", noting);
+    fs::permissions(tools / "xdg-open", fs::perms(0755));
+    const fs::path mark = Root() / "started";
+    Environment().Set("PV_MARK", mark.c_str());
+    Environment().Set("PATH", (tools.string() + ":" + std::getenv("PATH")).c_str());
+    WriteWholeFile(Package(), PackageBytes({{"WPlotvane.EX_", noting}, {"Uninstall.EX_", noting},
+                                            {fs::path(kUserGuideDocumentName).stem().string() + ".PD_", "%PDF"}}));
+
+    const struct
+    {
+        std::string folder;
+        bool refused;
+    } cases[] = {
+        {"Plot vane", false},          {"a $HOME `id` b", false}, {"back\\slash", false},
+        {"semi;colon&and", false},     {"paren(s)#hash~tilde=x", false}, {"\xC3\xA9quipe \xC3\xBC", false},
+        {"single'quote", false},       {" leading and  double blanks", false},
+        {"100% sure", true},           {"quote\"d", true}, {"tab\there", true},
+    };
+    for (const auto &[name, refused] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path folder = Root() / "opt" / name;
+        ScriptedConversation conversation = SayingYes();
+        const InstallReport report = Install(conversation, folder.string());
+        if (refused) {
+            EXPECT_FALSE(report.confirmed);
+            EXPECT_FALSE(fs::exists(folder));
+            continue;
+        }
+        ASSERT_TRUE(report.finished) << ::testing::PrintToString(report.failures);
+        const std::optional<InstallManifest> manifest = ReadInstallManifest(folder);
+        ASSERT_TRUE(manifest);
+        const std::map<std::string, std::vector<std::string>> startedBy = {
+            {"plotvane.desktop", {(folder / "WPlotvane").string()}},
+            {"plotvane-uninstall.desktop", {(folder / "Uninstall").string(), "/REMOVE"}},
+            {"plotvane-guide.desktop", {(tools / "xdg-open").string(), (folder / kUserGuideDocumentName).string()}},
+        };
+        std::size_t launchers = 0;
+        for (const std::string &file : manifest->Files()) {
+            const auto expected = startedBy.find(fs::path(file).filename().string());
+            if (expected == startedBy.end())
+                continue;
+            SCOPED_TRACE(file);
+            ++launchers;
+            const ProgramRun validation = Validate(file);
+            EXPECT_EQ(validation.exitCode, 0) << validation.output;
+            fs::remove(mark);
+            const ProgramRun launched = RunProgram({gio, "launch", file}, Root() / "gio.log");
+            EXPECT_EQ(launched.exitCode, 0) << launched.output;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(mark) && ReadWholeFile(mark).ends_with("\n"); },
+                                        10000));
+            std::vector<std::string> started;
+            std::istringstream lines(ReadWholeFile(mark));
+            for (std::string line; std::getline(lines, line);)
+                started.push_back(line);
+            EXPECT_EQ(started, expected->second);
+        }
+        EXPECT_EQ(launchers, 4u) << "three in the menu and one on the desktop";
+        class SayingYesToRemove : public RemoveConversation
+        {
+            bool Ask(std::string_view) override { return true; }
+            void Tell(std::string_view) override {}
+        } remover;
+        ASSERT_TRUE(RunRemove(remover, {std::chrono::milliseconds(0)}).removed);
+    }
+}
+
 // ---- The user the install is for ---------------------------------------------------
 
 TEST_F(InstallTest, TheInvokingUsersFilesBelongToThem)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act for another user";
     UsePackage({{"Story.PLOTVAN_", "a sample"}});
     WriteWholeFile(SetupFolder() / kSetupIniFileName, "REG=HKCU,\\SOFTWARE\\Brennik\\Plotvane,greeting,hello\n");
-    InstallUser user;
-    user.uid = 4321;
-    user.gid = 4321;
-    user.home = platform::HomeFolder();
-    user.sameAsProcess = false;
+    const InstallUser user = HomeOwner(4321);
     ScriptedConversation conversation = SayingYes();
     const InstallReport report =
         RunInstall({DefaultInstallFolder(), DefaultStartMenuFolder()}, SetupFolder(), user, conversation);
     ASSERT_THAT(report.failures, IsEmpty());
 
     for (const fs::path &mine : {StoryFolder() / "Samples" / "Story.plotvane", StoryFolder() / "Samples",
-                                 StoryFolder(), fs::path(GetDesktopFolder()) / "Plotvane for Windows.desktop",
+                                 StoryFolder(), fs::path(GetDesktopFolder()) / "plotvane.desktop",
                                  platform::UserHiveFolder() / "registry.txt"})
         EXPECT_EQ(OwnerOf(mine), 4321u) << mine;
     EXPECT_EQ(ReadUserSetting("greeting"), "hello");
@@ -593,11 +858,13 @@ TEST_F(InstallTest, TheInvokingUsersFilesBelongToThem)
 
 TEST_F(InstallTest, AStoryFolderOutsideTheUsersHomeThatIsNotTheirsGetsNothing)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act for another user";
     UsePackage({{"Story.PLOTVAN_", "a sample"}});
     const fs::path shared = Root() / "srv" / "shared";
     fs::create_directories(shared);
     ASSERT_TRUE(WriteUserSetting(settings::kStoryFolder.name, shared.string()));
-    InstallUser user{4321, 4321, platform::HomeFolder(), false};
+    const InstallUser user = HomeOwner(4321);
     ScriptedConversation conversation = SayingYes(false);
     const InstallReport report =
         RunInstall({DefaultInstallFolder(), DefaultStartMenuFolder()}, SetupFolder(), user, conversation);

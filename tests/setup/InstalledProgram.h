@@ -14,18 +14,19 @@
 // The installed main program, started offscreen as a user starts it.
 namespace pv::test {
 
-// Starts `program` offscreen in `workingFolder` and waits until its main window
-// is published in the window registry; false when it ended or showed none.
+// Starts `program` with `arguments` offscreen in `workingFolder`, in
+// `environment`, and waits until its main window is published in the window
+// registry; false when it ended or showed none.
 inline bool StartAndSeeMainWindow(QProcess &process, const std::string &program,
-                                  const std::filesystem::path &workingFolder)
+                                  const std::filesystem::path &workingFolder, const QStringList &arguments = {},
+                                  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(QString::fromStdString(program), {});
+    process.start(QString::fromStdString(program), arguments);
     if (!process.waitForStarted(10000))
         return false;
     const bool shown = QTest::qWaitFor(

@@ -3,6 +3,7 @@
 #include "setup/InstallManifest.h"
 #include "setup/PakPacker.h"
 #include "setup/RemoveEngine.h"
+#include "setup/SetupIni.h"
 #include "setup/window/QtText.h"
 #include "setup/window/RemoveMode.h"
 
@@ -12,6 +13,7 @@
 #include "platform/Launcher.h"
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
+#include "platform/RegistryStore.h"
 #include "storydb/StoryFolder.h"
 #include "storydb/uWPlotvane_File.h"
 #include "tests/setup/InstalledProgram.h"
@@ -23,6 +25,7 @@
 
 #include <cctype>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,7 +287,6 @@ TEST_F(RemoveTest, RemovingDeletesWhatTheInstallPutThereAndKeepsTheRest)
     ASSERT_TRUE(WriteUserSetting("remembered", "yes"));
     ASSERT_FALSE(ReadMachineSetting(kRunPathSetting).empty());
     ASSERT_FALSE(ReadMachineRegString(kUninstallEntryKey, kUninstallStringValue).empty());
-    const std::string removerBytes = ReadWholeFile(RemoverCopy());
 
     ScriptedRemoveConversation conversation;
     const RemoveReport report = RunRemove(conversation, kNoWait);
@@ -296,20 +298,18 @@ TEST_F(RemoveTest, RemovingDeletesWhatTheInstallPutThereAndKeepsTheRest)
     ASSERT_EQ(conversation.told.size(), 1u);
     EXPECT_TRUE(conversation.told[0].starts_with(remove_text::kRemoved)) << conversation.told[0];
     EXPECT_THAT(conversation.told[0], HasSubstr(std::string(remove_text::kKeptFiles) + "\n" + userFile.string()));
+    EXPECT_THAT(conversation.told[0], HasSubstr(storyFolder.string())) << "the story folder kept is named";
     EXPECT_THAT(report.keptFiles, ElementsAre(userFile.string()));
 
-    // Every file the install listed is gone but the remover copy; the
-    // launchers in the menu and on the desktop among them.
+    // Every file the install listed is gone, the launchers in the menu and on
+    // the desktop, the icons and the remover among them.
     std::size_t launchers = 0;
     for (const std::string &file : Manifest().Files()) {
-        if (file == RemoverCopy().string())
-            continue;
         launchers += file.ends_with(".desktop");
         EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << file;
     }
     EXPECT_EQ(launchers, 4u);
-    EXPECT_EQ(ReadWholeFile(RemoverCopy()), removerBytes);
-    EXPECT_FALSE(fs::exists(fs::path(GetCommonShellFolder(kShellFolderCommonPrograms)) / "Brennik Software"));
+    EXPECT_THAT(Manifest().Files(), Contains(RemoverCopy().string()));
     // The install folder stays only for the user's file.
     EXPECT_EQ(Snapshot(InstallFolder()), (std::map<std::string, std::string>{
                                              {"Samples", "<folder>"}, {"Samples/my own story.plotvane", "mine"}}));
@@ -322,6 +322,22 @@ TEST_F(RemoveTest, RemovingDeletesWhatTheInstallPutThereAndKeepsTheRest)
 
     // The story folder, byte for byte.
     EXPECT_EQ(TreeOf(storyFolder), storyBefore);
+
+    // Nothing else Setup made is left: neither the remover, nor the settings
+    // files it emptied with their lock files, nor the folders it made for its
+    // menu, its icons and its remover; only the machine's own folders, the
+    // user's, and the install folder holding the user's file.
+    const std::set<std::string> expected = {
+        "etc", "opt", "usr", "usr/local", "usr/local/share", "opt/BrennikSoftware",
+        "opt/BrennikSoftware/Plotvane", "opt/BrennikSoftware/Plotvane/Samples",
+        "opt/BrennikSoftware/Plotvane/Samples/my own story.plotvane", "home", "home/Desktop", "home/Documents",
+        "home/.config",
+        "media"};
+    std::set<std::string> left;
+    for (const auto &[path, content] : TreeOf(Root()))
+        if (!path.starts_with(fs::path(storyFolder).lexically_relative(Root()).parent_path().string()))
+            left.insert(path);
+    EXPECT_EQ(left, expected);
 
     // A second run finds no install, says so and changes nothing.
     const auto before = TreeOf(Root());
@@ -421,6 +437,8 @@ TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingD
     const fs::path opt = RemoveBackslash(GetProgramFilesFolder());
     fs::create_directory_symlink("/", opt / "link-to-top");
     WriteWholeFile(opt / "plain" / "file", "not ours");
+    WriteWholeFile(fs::path(GetCommonShellFolder(kShellFolderCommonPrograms)) / "other-product.desktop", "theirs");
+    WriteWholeFile(RemoverCopy().parent_path() / "other-program", "theirs");
     const auto manifestWith = [&](const std::string &name, const std::string &line) {
         const fs::path folder = opt / name;
         WriteWholeFile(folder / "file", "not ours");
@@ -438,6 +456,9 @@ TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingD
         manifestWith("dotdot", (opt / "dotdot" / ".." / "plain" / "file").string()),
         manifestWith("system", "/etc/passwd"),
         manifestWith("elsewhere", (opt / "plain" / "file").string()),
+        // Outside the install folder only the exact files Setup makes.
+        manifestWith("menu", (fs::path(GetCommonShellFolder(kShellFolderCommonPrograms)) / "other-product.desktop").string()),
+        manifestWith("remover's folder", (RemoverCopy().parent_path() / "other-program").string()),
         (Root() / "nowhere").string(),
     };
     for (const std::string &folder : refused) {
@@ -454,6 +475,32 @@ TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingD
     }
 }
 
+// What "setup.ini" stored goes with the product, the user's with the user's
+// settings, and so do the keys it leaves empty; other settings stay.
+TEST_F(RemoveTest, TheSettingsSetupIniStoredGoWithTheProduct)
+{
+    const fs::path setupFolder = Root() / "media" / "cdrom";
+    WriteWholeFile(setupFolder / platform::kSetupProgramName, "#!/bin/sh\nexit 0\n");
+    fs::permissions(setupFolder / platform::kSetupProgramName, fs::perms(0755));
+    ASSERT_TRUE(PackProgramFolder(PV_DIST_DIR, setupFolder / kPackageFileName));
+    WriteWholeFile(setupFolder / kSetupIniFileName, "REG=HKLM,\\SOFTWARE\\Brennik\\Extras,colour,blue\n"
+                                                    "REG=HKLM,\\SOFTWARE\\Shared,added,yes\n"
+                                                    "REG=HKCU,\\SOFTWARE\\Brennik\\Extras,size,large\n");
+    ASSERT_TRUE(WriteMachineRegString("\\SOFTWARE\\Shared", "theirs", "kept"));
+    InstallConversationSayingYes yes;
+    ASSERT_TRUE(
+        RunInstall({DefaultInstallFolder(), DefaultStartMenuFolder()}, setupFolder, InvokingUser(), yes).finished);
+    ASSERT_EQ(ReadMachineRegString("\\SOFTWARE\\Brennik\\Extras", "colour"), "blue");
+    ASSERT_EQ(ReadUserRegString("\\SOFTWARE\\Brennik\\Extras", "size"), "large");
+
+    ScriptedRemoveConversation conversation;
+    EXPECT_TRUE(RunRemove(conversation, kNoWait).removed);
+    EXPECT_FALSE(platform::DefaultMachineHive().KeyExists("\\SOFTWARE\\Brennik"));
+    EXPECT_FALSE(platform::DefaultUserHive().KeyExists("\\SOFTWARE\\Brennik"));
+    EXPECT_THAT(ReadMachineRegString("\\SOFTWARE\\Shared", "added"), IsEmpty());
+    EXPECT_EQ(ReadMachineRegString("\\SOFTWARE\\Shared", "theirs"), "kept");
+}
+
 TEST_F(RemoveTest, WithoutAStoredFolderTheDefaultInstallFolderIsRemoved)
 {
     ASSERT_TRUE(DeleteRegKey(Hive::LocalMachine, kPlotvaneSettingsKey));
@@ -468,7 +515,7 @@ TEST_F(RemoveTest, TheRemoveModeAsksAndTellsThroughTheDialogService)
     dialogs.ExpectQuestion(QtText(setup_text::kQuestionCaption), QtText(remove_text::kConfirmRemove),
                            platform::ModalResult::Yes);
     dialogs.ExpectMessage(platform::DialogKind::Information, QtText(remove_text::kFinalCaption),
-                          QtText(remove_text::kRemoved));
+                          QtText(remove_text::kRemoved), test::TextMatch::Contains);
     RunRemoveMode(kNoWait);
     EXPECT_TRUE(dialogs.AllAnswered());
     EXPECT_FALSE(fs::exists(InstallFolder()));

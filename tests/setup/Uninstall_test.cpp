@@ -8,6 +8,7 @@
 #include "setup/InstallEngine.h"
 #include "setup/window/QtText.h"
 #include "tests/setup/PakTestFiles.h"
+#include "tests/setup/SecondUser.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempPlatformRoot.h"
@@ -185,11 +186,17 @@ protected:
     static std::string Quoted(const fs::path &path) { return "\"" + path.string() + "\""; }
 };
 
-// Where the installer puts its copy of Setup.
-TEST_F(UninstallTest, TheRemoverIsSetupsCopyInTheWindowsFolder)
+// Where the installer puts its copy of Setup: the machine's own place for
+// the helpers of programs under /opt, the same whoever starts Uninstall.
+TEST_F(UninstallTest, TheRemoverIsSetupsCopyInTheMachinesOwnPlaceWhoeverAsks)
 {
-    EXPECT_EQ(fs::path(RemoverPath()), fs::path(GetWindowsFolder()) / platform::kUninstallCopyName);
-    EXPECT_TRUE(platform::IsInsidePlatformRoot(RemoverPath()));
+    const fs::path machines = Root() / "usr" / "local" / "libexec" / "Plotvane" / platform::kUninstallCopyName;
+    EXPECT_EQ(fs::path(RemoverPath()), machines);
+    EXPECT_EQ(fs::path(GetWindowsFolder()) / platform::kUninstallCopyName, machines);
+    if (::geteuid() == 0) {
+        const test::ActingAs user(65534, 65534);
+        EXPECT_EQ(fs::path(RemoverPath()), machines) << "another user's Uninstall looks elsewhere";
+    }
 }
 
 TEST_F(UninstallTest, WindowVariablesAreTheSetOnesInOrderWithTheUsersXAuthority)

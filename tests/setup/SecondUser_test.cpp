@@ -1,0 +1,602 @@
+#include "setup/InstallEngine.h"
+#include "setup/InstallManifest.h"
+#include "setup/PakPacker.h"
+#include "setup/RemoveEngine.h"
+
+#include "common/uPvReg.h"
+#include "common/uPvcDir.h"
+#include "common/upvcReg.h"
+#include "platform/PlatformRoot.h"
+#include "platform/ProgramNames.h"
+#include "speller/SpellExports.h"
+#include "storydb/StoryFolder.h"
+#include "storydb/uWPlotvane_File.h"
+#include "tests/setup/DesktopEntryReader.h"
+#include "tests/setup/InstalledProgram.h"
+#include "tests/setup/SecondUser.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+
+// The roads between root and a user, played with a real second user of the
+// machine: Setup runs as root for that user (as pkexec starts it for them),
+// the user starts the program from the menu's launcher and Uninstall from the
+// install folder, and the remover runs as root for them (as pkexec would); on
+// the way the user tries to turn root's rights to their own ends. Most of it
+// in a platform root of the test's own; once on the machine's own folders,
+// where the test can tell that it runs in a container made for the run.
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadWholeFile;
+using test::WriteWholeFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+class SayingYes : public InstallConversation
+{
+public:
+    bool Ask(std::string_view question) override { return question != setup_text::kOfferRun; }
+    void Tell(std::string_view message) override { told.emplace_back(message); }
+    void SetStatus(std::string_view) override {}
+    void SetProgress(int, int) override {}
+    std::vector<std::string> told;
+};
+
+class RemoverSayingYes : public RemoveConversation
+{
+public:
+    bool Ask(std::string_view) override { return true; }
+    void Tell(std::string_view message) override { told.emplace_back(message); }
+    std::vector<std::string> told;
+};
+
+constexpr RemoveOptions kNoWait{std::chrono::milliseconds(0)};
+
+struct FileFacts
+{
+    unsigned owner = 0;
+    unsigned mode = 0;
+};
+
+FileFacts FactsOf(const fs::path &path)
+{
+    struct stat info{};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return {static_cast<unsigned>(info.st_uid), static_cast<unsigned>(info.st_mode & 07777)};
+}
+
+std::int64_t Nanoseconds(const timespec &time)
+{
+    return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
+bool NamesTheProduct(std::string path)
+{
+    std::ranges::transform(path, path.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return path.find("plotvane") != std::string::npos || path.find("brennik") != std::string::npos;
+}
+
+// Every path below each of `folders` that exists, links not followed, with
+// the time it last changed, in nanoseconds.
+std::map<fs::path, std::int64_t> Listing(const std::vector<fs::path> &folders)
+{
+    std::map<fs::path, std::int64_t> paths;
+    for (const fs::path &folder : folders) {
+        std::error_code error;
+        for (fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
+             !error && entry != end; entry.increment(error)) {
+            struct stat info{};
+            if (::lstat(entry->path().c_str(), &info) == 0)
+                paths[entry->path()] = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+        }
+    }
+    return paths;
+}
+
+// One install's road for a user: the medium Setup lies on, and the steps.
+class InstallRoad
+{
+public:
+    InstallRoad(const test::ThrowawayUser &user, const fs::path &medium) : m_user(user), m_medium(medium)
+    {
+        WriteWholeFile(m_medium / platform::kSetupProgramName, "#!/bin/sh\nexit 0\n");
+        fs::permissions(m_medium / platform::kSetupProgramName, fs::perms(0755));
+        const PackingResult packed = PackProgramFolder(PV_DIST_DIR, m_medium / kPackageFileName);
+        EXPECT_TRUE(packed) << packed.error;
+        // pkexec's stand-in, which the user's Uninstall asks: it notes what it
+        // was asked to start with administrator rights, for the test to do as pkexec.
+        WriteWholeFile(Elevate(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/elevate.args\"\n");
+        fs::permissions(m_medium, fs::perms(0755));
+        fs::permissions(Elevate(), fs::perms(0755));
+    }
+
+    fs::path Elevate() const { return m_medium / "elevate"; }
+    static fs::path InstallFolder() { return RemoveBackslash(DefaultInstallFolder()); }
+    static fs::path RootsRemover() { return fs::path(GetWindowsFolder()) / platform::kUninstallCopyName; }
+    fs::path StoryFolder() const { return m_user.Home() / "Documents" / "My Plotvane"; }
+
+    // Setup as root for the user, as pkexec starts it for them.
+    InstallReport Install(const std::string &folder = DefaultInstallFolder()) const
+    {
+        SayingYes conversation;
+        return RunInstall({folder, DefaultStartMenuFolder()}, m_medium, InvokingUser(), conversation);
+    }
+
+    // Root's files are root's alone; the user's are made as the user.
+    void CheckOwners() const
+    {
+        for (const fs::path &roots : {InstallFolder(), InstallFolder() / platform::kMainProgramName, RootsRemover(),
+                                      ProgramLauncher(), InstallManifestPath(InstallFolder()),
+                                      platform::MachineHiveFolder() / "registry.txt"}) {
+            EXPECT_EQ(FactsOf(roots).owner, 0u) << roots;
+            EXPECT_EQ(FactsOf(roots).mode & 022, 0u) << roots;
+        }
+        EXPECT_EQ(FactsOf(RootsRemover()).mode, 0755u);
+        EXPECT_EQ(FactsOf(ProgramLauncher()).mode, 0644u);
+        for (const fs::path &users :
+             {StoryFolder(), StoryFolder() / "Samples", m_user.Home() / "Desktop" / "plotvane.desktop"})
+            EXPECT_EQ(FactsOf(users).owner, m_user.Uid()) << users;
+    }
+
+    // The menu's launcher of the program, found by its name in the manifest.
+    static fs::path ProgramLauncher()
+    {
+        const std::optional<InstallManifest> manifest = ReadInstallManifest(InstallFolder());
+        EXPECT_TRUE(manifest);
+        const std::string menu = GetCommonShellFolder(kShellFolderCommonPrograms);
+        for (const std::string &file : manifest ? manifest->Files() : std::vector<std::string>{})
+            if (fs::path(file).filename() == "plotvane.desktop" && file.starts_with(menu))
+                return file;
+        ADD_FAILURE() << "no program launcher in the menu";
+        return {};
+    }
+
+    // The program, started as the user from the menu's launcher as the
+    // Desktop Entry rules read its Exec line; its window is looked for in the
+    // window registry of `runtime`, the user's runtime folder.
+    ::testing::AssertionResult StartProgramFromTheMenu(QProcess &program, const fs::path &runtime) const
+    {
+        const std::vector<std::string> words =
+            test::ExecArguments(test::LauncherKeys(ReadWholeFile(ProgramLauncher())).at("Exec"));
+        if (words.empty())
+            return ::testing::AssertionFailure() << "the launcher starts nothing";
+        QStringList arguments;
+        for (std::size_t i = 1; i < words.size(); ++i)
+            arguments << QString::fromStdString(words[i]);
+        m_user.RunsAsThisUser(program);
+        QProcessEnvironment environment = m_user.Environment({{"XDG_RUNTIME_DIR", runtime.string()}});
+        environment.remove(QStringLiteral("PKEXEC_UID"));
+        // The window registry is the user's, and shows itself to the user only.
+        test::ScopedEnvironment ours;
+        ours.Set("XDG_RUNTIME_DIR", runtime.c_str());
+        const test::ActingAs asTheUser(m_user.Uid(), m_user.Gid());
+        if (!test::StartAndSeeMainWindow(program, words.front(), m_user.Home(), arguments, environment))
+            return ::testing::AssertionFailure() << "the program started from the menu showed no window";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The user's Uninstall, from the install folder, with pkexec's stand-in.
+    test::ProgramRun UninstallAsTheUser() const
+    {
+        fs::remove(m_user.Home() / "elevate.args");
+        return m_user.Run({(InstallFolder() / platform::kUninstallProgramName).string()},
+                          {{"PLOTVANE_ELEVATE", Elevate().string()}});
+    }
+
+    // What the user's Uninstall asked pkexec's stand-in to start; none when it asked nothing.
+    std::vector<std::string> AskedToElevate() const
+    {
+        const fs::path record = m_user.Home() / "elevate.args";
+        if (!fs::exists(record))
+            return {};
+        std::vector<std::string> lines;
+        std::istringstream text(ReadWholeFile(record));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        fs::remove(record);
+        return lines;
+    }
+
+    // The whole road: install, the program from the menu, a setting of the
+    // user's own added by hand to their settings file, Uninstall as the user,
+    // and the remover as root for them. What the remover told.
+    std::string Play(const fs::path &runtime) const
+    {
+        const InstallReport installed = Install();
+        EXPECT_TRUE(installed.finished) << ::testing::PrintToString(installed.failures);
+        CheckOwners();
+
+        QProcess program;
+        EXPECT_TRUE(StartProgramFromTheMenu(program, runtime));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(StoryDatabasePath(StoryFolder())); }, 15000));
+        EXPECT_TRUE(test::EndProgram(program));
+        EXPECT_EQ(FactsOf(StoryDatabasePath(StoryFolder())).owner, m_user.Uid());
+        const fs::path settings = UsersSettingsFile();
+        EXPECT_EQ(FactsOf(settings).owner, m_user.Uid());
+        const test::ProgramRun wrote = m_user.Run(
+            {"/bin/sh", "-c", "printf '%s\\n' '[\\Software\\Elsewhere]' '\"kept\"=sz:\"yes\"' >> \"$1\"", "sh",
+             settings.string()});
+        EXPECT_EQ(wrote.exitCode, 0) << wrote.output;
+
+        const test::ProgramRun uninstall = UninstallAsTheUser();
+        EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output;
+        EXPECT_THAT(AskedToElevate(), ElementsAre(RootsRemover().string(), std::string(kRemoveModeArgument)));
+
+        RemoverSayingYes remover;
+        const RemoveReport removed = RunRemove(remover, kNoWait);
+        EXPECT_TRUE(removed.removed) << ::testing::PrintToString(removed.stayed) << removed.refusal;
+        EXPECT_EQ(remover.told.size(), 1u);
+        return remover.told.empty() ? std::string() : remover.told.front();
+    }
+
+    // After the road: the user's own files stay, and stay theirs.
+    void CheckUsersFilesKept(const std::string &told) const
+    {
+        EXPECT_THAT(told, HasSubstr(StoryFolder().string())) << "the final message names what was kept";
+        EXPECT_TRUE(fs::exists(StoryDatabasePath(StoryFolder())));
+        EXPECT_EQ(FactsOf(StoryDatabasePath(StoryFolder())).owner, m_user.Uid());
+        EXPECT_EQ(FactsOf(UsersSettingsFile()).owner, m_user.Uid()) << "the user's settings were rewritten as root";
+        const InstallUserChecks checks(m_user);
+        EXPECT_EQ(checks.Setting("\\Software\\Elsewhere", "kept"), "yes");
+        EXPECT_THAT(checks.Setting(spelling::kEngineFilesKey, spelling::kMainDictionaryValue), IsEmpty())
+            << "the program's settings stayed";
+    }
+
+    fs::path UsersSettingsFile() const
+    {
+        const InstallUserChecks checks(m_user);
+        return platform::UserHiveFolder() / "registry.txt";
+    }
+
+private:
+    // Reads what the user's own settings say, with their home in place.
+    class InstallUserChecks
+    {
+    public:
+        explicit InstallUserChecks(const test::ThrowawayUser &user)
+        {
+            if (!platform::PlatformRoot())
+                m_environment.Set("HOME", user.Home().c_str());
+            m_environment.Set("XDG_CONFIG_HOME", nullptr);
+        }
+        std::string Setting(std::string_view key, std::string_view name) const { return ReadUserRegString(key, name); }
+
+    private:
+        test::ScopedEnvironment m_environment;
+    };
+
+    const test::ThrowawayUser &m_user;
+    fs::path m_medium;
+};
+
+class SecondUserInstallTest : public test::TempPlatformRoot
+{
+protected:
+    void SetUp() override
+    {
+        TempPlatformRoot::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a second user of the machine can only be made by root";
+        // The machine's folders are root's, as on a real machine; the user may pass through.
+        fs::permissions(Root(), fs::perms(0755));
+        fs::create_directories(Home());
+        m_user = std::make_unique<test::ThrowawayUser>(Home());
+        ASSERT_TRUE(m_user->Made()) << m_user->Problem();
+        User().Own(Home());
+        for (const fs::path &runtime : {Root() / "run" / "plotvane", Runtime()}) {
+            fs::create_directories(runtime);
+            User().Own(runtime);
+            fs::permissions(runtime, fs::perms::owner_all);
+        }
+        // Setup runs as root through pkexec for the user who asked.
+        Environment().Set("PKEXEC_UID", std::to_string(User().Uid()).c_str());
+        for (const char *name : {"SUDO_UID", "PLOTVANE_ELEVATE", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
+            Environment().Set(name, nullptr);
+        // The folders every machine has.
+        for (const char *folder : {"etc", "opt", "usr/local/share", "var/lib"})
+            fs::create_directories(Root() / folder);
+        m_road = std::make_unique<InstallRoad>(User(), Root() / "media" / "cdrom");
+        m_before = PathsBelow();
+    }
+
+    void TearDown() override
+    {
+        m_road.reset();
+        m_user.reset();
+        TempPlatformRoot::TearDown();
+    }
+
+    const test::ThrowawayUser &User() const { return *m_user; }
+    const InstallRoad &Road() const { return *m_road; }
+    fs::path Home() const { return Root() / "home"; }
+    fs::path Runtime() const { return Root() / "run" / "user"; }
+
+    std::set<std::string> PathsBelow() const
+    {
+        std::set<std::string> paths;
+        for (const auto &[path, changed] : Listing({Root()}))
+            paths.insert(path.lexically_relative(Root()).generic_string());
+        return paths;
+    }
+    const std::set<std::string> &Before() const { return m_before; }
+
+private:
+    std::unique_ptr<test::ThrowawayUser> m_user;
+    std::unique_ptr<InstallRoad> m_road;
+    std::set<std::string> m_before;
+};
+
+// Root installs for the user; the user starts the program from the menu and
+// asks for the uninstall; the remover leaves nothing of the product but the
+// user's own files, and those stay the user's.
+TEST_F(SecondUserInstallTest, RootInstallsTheUserRunsTheProgramAndUninstallsAndNothingOfTheProductIsLeft)
+{
+    const std::string told = Road().Play(Runtime());
+    Road().CheckUsersFilesKept(told);
+
+    std::vector<std::string> left;
+    for (const std::string &path : PathsBelow()) {
+        const bool usersOwn = path.starts_with("home/Documents") || path.starts_with("run/")
+                           || path == "home/.config" || path == "home/.config/Plotvane"
+                           || path.starts_with("home/.config/Plotvane/registry.txt");
+        if (!Before().contains(path) && !usersOwn && (NamesTheProduct(path) || !path.starts_with("home/")))
+            left.push_back(path);
+    }
+    EXPECT_THAT(left, IsEmpty());
+}
+
+// The remover, run as root for the user, changes the user's settings file
+// with the user's rights: it stays theirs, with their own settings in it.
+TEST_F(SecondUserInstallTest, TheUsersSettingsFileStaysTheirsThroughTheRemoval)
+{
+    ASSERT_TRUE(Road().Install().finished);
+    const fs::path settings = Road().UsersSettingsFile();
+    const test::ProgramRun wrote = User().Run(
+        {"/bin/sh", "-c",
+         "mkdir -p \"$(dirname \"$1\")\" && printf '%s\\n' '[\\SOFTWARE\\Brennik\\Plotvane]' "
+         "'\"remembered\"=sz:\"yes\"' '[\\Software\\Elsewhere]' '\"kept\"=sz:\"yes\"' > \"$1\"",
+         "sh", settings.string()});
+    ASSERT_EQ(wrote.exitCode, 0) << wrote.output;
+    ASSERT_EQ(ReadUserSetting("remembered"), "yes");
+
+    RemoverSayingYes remover;
+    EXPECT_TRUE(RunRemove(remover, kNoWait).removed);
+    EXPECT_THAT(ReadUserSetting("remembered"), IsEmpty());
+    EXPECT_EQ(ReadUserRegString("\\Software\\Elsewhere", "kept"), "yes");
+    EXPECT_EQ(FactsOf(settings).owner, User().Uid()) << "the user's settings were rewritten as root";
+    for (const fs::path &beside : {settings.parent_path(), fs::path(settings.string() + ".lock")}) {
+        if (fs::exists(beside)) {
+            EXPECT_EQ(FactsOf(beside).owner, User().Uid()) << beside;
+        }
+    }
+}
+
+// The user's story folder is a link to a folder of root's: Setup, working for
+// the user with the user's rights, puts nothing there.
+TEST_F(SecondUserInstallTest, AStoryFolderLinkedIntoRootsFoldersGetsNothing)
+{
+    const fs::path roots = Root() / "opt" / "roots-own";
+    fs::create_directories(roots);
+    const test::ProgramRun linked = User().Run(
+        {"/bin/sh", "-c", "mkdir -p \"$HOME/Documents\" && ln -s \"$1\" \"$HOME/Documents/My Plotvane\"", "sh",
+         roots.string()});
+    ASSERT_EQ(linked.exitCode, 0) << linked.output;
+
+    const InstallReport installed = Road().Install();
+    EXPECT_FALSE(installed.finished);
+    EXPECT_THAT(installed.failures, Not(IsEmpty()));
+    EXPECT_TRUE(fs::is_empty(roots)) << "files were made in root's folder";
+    EXPECT_TRUE(fs::exists(InstallRoad::InstallFolder() / platform::kMainProgramName)) << "the program was installed";
+}
+
+// Root never installs into a folder the user can change, and never removes
+// along a manifest the user could have written.
+TEST_F(SecondUserInstallTest, AnInstallFolderOrManifestOfTheUsersIsRefusedByRoot)
+{
+    const std::string usersFolder = (Home() / "Plotvane").string();
+    const InstallReport refused = Road().Install(usersFolder);
+    EXPECT_FALSE(refused.confirmed);
+    ASSERT_THAT(refused.failures, Not(IsEmpty()));
+    EXPECT_THAT(refused.failures[0], HasSubstr("administrator"));
+    EXPECT_FALSE(fs::exists(usersFolder));
+    EXPECT_FALSE(fs::exists(InstallRoad::RootsRemover()));
+
+    // Installed where it belongs; then the machine's setting names a folder of
+    // the user's, holding a manifest the user wrote that lists root's files.
+    ASSERT_TRUE(Road().Install().finished);
+    const std::optional<InstallManifest> roots = ReadInstallManifest(InstallRoad::InstallFolder());
+    ASSERT_TRUE(roots);
+    std::string listed = std::string(kInstallManifestHeader) + "\n";
+    for (const std::string &file : roots->Files())
+        if (!file.starts_with(InstallRoad::InstallFolder().string()))
+            listed += file + "\n";
+    const test::ProgramRun planted = User().Run(
+        {"/bin/sh", "-c", "mkdir -p \"$1\" && printf '%s' \"$2\" > \"$1/$3\"", "sh", usersFolder, listed,
+         kInstallManifestFileName});
+    ASSERT_EQ(planted.exitCode, 0) << planted.output;
+    ASSERT_TRUE(WriteMachineSetting(kRunPathSetting, usersFolder + "/"));
+    const std::set<std::string> installed = PathsBelow();
+
+    RemoverSayingYes remover;
+    const RemoveReport report = RunRemove(remover, kNoWait);
+    EXPECT_FALSE(report.removed);
+    EXPECT_THAT(report.refusal, Not(IsEmpty()));
+    EXPECT_EQ(PathsBelow(), installed) << "the remover deleted along the user's manifest";
+}
+
+// The user's Uninstall hands pkexec root's remover, never one the user could
+// have placed or changed.
+TEST_F(SecondUserInstallTest, OnlyRootsOwnRemoverIsEverHandedToPkexec)
+{
+    ASSERT_TRUE(Road().Install().finished);
+    const fs::path remover = InstallRoad::RootsRemover();
+    const auto plant = [&](const fs::path &folder) {
+        const test::ProgramRun planted = User().Run(
+            {"/bin/sh", "-c", "mkdir -p \"$1\" && printf '#!/bin/sh\\necho planted\\n' > \"$1/$2\" && chmod 755 \"$1/$2\"",
+             "sh", folder.string(), platform::kUninstallCopyName});
+        ASSERT_EQ(planted.exitCode, 0) << planted.output;
+    };
+    // Where the user's own helper programs would be looked for.
+    plant(Home() / ".local" / "share" / "Plotvane" / "system");
+    test::ProgramRun uninstall = Road().UninstallAsTheUser();
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output;
+    EXPECT_THAT(Road().AskedToElevate(), ElementsAre(remover.string(), std::string(kRemoveModeArgument)));
+
+    // A remover someone else could have changed is refused, and the user is told why.
+    const struct
+    {
+        std::string what;
+        std::function<void()> spoil;
+    } spoiled[] = {
+        {"owned by the user", [&] { User().Own(remover); }},
+        {"writable by its group", [&] { fs::permissions(remover, fs::perms(0775)); }},
+        {"in a folder everyone may write",
+         [&] {
+             fs::permissions(remover.parent_path(), fs::perms(0777));
+             fs::remove(remover);
+             plant(remover.parent_path());
+         }},
+    };
+    const std::string removerBytes = ReadWholeFile(remover);
+    for (const auto &[what, spoil] : spoiled) {
+        SCOPED_TRACE(what);
+        WriteWholeFile(remover, removerBytes);
+        ASSERT_EQ(::lchown(remover.c_str(), 0, 0), 0);
+        fs::permissions(remover, fs::perms(0755));
+        fs::permissions(remover.parent_path(), fs::perms(0755));
+        spoil();
+        uninstall = Road().UninstallAsTheUser();
+        EXPECT_NE(uninstall.exitCode, 0);
+        EXPECT_THAT(uninstall.output, HasSubstr("could not be started"));
+        EXPECT_THAT(uninstall.output, HasSubstr("administrator"));
+        EXPECT_THAT(Road().AskedToElevate(), IsEmpty()) << "pkexec was asked all the same";
+    }
+}
+
+// ---- The machine's own folders ------------------------------------------------
+
+// Where the install could put anything: the machine's places and the user's home.
+std::vector<fs::path> PlacesAnInstallTouches(const fs::path &home)
+{
+    return {"/opt", "/etc", "/usr/local", "/var/lib", home};
+}
+
+// The test may use the machine's own folders only as root, in a container
+// made for the run (Docker's or Podman's mark), on a machine with no
+// Plotvane of its own.
+std::optional<std::string> WhyNotOnThisMachine()
+{
+    if (::geteuid() != 0)
+        return "the machine's own folders need root";
+    std::error_code error;
+    if (!fs::exists("/.dockerenv", error) && !fs::exists("/run/.containerenv", error))
+        return "this is not a container made for the run, so the machine's folders are left alone";
+    for (const char *product : {"/opt/BrennikSoftware", "/etc/Plotvane", "/usr/local/libexec/Plotvane"})
+        if (fs::exists(product, error))
+            return std::string(product) + " is there already";
+    return std::nullopt;
+}
+
+class MachineInstallTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const std::optional<std::string> why = WhyNotOnThisMachine())
+            GTEST_SKIP() << *why;
+        m_environment.Set("PLOTVANE_PLATFORM_ROOT", nullptr);
+        for (const char *name : {"SUDO_UID", "PLOTVANE_ELEVATE", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                 "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            m_environment.Set(name, nullptr);
+        m_user = std::make_unique<test::ThrowawayUser>();
+        ASSERT_TRUE(m_user->Made()) << m_user->Problem();
+        m_environment.Set("PKEXEC_UID", std::to_string(m_user->Uid()).c_str());
+        std::string pattern = (fs::temp_directory_path() / "plotvane-machine-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_scratch = pattern;
+        fs::permissions(m_scratch, fs::perms(0755));
+        fs::create_directories(Runtime());
+        m_user->Own(Runtime());
+        fs::permissions(Runtime(), fs::perms::owner_all);
+        m_before = Listing(PlacesAnInstallTouches(m_user->Home()));
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        m_stamp = Nanoseconds(now);
+        m_road = std::make_unique<InstallRoad>(*m_user, m_scratch / "medium");
+    }
+
+    // Whatever the test left of the product in the machine's folders goes, so
+    // that the machine is as it was.
+    void TearDown() override
+    {
+        m_road.reset();
+        if (m_user) {
+            std::vector<fs::path> made;
+            for (const auto &[path, changed] : Listing(PlacesAnInstallTouches("/nonexistent")))
+                if (!m_before.contains(path))
+                    made.push_back(path);
+            std::ranges::sort(made, std::greater<>());
+            for (const fs::path &path : made) {
+                std::error_code ignored;
+                fs::remove_all(path, ignored);
+            }
+        }
+        m_user.reset();
+        std::error_code ignored;
+        if (!m_scratch.empty())
+            fs::remove_all(m_scratch, ignored);
+    }
+
+    fs::path Runtime() const { return m_scratch / "runtime"; }
+
+    std::unique_ptr<test::ThrowawayUser> m_user;
+    std::unique_ptr<InstallRoad> m_road;
+    test::ScopedEnvironment m_environment;
+    fs::path m_scratch;
+    std::map<fs::path, std::int64_t> m_before;
+    std::int64_t m_stamp = 0;
+};
+
+// The whole road on the machine's own folders, with ownership and modes as
+// root gives them; then every path the install could touch that changed after
+// the stamp is listed: nothing of the product is left but the user's own files.
+TEST_F(MachineInstallTest, RootInstallsForAUserOnTheMachineAndTheRemovalLeavesNothingOfTheProduct)
+{
+    EXPECT_EQ(InstallRoad::InstallFolder(), fs::path("/opt/BrennikSoftware/Plotvane"));
+    EXPECT_EQ(InstallRoad::RootsRemover(), fs::path("/usr/local/libexec/Plotvane/Plotvane_Uninstall"));
+    const std::string told = m_road->Play(Runtime());
+    m_road->CheckUsersFilesKept(told);
+
+    std::vector<std::string> left;
+    std::string changed;
+    const fs::path storyFolder = m_road->StoryFolder();
+    for (const auto &[path, time] : Listing(PlacesAnInstallTouches(m_user->Home()))) {
+        if (time < m_stamp)
+            continue;
+        const bool existed = m_before.contains(path);
+        changed += (existed ? "changed " : "new     ") + path.string() + "\n";
+        const bool usersOwn = path.string().starts_with(m_user->Home().string() + "/")
+                           && (path.string().starts_with(storyFolder.string()) || !NamesTheProduct(path.string())
+                               || path == m_road->UsersSettingsFile() || path == m_road->UsersSettingsFile().parent_path()
+                               || path.string().starts_with(m_road->UsersSettingsFile().string()));
+        if ((!existed || !fs::is_directory(fs::symlink_status(path))) && !usersOwn)
+            left.push_back(path.string());
+    }
+    EXPECT_THAT(left, IsEmpty()) << "every path changed after the stamp:\n" << changed;
+}
+
+} // namespace
+} // namespace pv
