@@ -1,10 +1,16 @@
 #include "app/spelling/SpellingSession.h"
 
 #include "common/Settings.h"
+#include "common/TextCase.h"
+#include "common/uPvcDir.h"
 #include "common/uPvcSpellDll.h"
 #include "common/upvcReg.h"
 #include "common/uPvcStr.h"
+#include "platform/ProgramNames.h"
+#include "platform/qt/DialogService.h"
 #include "speller/SpellExports.h"
+
+#include <QString>
 
 namespace pv {
 namespace {
@@ -51,6 +57,32 @@ bool SetEngineMainDictionary(const std::string &path)
     return WriteUserRegString(spelling::kEngineFilesKey, spelling::kMainDictionaryValue, path);
 }
 
+// The engine's setting names a file by its full path, which an uninstall and
+// an install elsewhere leave pointing at nothing; the writer's choice is
+// the dictionary's name. The message for the writer when their dictionary
+// is gone, "" otherwise.
+std::string UseChosenDictionary(const std::vector<InstalledDictionary> &dictionaries, const std::string &programFolder)
+{
+    const std::string stored = ReadSetting(settings::kSpellerLang);
+    const std::optional<std::size_t> chosen = DictionaryToSelect(dictionaries, stored);
+    if (!chosen)
+        return {};
+    const InstalledDictionary &dictionary = dictionaries[*chosen];
+    std::string message;
+    if (!stored.empty() && !SameTextIgnoringCase(stored, dictionary.name)) {
+        message = "The dictionary " + stored + " is no longer installed, so spelling is checked with " + dictionary.name
+                + ". You can choose another dictionary in Tools > Spelling Settings.";
+        WriteSetting(settings::kSpellerLang, dictionary.name);
+    }
+    // An empty setting is the library's to fill on its first start, with its
+    // other defaults beside it.
+    const std::string path = MainDictionaryPath(programFolder, dictionary);
+    const std::string current = EngineMainDictionary();
+    if (current != path && (!current.empty() || !stored.empty()))
+        SetEngineMainDictionary(path);
+    return message;
+}
+
 } // namespace
 
 SpellLibrary &SpellLibraryInUse()
@@ -93,9 +125,21 @@ bool SpellingSession::CheckWordAsYouType(std::string_view word) const
 
 bool SpellingSession::Start(const std::string &storyFolder)
 {
+    return Start(storyFolder, GetProgramFolder(), [](const std::string &message) {
+        platform::ShowMessage(platform::DialogKind::Warning, QLatin1String(platform::kProductCaption),
+                              QString::fromStdString(message));
+    });
+}
+
+bool SpellingSession::Start(const std::string &storyFolder, const std::string &programFolder, const Teller &tell)
+{
     m_inPlaceSpelling = ReadSetting(settings::kInplaceSpelling);
+    const std::vector<InstalledDictionary> dictionaries = InstalledDictionaries(programFolder);
+    const std::string message = UseChosenDictionary(dictionaries, programFolder);
     m_started = SpellLibraryInUse().Bind(storyFolder);
-    return m_started;
+    if (!message.empty())
+        tell(message);
+    return m_started || !dictionaries.empty();
 }
 
 std::string SpellingSession::Apply(const Choice &choice, const std::string &programFolder,
@@ -111,7 +155,8 @@ std::string SpellingSession::Apply(const Choice &choice, const std::string &prog
         const std::string previousPath = EngineMainDictionary();
         stored = WriteSetting(settings::kSpellerLang, name)
                  && SetEngineMainDictionary(MainDictionaryPath(programFolder, *choice.dictionary));
-        if (name != previousName)
+        // A library that did not start is tried again with the writer's choice.
+        if (name != previousName || !SpellLibraryInUse().Active())
             message = Restart(name, previousName, previousPath, storyFolder);
     }
     stored = WriteSetting(settings::kInplaceSpelling, choice.checkAsYouType) && stored;

@@ -2,6 +2,7 @@
 
 #include "app/spelling/DictionaryChoice.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,16 @@ class SpellingSession
 {
 public:
     // Starts the library for the story folder and reads "inplace_spelling".
-    // True when the library is active: its settings may then be changed.
+    // The writer's dictionary is kept by its name ("speller_lang"): before the
+    // start the engine's "DCT0" is pointed at the dictionary of that name in
+    // the running program's "DCT/", wherever the program was installed; a
+    // dictionary that is no longer installed gives way to the default, and
+    // the writer is told. True when the spelling settings may be used: the
+    // library is active, or there is an installed dictionary to choose.
     bool Start(const std::string &storyFolder);
+    // The same for the program folder `programFolder`, telling through `tell`.
+    using Teller = std::function<void(const std::string &message)>;
+    bool Start(const std::string &storyFolder, const std::string &programFolder, const Teller &tell);
     bool Started() const { return m_started; }
     bool InPlaceSpelling() const { return m_inPlaceSpelling; }
 

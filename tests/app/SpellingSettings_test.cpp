@@ -1,11 +1,13 @@
 #include "MainWindowFixture.h"
 #include "tests/support/FakeSpellLibrary.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include "app/spelling/DictionaryChoice.h"
 #include "app/spelling/SpellingSession.h"
 #include "app/spelling/uWSpellConfig.h"
 #include "common/Settings.h"
 #include "common/upvcReg.h"
+#include "common/uPvcDir.h"
 #include "common/uPvReg.h"
 #include "platform/AtomicFile.h"
 #include "speller/SpellExports.h"
@@ -152,6 +154,56 @@ TEST_F(SpellingSessionTest, ADictionaryThatDoesNotStartGivesWayToThePreviousOne)
     EXPECT_EQ(Apply(1),
               "The dictionary GERMAN could not be started. Spelling is not checked until a dictionary that starts is "
               "chosen.");
+}
+
+// After an uninstall and an install elsewhere the engine's setting still
+// names the old program folder's file: the dictionary is found again by the
+// name the writer chose, in the running program's folder.
+TEST_F(SpellingSessionTest, TheChosenDictionaryIsFoundByItsNameWhereverTheProgramNowLies)
+{
+    SetProgramFolderForTesting(program);
+    test::ScriptedDialogs dialogs([](const QString &problem) { ADD_FAILURE() << problem.toStdString(); });
+    WriteSetting(settings::kSpellerLang, "GERMAN");
+    WriteUserRegString(spelling::kEngineFilesKey, spelling::kMainDictionaryValue, "/opt/Removed/DCT/german.dct");
+    library.failing = "/opt/Removed/";
+
+    EXPECT_TRUE(session.Start(story));
+    EXPECT_TRUE(library.bound);
+    EXPECT_EQ(EngineDictionary(), program + "DCT/german.dct");
+    EXPECT_EQ(ReadSetting(settings::kSpellerLang), "GERMAN");
+
+    // A dictionary that is no longer installed gives way to the default, and the writer is told.
+    SpellingSession again;
+    WriteSetting(settings::kSpellerLang, "FRENCH");
+    WriteUserRegString(spelling::kEngineFilesKey, spelling::kMainDictionaryValue, "/opt/Removed/DCT/FRENCH.dct");
+    dialogs.ExpectMessage(platform::DialogKind::Warning, QStringLiteral("Plotvane"),
+                          QStringLiteral("The dictionary FRENCH is no longer installed"), test::TextMatch::Contains);
+    EXPECT_TRUE(again.Start(story));
+    EXPECT_TRUE(dialogs.AllAnswered());
+    EXPECT_TRUE(library.bound);
+    EXPECT_EQ(EngineDictionary(), program + "DCT/ENGLISH.DCT");
+    EXPECT_EQ(ReadSetting(settings::kSpellerLang), "ENGLISH");
+    SetProgramFolderForTesting(std::nullopt);
+}
+
+// The spelling settings stay usable while a dictionary is installed, even
+// when the library did not start: choosing one is how the writer mends it.
+TEST_F(SpellingSessionTest, SpellingSettingsStayUsableWhileADictionaryIsInstalled)
+{
+    SetProgramFolderForTesting(program);
+    WriteSetting(settings::kSpellerLang, "ENGLISH");
+    library.starts = false;
+    EXPECT_TRUE(session.Start(story));
+    EXPECT_FALSE(session.Started());
+
+    library.starts = true;
+    EXPECT_EQ(Apply(0), "");
+    EXPECT_TRUE(library.bound) << "confirming the stored dictionary starts the library again";
+    SetProgramFolderForTesting((Root() / "empty").string() + "/");
+    library.starts = false;
+    SpellingSession none;
+    EXPECT_FALSE(none.Start(story)) << "no dictionary to choose";
+    SetProgramFolderForTesting(std::nullopt);
 }
 
 TEST_F(SpellingSessionTest, CheckingAsYouTypeIsStoredAndTakesEffectAtOnce)
