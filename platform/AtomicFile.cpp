@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
@@ -38,10 +39,16 @@ std::optional<std::string> TakeInjectedFailure()
 
 std::atomic<FileStepObserver *> g_fileStepObserver{nullptr};
 
-void Note(FileStep step, const fs::path &path, const fs::path &target = {})
+void Note(FileStep step, const fs::path &path, const fs::path &target = {}, std::string_view bytes = {})
 {
     if (FileStepObserver *observer = g_fileStepObserver.load())
-        observer->Observe({step, path, target});
+        observer->Observe({step, path, target, bytes});
+}
+
+void RemoveName(const fs::path &path)
+{
+    if (::unlink(path.c_str()) == 0)
+        Note(FileStep::Remove, path);
 }
 
 std::string SystemReason(int errorNumber)
@@ -106,12 +113,12 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         if (!m_kept)
-            ::unlink(m_path.c_str());
+            RemoveName(m_path);
     }
 
     bool Create()
     {
-        ::unlink(m_path.c_str()); // a leftover of a crash, never a link to follow
+        RemoveName(m_path); // a leftover of a crash, never a link to follow
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         return m_fd >= 0;
     }
@@ -160,9 +167,9 @@ PendingFile::PendingFile(const fs::path &target, std::string_view bytes)
     m_prepared = [&]() -> WriteResult {
         if (!temp.Create())
             return SystemFailure(target, "the temporary copy could not be created", errno);
-        Note(FileStep::WriteTemp, SavingPathFor(m_destination));
         if (!WriteAll(temp.Descriptor(), bytes))
             return SystemFailure(target, "writing the temporary copy failed", errno);
+        Note(FileStep::WriteTemp, SavingPathFor(m_destination), {}, bytes);
 
         struct stat existing{};
         if (::stat(m_destination.c_str(), &existing) == 0
@@ -185,16 +192,16 @@ PendingFile::PendingFile(const fs::path &target, std::string_view bytes)
 PendingFile::~PendingFile()
 {
     if (m_prepared && !m_committed)
-        ::unlink(SavingPathFor(m_destination).c_str());
+        RemoveName(SavingPathFor(m_destination));
 }
 
 WriteResult PendingFile::Commit()
 {
     if (!m_prepared || m_committed)
         return m_prepared;
-    Note(FileStep::Rename, SavingPathFor(m_destination), m_destination);
     if (::rename(SavingPathFor(m_destination).c_str(), m_destination.c_str()) != 0)
         return SystemFailure(m_target, "the file could not be replaced", errno);
+    Note(FileStep::Rename, SavingPathFor(m_destination), m_destination);
     m_committed = true;
 
     if (const int syncError = SyncFolder(FolderOf(m_destination)))
@@ -216,9 +223,9 @@ namespace {
 WriteResult DurableNameChange(FileStep step, const fs::path &from, const fs::path &to,
                               int (*change)(const char *, const char *), std::string_view what)
 {
-    Note(step, from, to);
     if (change(from.c_str(), to.c_str()) != 0)
         return SystemFailure(to, "\"" + from.string() + "\" could not be " + std::string(what), errno);
+    Note(step, from, to);
     if (const int syncError = SyncFolder(FolderOf(to)))
         return Failure(to, "the new name could not be flushed to disk", SystemReason(syncError));
     return {true, {}};
@@ -254,40 +261,60 @@ void ResetWriteFailures()
     FailNextWrites(0, {});
 }
 
-std::optional<std::string> ReadFileBytes(const fs::path &path, std::string *error)
+BoundedFileBytes ReadFileBytesUpTo(const fs::path &path, std::uint64_t limit)
 {
-    const auto fail = [&](int errorNumber) -> std::optional<std::string> {
-        if (error != nullptr)
-            *error = "Could not read \"" + path.string() + "\" (" + SystemReason(errorNumber) + ").";
-        return std::nullopt;
+    BoundedFileBytes read;
+    const auto fail = [&](int errorNumber) {
+        read.error = "Could not read \"" + path.string() + "\" (" + SystemReason(errorNumber) + ").";
+        return read;
+    };
+    const auto tooLarge = [&] {
+        read.tooLarge = true;
+        read.error = "Did not read \"" + path.string() + "\": it is larger than " + std::to_string(limit) + " bytes.";
+        return read;
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     // Straight into a buffer of the file's size: a database is megabytes, and
     // growing the text piece by piece would copy it again and again.
     struct stat info{};
+    const bool sized = ::fstat(fd, &info) == 0 && info.st_size > 0;
+    if (sized && static_cast<std::uint64_t>(info.st_size) > limit)
+        return tooLarge();
     std::string bytes;
     std::size_t used = 0;
-    bytes.resize(::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+    bytes.resize(sized ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
     for (;;) {
         if (used == bytes.size())
             bytes.resize(bytes.size() * 2);
         const ssize_t count = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0) {
-            const int readError = errno;
-            ::close(fd);
-            return fail(readError);
-        }
+        if (count < 0)
+            return fail(errno);
         if (count == 0)
             break;
         used += static_cast<std::size_t>(count);
+        if (used > limit)
+            return tooLarge();
     }
-    ::close(fd);
     bytes.resize(used);
-    return bytes;
+    read.bytes = std::move(bytes);
+    return read;
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path &path, std::string *error)
+{
+    BoundedFileBytes read = ReadFileBytesUpTo(path, std::numeric_limits<std::uint64_t>::max());
+    if (!read.bytes && error != nullptr)
+        *error = std::move(read.error);
+    return std::move(read.bytes);
 }
 
 } // namespace pv::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,13 +69,22 @@ void FailNextWrites(int count,
 void ResetWriteFailures();
 
 // Test seam: the steps that decide what a crash leaves behind, in the order
-// they are made. Local to this process.
-enum class FileStep { WriteTemp, SyncFile, Rename, Link, SyncFolder };
+// they are made, each once it has been made (a rename that failed is not one).
+// Enough to replay them on a model of the disk. Local to this process.
+enum class FileStep {
+    WriteTemp,  // a new file `path` created and `bytes` written into it
+    SyncFile,   // `path` flushed to disk
+    Rename,     // `path` renamed to `target`, replacing it
+    Link,       // `target` made a second name of `path`
+    Remove,     // the name `path` removed
+    SyncFolder, // the names in the folder `path` flushed to disk
+};
 struct FileStepRecord
 {
     FileStep step;
     std::filesystem::path path;
     std::filesystem::path target; // the new name of a rename or link
+    std::string_view bytes;       // what a write wrote; valid during Observe only
 };
 class FileStepObserver
 {
@@ -88,5 +98,15 @@ void SetFileStepObserverForTesting(FileStepObserver *observer);
 // The whole file; nothing when it cannot be read, with the reason in `error`.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path &path,
                                          std::string *error = nullptr);
+
+// The whole file when it holds at most `limit` bytes. A larger one is not read
+// (nor kept in memory, should it grow while it is read).
+struct BoundedFileBytes
+{
+    std::optional<std::string> bytes;
+    bool tooLarge = false;
+    std::string error; // for the user: which file and why it was not read
+};
+BoundedFileBytes ReadFileBytesUpTo(const std::filesystem::path &path, std::uint64_t limit);
 
 } // namespace pv::platform

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "storydb/LegacyStoryFile.h"
+#include "storydb/SaveRecord.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_File.h"
@@ -86,11 +87,6 @@ int StoreStoryFiles(const fs::path &folder, const fs::path &source, bool archive
     return stored;
 }
 
-bool IsSound(const LoadedStoryDatabase &loaded)
-{
-    return loaded.ok && !StoryDatabaseDamage(loaded.text);
-}
-
 // A file that can take the place of a missing or damaged database.
 struct SoundBackup
 {
@@ -107,22 +103,47 @@ std::optional<SoundBackup> SoundCandidate(const fs::path &path)
     return std::nullopt;
 }
 
-// The newest whole database beside the damaged or missing one. A save that was
-// cut off after its new text was complete on disk, but before that text took
-// the database's name, is newer than every backup.
-std::optional<SoundBackup> NewestSoundBackup(const fs::path &folder)
+// What may take the place of a missing or damaged database.
+struct Recovery
 {
-    if (auto interrupted = SoundCandidate(platform::SavingPathFor(StoryDatabasePath(folder)))) {
-        interrupted->interruptedSave = true;
-        return interrupted;
+    std::optional<SoundBackup> source;
+    // A ".saving" that nothing proves whole and newest: a save's file torn by a
+    // power cut, or left by a save long ago. Never opened, never overwritten.
+    std::optional<fs::path> unprovenSave;
+};
+
+// The new database of a save cut off after its record was on disk. The record
+// matches it, so it is whole; and it is newer than every backup, for a save
+// puts its record on disk before it changes any backup, and every later save
+// writes ".saving" afresh before a record of its own.
+std::optional<SoundBackup> ProvenInterruptedSave(const fs::path &folder, const fs::path &saving)
+{
+    auto candidate = SoundCandidate(saving);
+    const auto record = platform::ReadFileBytes(SaveRecordPath(folder));
+    if (!candidate || !record || !SaveRecordMatches(*record, candidate->bytes))
+        return std::nullopt;
+    candidate->interruptedSave = true;
+    return candidate;
+}
+
+Recovery FindRecovery(const fs::path &folder)
+{
+    Recovery recovery;
+    const fs::path saving = platform::SavingPathFor(StoryDatabasePath(folder));
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(saving, ignored))) {
+        recovery.source = ProvenInterruptedSave(folder, saving);
+        if (recovery.source)
+            return recovery;
+        recovery.unprovenSave = saving;
     }
-    for (int generation = 0; generation < kBackupCount; ++generation)
-        if (auto backup = SoundCandidate(StoryBackupPath(folder, generation)))
-            return backup;
-    return std::nullopt;
+    for (int generation = 0; generation < kBackupCount && !recovery.source; ++generation)
+        recovery.source = SoundCandidate(StoryBackupPath(folder, generation));
+    return recovery;
 }
 
 constexpr std::string_view kDamagedDatabasePrefix = "Plotvane.damaged-";
+constexpr std::string_view kUnfinishedSavePrefix = "Plotvane.unfinished-";
 
 // Files of an earlier database: while any of them is there, a new empty
 // database is never made in their place without the writer's knowing.
@@ -138,9 +159,11 @@ std::vector<fs::path> EarlierDatabaseFiles(const fs::path &folder)
     for (int generation = 0; generation < kBackupCount; ++generation)
         note(StoryBackupPath(folder, generation));
     for (fs::directory_iterator entry(folder, ignored), end; !ignored && entry != end;
-         entry.increment(ignored))
-        if (StartsWith(entry->path().filename().string(), kDamagedDatabasePrefix))
+         entry.increment(ignored)) {
+        const std::string name = entry->path().filename().string();
+        if (StartsWith(name, kDamagedDatabasePrefix) || StartsWith(name, kUnfinishedSavePrefix))
             found.push_back(entry->path());
+    }
     return found;
 }
 
@@ -152,16 +175,14 @@ std::string TimeStamp()
            + two(now.minute) + two(now.second);
 }
 
-// The damaged database keeps its bytes under a name no other part of the
-// program takes for a database or a screenplay file.
-std::optional<fs::path> KeepAside(const fs::path &database, std::string &error)
+// A file that must not be lost keeps its bytes under a name no other part of
+// the program takes for a database or a screenplay file; the new name is on
+// disk before anything takes the old one.
+std::optional<fs::path> KeepAside(const fs::path &file, std::string_view prefix, std::string &error)
 {
-    const fs::path kept = UnusedName(database.parent_path(),
-                                     std::string(kDamagedDatabasePrefix) + TimeStamp());
-    std::error_code renamed;
-    fs::rename(database, kept, renamed);
-    if (renamed) {
-        error = "it could not be kept aside as " + Quoted(kept) + " (" + renamed.message() + ")";
+    const fs::path kept = UnusedName(file.parent_path(), std::string(prefix) + TimeStamp());
+    if (const platform::WriteResult renamed = platform::RenameDurably(file, kept); !renamed) {
+        error = "it could not be kept aside as " + Quoted(kept) + " (" + renamed.error + ")";
         return std::nullopt;
     }
     return kept;
@@ -169,23 +190,29 @@ std::optional<fs::path> KeepAside(const fs::path &database, std::string &error)
 
 // The backup is copied, so it stays a backup; the file of an interrupted save
 // takes the database's name, as the save would have done.
-platform::WriteResult PutInPlace(const SoundBackup &backup, const fs::path &database)
+platform::WriteResult PutInPlace(const fs::path &folder, const SoundBackup &backup)
 {
     if (backup.interruptedSave)
-        return platform::RenameDurably(backup.path, database);
-    return platform::WriteFileAtomically(database, backup.bytes);
+        return platform::RenameDurably(backup.path, StoryDatabasePath(folder));
+    return WriteStoryDatabaseFile(folder, backup.bytes, BackupPolicy::Keep);
 }
 
-StoryDatabaseOpening RestoreFrom(const fs::path &folder, const SoundBackup &backup,
-                                 const std::string &what)
+std::string UnprovenSaveNote(const fs::path &saving)
 {
+    return " The file " + Quoted(saving)
+           + ", left by a save that did not finish, cannot be proved whole and newer than the backups";
+}
+
+StoryDatabaseOpening RestoreFrom(const fs::path &folder, const Recovery &recovery, const std::string &what)
+{
+    const SoundBackup &backup = *recovery.source;
     StoryDatabaseOpening opening;
     const fs::path database = StoryDatabasePath(folder);
     std::string message = "The story database " + Quoted(database) + " " + what + ".";
     std::error_code ignored;
     if (fs::exists(fs::symlink_status(database, ignored))) {
         std::string error;
-        const auto kept = KeepAside(database, error);
+        const auto kept = KeepAside(database, kDamagedDatabasePrefix, error);
         if (!kept) {
             opening.error = message + " The backup " + Quoted(backup.path)
                             + " was not restored because " + error + ".";
@@ -193,7 +220,18 @@ StoryDatabaseOpening RestoreFrom(const fs::path &folder, const SoundBackup &back
         }
         message += " It has been kept as " + Quoted(*kept) + ".";
     }
-    if (const platform::WriteResult written = PutInPlace(backup, database); !written) {
+    // Restoring writes through ".saving": an unproven one goes aside first.
+    if (recovery.unprovenSave) {
+        std::string error;
+        const auto kept = KeepAside(*recovery.unprovenSave, kUnfinishedSavePrefix, error);
+        if (!kept) {
+            opening.error = message + UnprovenSaveNote(*recovery.unprovenSave) + ". The backup "
+                            + Quoted(backup.path) + " was not restored because " + error + ".";
+            return opening;
+        }
+        message += UnprovenSaveNote(*recovery.unprovenSave) + "; it has been kept as " + Quoted(*kept) + ".";
+    }
+    if (const platform::WriteResult written = PutInPlace(folder, backup); !written) {
         opening.error = message + " The backup " + Quoted(backup.path)
                         + " could not be restored: " + written.error;
         return opening;
@@ -227,7 +265,7 @@ StoryDatabaseOpening RefuseNewDatabase(const fs::path &folder, const std::vector
     StoryDatabaseOpening opening;
     opening.error = "The story database " + Quoted(StoryDatabasePath(folder))
                     + " is missing, and none of the files of an earlier database beside it is "
-                      "whole: "
+                      "proved whole: "
                     + Listed(earlier)
                     + ". They have been left as they are, and no new story database has been "
                       "made over them. Move them to another folder to start a new story database.";
@@ -251,11 +289,31 @@ void NoteSharedIds(const fs::path &folder, StoryDatabaseOpening &opening)
           "idea acts on the last of them in the file; the others stay in the file unchanged.");
 }
 
+// A database that cannot be read is no sign of damage: a drive not mounted, a
+// permission, a failing disk. Nothing is restored or renamed over it.
+StoryDatabaseOpening CannotBeRead(const fs::path &database, const std::string &reason)
+{
+    StoryDatabaseOpening opening;
+    opening.error = "The story database " + Quoted(database) + " cannot be read: " + reason;
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(database, error))) {
+        const fs::path target = fs::read_symlink(database, error);
+        if (!error)
+            opening.error += " It is a link to " + Quoted(target) + ", perhaps on a drive that is not there now.";
+    }
+    opening.error += " Nothing in its folder has been changed, and nothing will be saved into it. Make it "
+                     "readable and start Plotvane again.";
+    return opening;
+}
+
 StoryDatabaseOpening OpenExisting(const fs::path &folder)
 {
     const fs::path database = StoryDatabasePath(folder);
     LoadedStoryDatabase loaded = LoadStoryDatabase(folder);
-    if (IsSound(loaded)) {
+    if (!loaded)
+        return CannotBeRead(database, loaded.error);
+    const std::optional<std::string> damage = StoryDatabaseDamage(loaded.text);
+    if (!damage) {
         StoryDatabaseOpening opening;
         opening.ok = true;
         opening.text = std::move(loaded.text);
@@ -263,21 +321,24 @@ StoryDatabaseOpening OpenExisting(const fs::path &folder)
             opening.messages.push_back(loaded.warning);
         return opening;
     }
-    const std::string why = loaded.ok ? "is damaged: " + *StoryDatabaseDamage(loaded.text)
-                                      : "cannot be read: " + loaded.error;
-    if (const auto backup = NewestSoundBackup(folder))
-        return RestoreFrom(folder, *backup, why);
+    const std::string why = "is damaged: " + *damage;
+    const Recovery recovery = FindRecovery(folder);
+    if (recovery.source)
+        return RestoreFrom(folder, recovery, why);
     StoryDatabaseOpening opening;
     opening.error = "The story database " + Quoted(database) + " " + why
                     + ". No backup beside it could be read either. The file has been left "
                       "as it is; nothing will be saved into it.";
+    if (recovery.unprovenSave)
+        opening.error += UnprovenSaveNote(*recovery.unprovenSave) + "; it has been left as it is too.";
     return opening;
 }
 
 StoryDatabaseOpening OpenMissing(const fs::path &folder)
 {
-    if (const auto backup = NewestSoundBackup(folder))
-        return RestoreFrom(folder, *backup, "was missing");
+    const Recovery recovery = FindRecovery(folder);
+    if (recovery.source)
+        return RestoreFrom(folder, recovery, "was missing");
     if (const std::vector<fs::path> earlier = EarlierDatabaseFiles(folder); !earlier.empty())
         return RefuseNewDatabase(folder, earlier);
     return ConvertStoryFiles(folder);

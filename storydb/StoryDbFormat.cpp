@@ -458,6 +458,11 @@ std::string ObjectStartLine(std::string_view kind, std::string_view id)
     return "<object type=\"" + UpperText(kind) + "\" id=\"z" + EscapeAttributeText(id) + "\">";
 }
 
+bool IsWritableObjectId(std::string_view id)
+{
+    return id.find('\0') == std::string_view::npos;
+}
+
 std::string NextObjectID(std::string_view text)
 {
     std::int64_t highest = kLowestFreeObjectId - 1;

@@ -65,6 +65,9 @@ std::optional<ObjectStart> ParseObjectStart(std::string_view trimmedLine);
 // "<object type="PROJECTS" id="z112">", without indentation; the id escaped as
 // an attribute value.
 std::string ObjectStartLine(std::string_view kind, std::string_view id);
+// Whether a start line can carry the id so that it reads back as it is: no XML
+// text holds a NUL byte, though a hand-edited file may put one in an id.
+bool IsWritableObjectId(std::string_view id);
 
 // One more than the highest screenplay or idea id of the text, at least 112.
 std::string NextObjectID(std::string_view text);

@@ -4,6 +4,7 @@
 #include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextEncoding.h"
+#include "storydb/SaveRecord.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
 
@@ -145,13 +146,8 @@ StoryDbResult SavePieces(const fs::path &folder, std::span<const std::string_vie
                       + "\" because the text to save is damaged: " + *damage + ".");
 
     StoryDbLayout layout = LayOutStoryDatabase(pieces, true, highestId);
-    platform::PendingFile pending(database, layout.disk);
-    if (!pending.Prepared())
-        return Failed(pending.Prepared().error);
-    if (backups == BackupPolicy::Rotate)
-        RotateBackups(folder);
-    if (const platform::WriteResult committed = pending.Commit(); !committed)
-        return Failed(committed.error);
+    if (const platform::WriteResult written = WriteStoryDatabaseFile(folder, layout.disk, backups); !written)
+        return Failed(written.error);
 
     StoryDbResult result;
     result.ok = true;
@@ -218,7 +214,11 @@ StoryDbResult StoreObject(const fs::path &folder, std::string_view text, const S
                           std::string_view kind, const Record &record,
                           std::string (*build)(const Record &), BackupPolicy backups)
 {
-    const ObjectSpan *existing = record.sID.empty() ? nullptr : FindObject(index, kind, record.sID);
+    // An object whose id cannot be written back is left as it is; what is
+    // stored goes in as a new object, under an id of its own.
+    const ObjectSpan *existing = record.sID.empty() || !IsWritableObjectId(record.sID)
+                                     ? nullptr
+                                     : FindObject(index, kind, record.sID);
     if (existing && !existing->closed)
         return Failed("Its entry in the story database has no end, so it cannot be replaced safely.");
 
@@ -258,6 +258,23 @@ fs::path StoryBackupPath(const fs::path &folder, int generation)
     fs::path path = StoryDatabasePath(folder);
     path.replace_extension(kBackupExtensions.at(static_cast<std::size_t>(generation)));
     return path;
+}
+
+platform::WriteResult WriteStoryDatabaseFile(const fs::path &folder, std::string_view bytes, BackupPolicy backups)
+{
+    const fs::path database = StoryDatabasePath(folder);
+    platform::PendingFile pending(database, bytes);
+    if (!pending.Prepared())
+        return pending.Prepared();
+    // From here on a power cut may leave the new file in place of the old
+    // one, or beside it with the database missing; the record is what lets
+    // the next start tell the whole new file from a torn or older one.
+    if (const platform::WriteResult recorded = platform::WriteFileAtomically(SaveRecordPath(folder), SaveRecordText(bytes));
+        !recorded)
+        return recorded;
+    if (backups == BackupPolicy::Rotate)
+        RotateBackups(folder);
+    return pending.Commit();
 }
 
 std::string StoryTextFromFileBytes(std::string_view bytes, std::size_t *strayBytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_Type.h"
 
@@ -14,9 +15,10 @@
 // now stands on disk, so the caller need not read the file again.
 //
 // A save never leaves the database missing or partly written: the new text is
-// flushed to a temporary file first, the backups ".bak" and ".ba1" to ".ba5"
-// then rotate by rename (the newest in ".bak"), and only then does the new file
-// take the place of the old one.
+// flushed to a temporary file first, then a record of its size and checksum
+// beside it (SaveRecord.h), the backups ".bak" and ".ba1" to ".ba5" then rotate
+// by rename (the newest in ".bak"), and only then does the new file take the
+// place of the old one.
 namespace pv {
 
 enum class BackupPolicy { Rotate, Keep };
@@ -56,6 +58,11 @@ std::string StoryTextFromFileBytes(std::string_view bytes, std::size_t *strayByt
 std::string StrayBytesWarning(const std::filesystem::path &file, std::size_t strayBytes);
 
 LoadedStoryDatabase LoadStoryDatabase(const std::filesystem::path &folder);
+
+// Puts `bytes` in place as the database file of `folder`, in the steps every
+// save takes (above). A failure leaves the database as it was.
+platform::WriteResult WriteStoryDatabaseFile(const std::filesystem::path &folder, std::string_view bytes,
+                                             BackupPolicy backups);
 
 // Why a text cannot be a whole database (empty, no "<database>" line, not closed
 // by a "</database>" line), or nothing when it can.

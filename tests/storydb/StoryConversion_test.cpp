@@ -3,12 +3,16 @@
 #include "tests/support/StoryFixtures.h"
 #include "platform/AtomicFile.h"
 #include "storydb/LegacyStoryFile.h"
+#include "storydb/SaveRecord.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_File.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +149,20 @@ TEST_F(StoryConversionTest, AnEmptyFolderGetsTheTemplateDatabase)
 class StoryDatabaseRestoreTest : public StoryConversionTest
 {
 protected:
+    // A database file as a save writes it, of one screenplay, id 112, named
+    // `name`, with as many lines of notes.
+    static std::string DatabaseFile(const std::string &name, int noteLines = 0)
+    {
+        TPlotvane_Data record;
+        record.sID = "112";
+        record.sName = name;
+        for (int line = 0; line < noteLines; ++line)
+            record.sNotes += "\r\nLine " + std::to_string(line) + " of the notes of " + name;
+        std::string text = NewStoryDatabase();
+        text.insert(text.rfind("</database>"), BuildScreenplayObject(record));
+        return RelayoutStoryDatabase(text);
+    }
+
     // A database with two saves behind it: ".bak" holds "Older", the database "Newer".
     void SaveTwoVersions()
     {
@@ -214,18 +232,11 @@ TEST_F(StoryDatabaseRestoreTest, ADamagedDatabaseWithoutASoundBackupIsLeftAlone)
 }
 
 // Folders as a power cut during a store may leave them: the new database
-// complete in ".saving" but not yet under its name, renames of the backup
-// series lost, or nothing whole left at all.
+// complete in ".saving", its save record on disk, but not yet under its name;
+// renames of the backup series lost; or nothing whole left at all.
 TEST_F(StoryDatabaseRestoreTest, AfterAPowerCutTheNewestWholeDatabaseComesBack)
 {
-    const auto database = [](const std::string &name) {
-        TPlotvane_Data record;
-        record.sID = "112";
-        record.sName = name;
-        std::string text = NewStoryDatabase();
-        text.insert(text.rfind("</database>"), BuildScreenplayObject(record));
-        return RelayoutStoryDatabase(text);
-    };
+    const auto database = [](const std::string &name) { return DatabaseFile(name); };
     const std::string damaged = "<?xml version=\"1.0\"?>\r\n<database>\r\n<object type=\"PROJ";
     struct Case
     {
@@ -234,16 +245,21 @@ TEST_F(StoryDatabaseRestoreTest, AfterAPowerCutTheNewestWholeDatabaseComesBack)
         std::string restored;                                     // the name read back, or "" for none
         std::string from;                                         // the file named in the message
     };
+    const std::string record = SaveRecordText(database("Newest"));
     const Case cases[] = {
         {"the new text in .saving beside older backups",
-         {{"Plotvane.xml.saving", database("Newest")}, {"Plotvane.ba1", database("Older")},
-          {"Plotvane.ba5", database("Oldest")}},
+         {{"Plotvane.xml.saving", database("Newest")}, {"Plotvane.xml.commit", record},
+          {"Plotvane.ba1", database("Older")}, {"Plotvane.ba5", database("Oldest")}},
          "Newest", "Plotvane.xml.saving"},
-        {".saving alone", {{"Plotvane.xml.saving", database("Newest")}}, "Newest", "Plotvane.xml.saving"},
+        {".saving alone", {{"Plotvane.xml.saving", database("Newest")}, {"Plotvane.xml.commit", record}},
+         "Newest", "Plotvane.xml.saving"},
         {"a .saving cut short beside backups with a hole",
-         {{"Plotvane.xml.saving", damaged}, {"Plotvane.ba2", database("Older")},
+         {{"Plotvane.xml.saving", damaged}, {"Plotvane.xml.commit", record}, {"Plotvane.ba2", database("Older")},
           {"Plotvane.ba3", database("Oldest")}},
          "Older", "Plotvane.ba2"},
+        {"a whole .saving without its record, as older versions left one",
+         {{"Plotvane.xml.saving", database("Newest")}},
+         "", ""},
         {"nothing whole",
          {{"Plotvane.xml.saving", damaged}, {"Plotvane.bak", ""},
           {"Plotvane.damaged-20260101-101010", damaged}},
@@ -276,6 +292,96 @@ TEST_F(StoryDatabaseRestoreTest, AfterAPowerCutTheNewestWholeDatabaseComesBack)
         EXPECT_NE(opened.messages[0].find(c.from), std::string::npos) << opened.messages[0];
         EXPECT_EQ(LoadStoryDatabase(folder.Path()).text, opened.text);
         EXPECT_EQ(ListScreenplayIDs(opened.text), "112,") << "the samples were not taken in";
+    }
+}
+
+// A ".saving" that no record of a save vouches for may be a leftover of a save
+// long ago, or a file a power cut tore (a block of zeros, a part cut out): the
+// newest sound backup is restored in its place, and the ".saving" is kept
+// aside, untouched, under a name the writer is told.
+TEST_F(StoryDatabaseRestoreTest, AnUnfinishedSaveThatCannotBeProvedWholeAndNewestIsNeverOpened)
+{
+    // Long enough that 64 KB can go from its middle.
+    const auto database = [](const std::string &name) { return DatabaseFile(name, 6000); };
+    const std::string newest = database("Newest");
+    std::string zeroBlock = newest;
+    zeroBlock.replace(zeroBlock.size() / 2 / 4096 * 4096, 4096, std::string(4096, '\0'));
+    const std::string cutOut = newest.substr(0, newest.size() / 3) + newest.substr(newest.size() / 3 + 65536);
+    const std::string damaged = "<?xml version=\"1.0\"?>\r\n<database>\r\n<object type=\"PROJ";
+    const struct
+    {
+        const char *what;
+        std::string saving;
+        std::optional<std::string> database; // none: missing
+    } cases[] = {
+        {"an older save's text beside a damaged database", database("Oldest"), damaged},
+        {"an older save's text, the database missing", database("Oldest"), std::nullopt},
+        {"a block of zeros in the middle", zeroBlock, std::nullopt},
+        {"64 KB cut out of the middle", cutOut, damaged},
+    };
+    ASSERT_GT(newest.size(), 3u * 65536);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const fs::path saving = platform::SavingPathFor(StoryDatabasePath(folder.Path()));
+        test::WriteWholeFile(saving, c.saving);
+        test::WriteWholeFile(StoryBackupPath(folder.Path(), 0), database("Newer"));
+        test::WriteWholeFile(StoryBackupPath(folder.Path(), 1), database("Older"));
+        if (c.database)
+            test::WriteWholeFile(StoryDatabasePath(folder.Path()), *c.database);
+
+        const StoryDatabaseOpening opened = OpenStoryDatabase(folder.Path());
+        ASSERT_TRUE(opened) << opened.error;
+        EXPECT_EQ(NameOf(opened.text, "112"), "Newer");
+        EXPECT_FALSE(fs::exists(saving));
+        const fs::path keptAs = folder.Path() / "Plotvane.unfinished-20260615-102030";
+        EXPECT_EQ(test::ReadWholeFile(keptAs), c.saving);
+        const std::string told = opened.messages.empty() ? std::string() : opened.messages[0];
+        EXPECT_NE(told.find(saving.filename().string()), std::string::npos) << told;
+        EXPECT_NE(told.find(keptAs.string()), std::string::npos) << told;
+        EXPECT_NE(told.find(StoryBackupPath(folder.Path(), 0).string()), std::string::npos) << told;
+    }
+}
+
+// A database that is there but cannot be read (a folder in its place, a link
+// to a drive that is not mounted) is not damaged: it is reported with the
+// system's reason, and no backup is restored over it, nothing renamed.
+TEST_F(StoryDatabaseRestoreTest, ADatabaseThatCannotBeReadIsReportedAndLeftAlone)
+{
+    SaveTwoVersions();
+    const fs::path database = StoryDatabasePath(Folder());
+    // Left by a save long ago: whole, but older than every backup.
+    test::WriteWholeFile(platform::SavingPathFor(database), RelayoutStoryDatabase(NewStoryDatabase()));
+    const struct
+    {
+        const char *what;
+        std::function<void()> make;
+        const char *reason;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(database); }, "Is a directory"},
+        {"a link to a drive that is not mounted",
+         [&] { fs::create_symlink("/media/not-mounted/My Plotvane/Plotvane.xml", database); },
+         "No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(database);
+        c.make();
+        const auto listing = [&] {
+            std::set<std::string> names;
+            for (const fs::directory_entry &entry : fs::directory_iterator(Folder()))
+                names.insert(entry.path().filename().string());
+            return names;
+        };
+        const std::set<std::string> before = listing();
+        const std::string backup = test::ReadWholeFile(StoryBackupPath(Folder(), 0));
+
+        const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+        EXPECT_FALSE(opened);
+        EXPECT_NE(opened.error.find(database.string()), std::string::npos) << opened.error;
+        EXPECT_NE(opened.error.find(c.reason), std::string::npos) << opened.error;
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(test::ReadWholeFile(StoryBackupPath(Folder(), 0)), backup);
     }
 }
 

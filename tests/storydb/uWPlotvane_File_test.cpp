@@ -426,6 +426,45 @@ TEST_F(StoryDatabaseFileTest, IdsHoldingEntitiesSurviveAStore)
     }
 }
 
+// A NUL byte cannot stand in the file's text: an object whose id holds one (a
+// hand edit) does not read, and a store under that id keeps it as it is and
+// gives the stored screenplay or idea an id of its own, so that it reads back.
+TEST_F(StoryDatabaseFileTest, AnIdHoldingANulByteIsNeverWrittenBack)
+{
+    for (const bool idea : {false, true}) {
+        SCOPED_TRACE(idea ? "an idea" : "a screenplay");
+        const std::string kind = idea ? "JUNK" : "PROJECTS";
+        const std::string text = "<database>\r\n<object type=\"" + kind + "\" id=\"z1" + std::string(1, '\0') + "2\">\r\n"
+                                 "<attribute name=\"projname\" type=\"string\">Old</attribute>\r\n"
+                                 "</object>\r\n</database>\r\n";
+        const std::string ids = idea ? ListIdeaIDs(text) : ListScreenplayIDs(text);
+        const std::string id = ids.substr(0, ids.size() - 1);
+        ASSERT_EQ(id, std::string("1\0" "2", 3));
+
+        TPlotvane_Idea newIdea;
+        newIdea.sID = id;
+        newIdea.sNotes = "New";
+        const StoryDbResult stored = idea ? StoreIdea(Folder(), text, newIdea)
+                                          : StoreScreenplay(Folder(), text, Screenplay(id, "New"));
+        ASSERT_TRUE(stored) << stored.error;
+        EXPECT_EQ(stored.id.find('\0'), std::string::npos);
+        EXPECT_EQ(LoadStoryDatabase(Folder()).text, stored.savedText);
+        const StoryDbIndex after = IndexStoryDatabase(stored.savedText);
+        const ObjectSpan *kept = FindObject(after, idea ? kIdeaKind : kScreenplayKind, id);
+        ASSERT_NE(kept, nullptr) << "the hand-edited object is gone";
+        EXPECT_EQ(GetAttributeValue(ObjectText(stored.savedText, *kept), "projname"), "Old");
+        if (idea) {
+            TPlotvane_Idea read;
+            EXPECT_TRUE(ParseIdeaObject(GetIdeaObject(stored.savedText, stored.id), stored.id, read));
+            EXPECT_EQ(read.sNotes, "New");
+        } else {
+            TPlotvane_Data read;
+            EXPECT_TRUE(ParseScreenplayObject(GetScreenplayObject(stored.savedText, stored.id), stored.id, read));
+            EXPECT_EQ(read.sName, "New");
+        }
+    }
+}
+
 // Two objects with one id (files merged by hand): the id names the last, when
 // reading and when storing, so an edit is what the next read gives.
 TEST_F(StoryDatabaseFileTest, OfTwoObjectsWithOneIdTheLastIsReadAndStored)
@@ -466,9 +505,10 @@ TEST_F(StoryDatabaseFileTest, TheSavedTextIsWhatTheFileReadsBackAs)
     }
 }
 
-// The steps of a store are ordered on disk: the new text is complete before any
-// name changes, every backup rename is on disk before the next, and the
-// previous database is in ".bak" on disk before the new one takes its name.
+// The steps of a store are ordered on disk: the new text is complete, and the
+// record that vouches for it is on disk, before any name changes; every backup
+// rename is on disk before the next, and the previous database is in ".bak" on
+// disk before the new one takes its name.
 TEST_F(StoryDatabaseFileTest, AStoreFlushesEachRenameBeforeTheNext)
 {
     std::string text = SavedTemplate();
@@ -480,7 +520,7 @@ TEST_F(StoryDatabaseFileTest, AStoreFlushesEachRenameBeforeTheNext)
         std::vector<std::string> steps;
         void Observe(const platform::FileStepRecord &record) override
         {
-            static constexpr const char *kNames[] = {"write", "sync", "rename", "link", "sync folder"};
+            static constexpr const char *kNames[] = {"write", "sync", "rename", "link", "remove", "sync folder"};
             std::string step = kNames[static_cast<int>(record.step)];
             if (record.step != platform::FileStep::SyncFolder)
                 step += " " + record.path.filename().string();
@@ -496,6 +536,8 @@ TEST_F(StoryDatabaseFileTest, AStoreFlushesEachRenameBeforeTheNext)
 
     const std::vector<std::string> expected = {
         "write Plotvane.xml.saving",           "sync Plotvane.xml.saving",
+        "write Plotvane.xml.commit.saving",    "sync Plotvane.xml.commit.saving",
+        "rename Plotvane.xml.commit.saving -> Plotvane.xml.commit", "sync folder",
         "rename Plotvane.ba4 -> Plotvane.ba5", "sync folder",
         "rename Plotvane.ba3 -> Plotvane.ba4", "sync folder",
         "rename Plotvane.ba2 -> Plotvane.ba3", "sync folder",
