@@ -154,13 +154,18 @@ std::string DecodeCharacterReferences(std::string_view text)
     }};
     std::string result;
     result.reserve(text.size());
+    // A reference is short: the search for its end stops soon, so a text of
+    // ampersands without semicolons costs no more than one pass.
+    constexpr std::size_t kLongestReference = 10;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t semicolon = text[i] == '&' ? text.find(';', i) : std::string_view::npos;
-        if (semicolon == std::string_view::npos || semicolon - i > 10) {
+        // From the "&" to the ";".
+        const std::size_t length = text[i] == '&' ? text.substr(i, kLongestReference + 1).find(';')
+                                                  : std::string_view::npos;
+        if (length == std::string_view::npos) {
             result.push_back(text[i]);
             continue;
         }
-        const std::string_view name = text.substr(i + 1, semicolon - i - 1);
+        const std::string_view name = text.substr(i + 1, length - 1);
         bool decoded = false;
         for (const auto &[entity, character] : named) {
             if (name == entity) {
@@ -182,8 +187,28 @@ std::string DecodeCharacterReferences(std::string_view text)
             result.push_back(text[i]);
             continue;
         }
-        i = semicolon;
+        i += length;
     }
+    return result;
+}
+
+// Old files open with a "<?plotvane " instruction (in any letter case) in place
+// of the XML declaration. One pass, however many a hostile file holds.
+std::string WithXmlDeclarations(std::string_view text)
+{
+    constexpr std::string_view oldStart = "<?plotvane ";
+    constexpr std::string_view newStart = "<?xml ";
+    std::string result;
+    result.reserve(text.size());
+    std::size_t copied = 0;
+    for (std::size_t at = text.find("<?"); at != std::string_view::npos; at = text.find("<?", at + 2)) {
+        if (!EqualsNoCase(text.substr(at, oldStart.size()), oldStart))
+            continue;
+        result.append(text.substr(copied, at - copied));
+        result.append(newStart);
+        copied = at + oldStart.size();
+    }
+    result.append(text.substr(copied));
     return result;
 }
 
@@ -327,11 +352,15 @@ StoryFileRead ReadStoryFile(const fs::path &fileName, TPlotvane_Data &record, st
     std::error_code error;
     if (!fs::is_regular_file(fileName, error))
         return StoryFileRead::Missing;
-    std::string readError;
-    const auto bytes = platform::ReadFileBytes(fileName, &readError);
-    if (!bytes)
-        return Refused(StoryFileRead::Failed, fileName, readError, record, problem);
-    return ReadStoryFileText(*bytes, fileName, record, problem);
+    const platform::BoundedFileBytes read = platform::ReadFileBytesUpTo(fileName, kLargestStoryFileBytes);
+    if (read.tooLarge)
+        return Refused(StoryFileRead::TooLarge, fileName,
+                       "that it is larger than " + std::to_string(kLargestStoryFileMegabytes)
+                           + " MB, far larger than any screenplay file",
+                       record, problem);
+    if (!read.bytes)
+        return Refused(StoryFileRead::Failed, fileName, read.error, record, problem);
+    return ReadStoryFileText(*read.bytes, fileName, record, problem);
 }
 
 StoryFileRead ReadStoryFileText(std::string_view bytes, const fs::path &fileName,
@@ -340,12 +369,7 @@ StoryFileRead ReadStoryFileText(std::string_view bytes, const fs::path &fileName
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     if (StartsWith(bytes, byteOrderMark))
         bytes.remove_prefix(byteOrderMark.size());
-    std::string text = platform::TextFromFileBytes(bytes);
-    // Old files open with a "<?plotvane " instruction in place of the XML declaration.
-    const std::string lower = LowerText(text);
-    for (std::size_t at = lower.rfind("<?plotvane "); at != std::string::npos;
-         at = at == 0 ? std::string::npos : lower.rfind("<?plotvane ", at - 1))
-        text.replace(at, 11, "<?xml ");
+    std::string text = WithXmlDeclarations(platform::TextFromFileBytes(bytes));
 
     pugi::xml_document document;
     // A value of blanks alone is still the value; blanks between elements are not.

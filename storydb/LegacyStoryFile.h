@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "storydb/uWPlotvane_Type.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@
 namespace pv {
 
 inline constexpr std::string_view kLegacyExtension = ".plotvane";
+
+// No screenplay file comes near this size; a larger file (a video or a disk
+// image chosen by mistake) is refused unread, so that it cannot freeze the
+// program or fill its memory.
+inline constexpr std::uint64_t kLargestStoryFileMegabytes = 64;
+inline constexpr std::uint64_t kLargestStoryFileBytes = kLargestStoryFileMegabytes * 1024 * 1024;
 
 // Writes the record as a property list to `fileName` (its sFileName is not the
 // target). With `withIdeas` every line of sIdeas becomes an "Idea-N" entry. An
@@ -29,6 +36,7 @@ enum class StoryFileRead {
     Missing,       // no such file, or not a file
     Failed,        // the file is there, but its bytes could not be read
     NotAStoryFile, // cut short or damaged, or a file of another kind
+    TooLarge,      // larger than kLargestStoryFileBytes, and not read
 };
 
 // Fills the record from a property list. A missing file changes nothing. A file

@@ -35,6 +35,9 @@ bool ReadImportedFile(const fs::path &file, TPlotvane_Data &record, ImportConver
     case StoryFileRead::NotAStoryFile:
         conversation.NotAScreenplayFile(file);
         return false;
+    case StoryFileRead::TooLarge:
+        conversation.FileTooLarge(file);
+        return false;
     case StoryFileRead::Missing:
     case StoryFileRead::Failed:
         break;
@@ -80,6 +83,12 @@ std::string FailedToOpenMessage(const fs::path &file)
 std::string NotAScreenplayFileMessage(const fs::path &file)
 {
     return "\"" + file.filename().string() + "\" is not a Plotvane file or is damaged.";
+}
+
+std::string FileTooLargeMessage(const fs::path &file)
+{
+    return "\"" + file.filename().string() + "\" is larger than " + std::to_string(kLargestStoryFileMegabytes)
+           + " MB, far larger than any Plotvane file, and was not imported.";
 }
 
 std::string ReplaceScreenplayQuestion(std::string_view existingName)

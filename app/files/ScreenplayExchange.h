@@ -49,6 +49,7 @@ std::string ImportStartFolder(const std::string &storyFolder, const std::string 
 // The texts the import shows.
 std::string FailedToOpenMessage(const std::filesystem::path &file);
 std::string NotAScreenplayFileMessage(const std::filesystem::path &file);
+std::string FileTooLargeMessage(const std::filesystem::path &file);
 std::string ReplaceScreenplayQuestion(std::string_view existingName);
 std::string ImportStoreFailureMessage(const std::filesystem::path &file, std::string_view error);
 
@@ -61,6 +62,8 @@ public:
     virtual void FileFailedToOpen(const std::filesystem::path &file) = 0;
     // The file was not imported: it was cut short or damaged, or is a file of another kind.
     virtual void NotAScreenplayFile(const std::filesystem::path &file) = 0;
+    // The file was not imported, nor read: it is far larger than any screenplay file.
+    virtual void FileTooLarge(const std::filesystem::path &file) = 0;
     // A screenplay named `existingName` has the file's screenplay's name
     // (letter case aside): true to replace it.
     virtual bool ReplaceExisting(const std::string &existingName) = 0;

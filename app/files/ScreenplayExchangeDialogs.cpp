@@ -98,6 +98,11 @@ void ImportDialogs::NotAScreenplayFile(const fs::path &file)
     TellNotImported(NotAScreenplayFileMessage(file));
 }
 
+void ImportDialogs::FileTooLarge(const fs::path &file)
+{
+    TellNotImported(FileTooLargeMessage(file));
+}
+
 void ImportDialogs::TellNotImported(const std::string &message)
 {
     const NormalCursorWhileAsking arrow;

@@ -35,6 +35,7 @@ public:
 
     void FileFailedToOpen(const std::filesystem::path &file) override;
     void NotAScreenplayFile(const std::filesystem::path &file) override;
+    void FileTooLarge(const std::filesystem::path &file) override;
     bool ReplaceExisting(const std::string &existingName) override;
     void StoreFailed(const std::filesystem::path &file, const std::string &error) override;
 

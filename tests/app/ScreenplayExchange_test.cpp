@@ -58,6 +58,7 @@ public:
     {
         said.push_back("not a screenplay file " + file.filename().string());
     }
+    void FileTooLarge(const fs::path &file) override { said.push_back("too large " + file.filename().string()); }
     bool ReplaceExisting(const std::string &existingName) override
     {
         said.push_back("replace " + existingName + "?");
@@ -187,6 +188,24 @@ TEST_F(ImportTest, AFileCutShortOrOfAnotherKindIsNamedAndNothingOfItIsStored)
         EXPECT_TRUE(document.DatabaseText() == LoadStoryDatabase(Story()).text) << "the document is not the file";
         EXPECT_EQ(outcome.lastName, std::nullopt);
     }
+}
+
+// A file far larger than any screenplay file is refused unread with a message
+// that says so; the files around it are imported as usual.
+TEST_F(ImportTest, AFileFarLargerThanAnyScreenplayFileIsToldAndSkipped)
+{
+    const fs::path huge = FileOf("huge.plotvane", "Huge");
+    fs::resize_file(huge, kLargestStoryFileBytes + 1);
+    const std::vector<fs::path> files{FileOf("four.plotvane", "Four"), huge, FileOf("five.plotvane", "Five")};
+
+    const ImportOutcome outcome = ImportScreenplayFiles(files, document, conversation);
+
+    EXPECT_EQ(conversation.said, std::vector<std::string>{"too large huge.plotvane"});
+    EXPECT_EQ(outcome.lastName, "Five");
+    EXPECT_EQ(FindScreenplayByName(document.DatabaseText(), "Huge"), "");
+    EXPECT_NE(FindScreenplayByName(document.DatabaseText(), "Four"), "");
+    EXPECT_EQ(FileTooLargeMessage(huge),
+              "\"huge.plotvane\" is larger than 64 MB, far larger than any Plotvane file, and was not imported.");
 }
 
 // Files the program or its older versions wrote, and the samples, are screenplay

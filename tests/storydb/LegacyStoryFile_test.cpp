@@ -126,6 +126,52 @@ TEST_F(LegacyStoryFileTest, AFileThatCannotBeReadIsReportedAndChangesNothing)
     EXPECT_EQ(ReadStoryFile(File("folder.plotvane"), record), StoryFileRead::Missing);
 }
 
+// A file far larger than any screenplay (a video or a disk image chosen by
+// mistake) is refused by its size, before it is read; one at the limit is read.
+TEST_F(LegacyStoryFileTest, AFileFarLargerThanAnyScreenplayIsRefusedByItsSize)
+{
+    const std::uintmax_t limit = 64 * 1024 * 1024;
+    ASSERT_EQ(kLargestStoryFileBytes, limit);
+    for (const std::uintmax_t size : {limit + 1, limit * 16}) {
+        SCOPED_TRACE(size);
+        const fs::path huge = File("huge.plotvane");
+        test::WriteWholeFile(huge, "<plist><dict><key>ProjectName</key><string>x</string></dict></plist>");
+        fs::resize_file(huge, size); // no blocks of its own: never written, and never read
+        TPlotvane_Data record;
+        record.sName = "kept";
+        std::string problem;
+        EXPECT_EQ(ReadStoryFile(huge, record, &problem), StoryFileRead::TooLarge);
+        EXPECT_TRUE(record.bFailed);
+        EXPECT_EQ(record.sName, "kept");
+        EXPECT_NE(problem.find("huge.plotvane"), std::string::npos) << problem;
+        EXPECT_NE(problem.find("larger than 64 MB"), std::string::npos) << problem;
+    }
+    const fs::path atTheLimit = File("at the limit.plotvane");
+    test::WriteWholeFile(atTheLimit, "<plist><dict><key>ProjectName</key><string>x</string></dict></plist>");
+    fs::resize_file(atTheLimit, limit);
+    TPlotvane_Data record;
+    EXPECT_EQ(ReadStoryFile(atTheLimit, record), StoryFileRead::Read);
+    EXPECT_EQ(record.sName, "x");
+}
+
+// Old files open with "<?plotvane " in place of the XML declaration; a file of
+// nothing else, or of ampersands that start no reference, is read in one pass.
+TEST_F(LegacyStoryFileTest, InstructionsAndAmpersandsByTheMillionAreReadInOnePass)
+{
+    const std::string value = "<key>ProjectName</key><string>";
+    std::string instructions = "<?PlotVane version=\"1.0\"?>";
+    for (int i = 0; i < 500000; ++i)
+        instructions += "<?plotvane x?>\n";
+    const std::string ampersands(4 * 1024 * 1024, '&');
+    for (const std::string &file : {instructions + "<plist><dict>" + value + "Named</string></dict></plist>",
+                                    "<plist><dict>" + value + ampersands + "</string></dict></plist>"}) {
+        TPlotvane_Data record;
+        std::string problem;
+        ASSERT_EQ(ReadStoryFileText(file, "x.plotvane", record, &problem), StoryFileRead::Read) << problem;
+        EXPECT_TRUE(record.sName == "Named" || record.sName == ampersands);
+    }
+}
+
 // Well-formed XML is a screenplay file only with a screenplay's key in it, be
 // its value empty and its letter case any.
 TEST_F(LegacyStoryFileTest, WellFormedXmlWithoutAScreenplaysKeyIsNotAStoryFile)
