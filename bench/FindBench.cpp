@@ -3,6 +3,7 @@
 // search through every entry, the move to the entry, the selection) and of the
 // Find Next after it that runs to the end, measured in-process on the
 // offscreen platform, beside the search of the texts alone.
+#include "FirstScreenplayOpen.h"
 #include "GeneratedDatabase.h"
 #include "app/editing/EntrySearch.h"
 #include "app/mainwindow/uWPlotvane.h"
@@ -13,7 +14,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTextEdit>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -93,12 +93,7 @@ int main(int argc, char **argv)
 
     pv::bench::GenerateDatabaseOfScreenplays(pv::GetPlotvaneFolder(), 1);
     pv::TfWPlotvane window;
-    window.show();
-    while (!window.StoryDatabaseOpened())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    auto *list = window.findChild<QTreeWidget *>("lvScreenPlays");
-    list->topLevelItem(0)->setSelected(true);
-    window.lvScreenPlaysClick();
+    pv::bench::ShowWithFirstScreenplayOpen(window);
 
     std::vector<QString> texts;
     for (int index = 0; index < pv::kEntryCount; ++index) {

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/InputQuery.h"
 #include "app/editing/EditCommands.h"
+#include "app/editing/EntryEdit.h"
 #include "app/editing/EntryFontQt.h"
 #include "app/editing/EntryLines.h"
 #include "app/spelling/EntrySpelling.h"
@@ -45,10 +46,9 @@ TfEditor::TfEditor(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Editor"));
     setAccessibleName(windowTitle());
 
-    m_rtbEditor = new QTextEdit(this);
+    m_rtbEditor = new EntryEdit(this);
     m_rtbEditor->setObjectName(QStringLiteral("rtbEditor"));
     m_rtbEditor->setAccessibleName(QStringLiteral("Entry text"));
-    m_rtbEditor->setAcceptRichText(false);
     m_rtbEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_rtbEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rtbEditor->setLineWrapMode(QTextEdit::WidgetWidth);

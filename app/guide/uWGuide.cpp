@@ -1,6 +1,7 @@
 #include "app/guide/uWGuide.h"
 
 #include "app/document/EntryTable.h"
+#include "app/editing/EntryEdit.h"
 #include "app/mainwindow/ScreenTransfer.h"
 #include "common/Settings.h"
 #include "common/qt/uPvcSys.h"
@@ -101,9 +102,8 @@ void TfWGuide::BuildWindow()
         rows->addWidget(Label(section.title, 10, false, page), row, 0);
         rows->addWidget(Label(section.pages, 10, false, page), row++, 1, Qt::AlignRight);
         for (const GuideField &field : section.fields) {
-            auto *edit = new QTextEdit(page);
+            auto *edit = new EntryEdit(page);
             edit->setObjectName(Text(field.name));
-            edit->setAcceptRichText(false);
             edit->setTabChangesFocus(true);
             edit->setFixedHeight(kFieldHeight);
             edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

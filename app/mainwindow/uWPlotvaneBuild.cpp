@@ -2,6 +2,7 @@
 // toolbar and navigation bar on top, the screenplay list on the left, the
 // section panels in the centre and the guidance on the right.
 #include "app/dialogs/PlaceholderEdit.h"
+#include "app/editing/EntryEdit.h"
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
@@ -165,9 +166,8 @@ QWidget *TfWPlotvane::BuildSectionPanel(const SectionInfo &section)
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);
-        auto *entry = new QTextEdit(content);
+        auto *entry = new EntryEdit(content);
         entry->setObjectName(QString::fromLatin1(info.controlName.data(), static_cast<int>(info.controlName.size())));
-        entry->setAcceptRichText(false);
         entry->setProperty("entryIndex", index);
         entry->setAccessibleName(label->text());
         if (section.scrollBoxName.empty()) {

@@ -4,6 +4,7 @@
 #include "tests/support/RecordingLauncher.h"
 
 #include "app/dialogs/uWScreenPlayInfo.h"
+#include "app/editing/EntryEdit.h"
 #include "app/editing/FontChooser.h"
 #include "app/editing/uEditor.h"
 #include "app/editing/uWFind.h"
@@ -30,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -755,6 +757,14 @@ QString SectionText(const QString &help, const QString &title)
     static const QRegularExpression next(QStringLiteral("^#"), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch after = next.match(help, found.capturedEnd());
     return help.mid(found.capturedEnd(), after.hasMatch() ? after.capturedStart() - found.capturedEnd() : -1);
+}
+
+// The help states the size an entry holds as the entries keep to it.
+TEST(HelpSourceTest, TheHelpStatesHowMuchAnEntryHolds)
+{
+    const QString limit = QLocale(QLocale::English, QLocale::UnitedStates).toString(static_cast<qlonglong>(kEntryCharacterLimit));
+    const QString help = SourceOf(kHelpDocumentName);
+    EXPECT_TRUE(help.contains(QStringLiteral("An entry holds up to %1 characters").arg(limit))) << limit.toStdString();
 }
 
 // Each dialog's section of the help names in bold only what the dialog shows:

@@ -1,0 +1,106 @@
+#include "app/editing/EntryEdit.h"
+
+#include "common/qt/uPvcSys.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace pv {
+namespace {
+
+// The first `count` characters of the text, a character made of two UTF-16
+// units never cut in half.
+QString Front(const QString &text, qsizetype count)
+{
+    QString front = text.left(count);
+    if (!front.isEmpty() && front.back().isHighSurrogate())
+        front.chop(1);
+    return front;
+}
+
+// A key that would put text in, not one that moves, deletes or runs a command.
+bool TypesText(const QKeyEvent &event)
+{
+    const QString text = event.text();
+    if (text.isEmpty() || (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isPrint() || c == u'\r' || c == u'\n' || c == u'\t';
+    });
+}
+
+QString Count(qsizetype count)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(static_cast<qlonglong>(count));
+}
+
+} // namespace
+
+EntryEdit::EntryEdit(QWidget *parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+}
+
+qsizetype EntryEdit::Room() const
+{
+    const QTextCursor selection = textCursor();
+    const qsizetype length = document()->characterCount() - 1; // less the closing paragraph mark
+    return kEntryCharacterLimit - length + (selection.selectionEnd() - selection.selectionStart());
+}
+
+void EntryEdit::insertFromMimeData(const QMimeData *source)
+{
+    const QString offered = source ? source->text() : QString();
+    const qsizetype room = std::max<qsizetype>(0, Room());
+    if (offered.size() <= room) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString kept = Front(offered, room);
+    if (!kept.isEmpty()) {
+        QMimeData cut;
+        cut.setText(kept);
+        QTextEdit::insertFromMimeData(&cut);
+    }
+    ShowOwnedInfoMessage(window(), PasteCutMessage(offered.size(), kept.size()));
+}
+
+void EntryEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (!isReadOnly() && TypesText(*event) && event->text().size() > Room()) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void EntryEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    const qsizetype room = std::max<qsizetype>(0, Room());
+    if (event->commitString().size() <= room) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(Front(event->commitString(), room), event->replacementStart(), event->replacementLength());
+    QTextEdit::inputMethodEvent(&cut);
+    QApplication::beep();
+}
+
+QString PasteCutMessage(qsizetype offered, qsizetype kept)
+{
+    const QString limit = QStringLiteral("An entry holds at most %1 characters").arg(Count(kEntryCharacterLimit));
+    if (kept == 0)
+        return limit + QStringLiteral(", and this one is full: none of the %1 characters pasted went in.").arg(Count(offered));
+    return limit + QStringLiteral(": only the first %1 of the %2 characters pasted went in.").arg(Count(kept), Count(offered));
+}
+
+} // namespace pv
