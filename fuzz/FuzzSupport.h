@@ -5,8 +5,11 @@
 #include "tests/support/FixedClock.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // What the fuzz targets share: stopping on a broken property, showing the texts
 // involved so that a crash report alone says what went wrong, and a fixed
@@ -25,6 +28,28 @@ inline void UseFixedTodayInTheUs()
 {
     UseFixedToday();
     SetShortDateFormat("M/d/yyyy");
+}
+
+// A folder of the target's own for its whole run, in memory when the machine
+// has /dev/shm, so that the saves' fsyncs cost next to nothing; removed when
+// the run ends. Call it first from LLVMFuzzerInitialize.
+inline const std::filesystem::path &RunFolder()
+{
+    static const std::filesystem::path folder = [] {
+        std::error_code ignored;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "plotvane-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        std::atexit([] {
+            std::error_code ignoredToo;
+            std::filesystem::remove_all(RunFolder(), ignoredToo);
+        });
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
 }
 
 // A text with every byte outside printable ASCII as \xHH, cut after `limit`

@@ -31,28 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using pv::fuzz::Visible;
 
-// One folder for the whole run, in memory when the machine has /dev/shm, so
-// that the saves' fsyncs cost next to nothing.
-const fs::path &Folder()
-{
-    static const fs::path folder = [] {
-        std::error_code ignored;
-        const fs::path base = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm")
-                                                                    : fs::temp_directory_path();
-        std::string pattern = (base / "plotvane-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return fs::path(pattern);
-    }();
-    return folder;
-}
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-}
-
 // Values as a writer types them: the file keeps no blanks at the start and end
 // of a value's lines, so none are given here.
 pv::TPlotvane_Data StoredScreenplay(const std::string &id)
@@ -122,15 +100,6 @@ void CheckOthersKept(const std::string &before, const pv::StoryDbIndex &beforeIn
     }
 }
 
-bool Readable(const std::string &text, const pv::ObjectSpan &span)
-{
-    const std::string object = pv::ObjectText(text, span);
-    pv::TPlotvane_Data record;
-    pv::TPlotvane_Idea idea;
-    return span.kind == pv::kIdeaKind ? pv::ParseIdeaObject(object, span.id, idea)
-                                      : pv::ParseScreenplayObject(object, span.id, record);
-}
-
 std::size_t CountOf(const pv::StoryDbIndex &index, std::string_view kind, std::string_view id)
 {
     std::size_t count = 0;
@@ -152,9 +121,8 @@ const pv::ObjectSpan *Chosen(const pv::StoryDbIndex &index, std::string_view kin
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    pv::fuzz::RunFolder();
     pv::fuzz::UseFixedTodayInTheUs();
-    Folder();
-    std::atexit(RemoveFolder);
     return 0;
 }
 
@@ -175,22 +143,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string id = target ? target->id : std::string();
     // The id names the last object that holds it: that is the one changed.
     const pv::ObjectSpan *changed = target ? pv::FindObject(index, kind, id) : nullptr;
-    // The program only opens, and so only stores over, an object it can read;
-    // an unreadable one may carry an id no object can be read back under.
-    const bool readable = !changed || Readable(text, *changed);
 
-    const fs::path database = pv::StoryDatabasePath(Folder());
+    const fs::path &folder = pv::fuzz::RunFolder();
+    const fs::path database = pv::StoryDatabasePath(folder);
     const std::string untouched = "the file as it was before the road";
     if (!pv::platform::WriteFileAtomically(database, untouched))
         std::abort();
 
     pv::StoryDbResult result;
     if (remove) {
-        result = idea ? pv::RemoveIdea(Folder(), text, StoredIdea(id), pv::BackupPolicy::Keep)
-                      : pv::RemoveScreenplay(Folder(), text, StoredScreenplay(id), pv::BackupPolicy::Keep);
+        result = idea ? pv::RemoveIdea(folder, text, StoredIdea(id), pv::BackupPolicy::Keep)
+                      : pv::RemoveScreenplay(folder, text, StoredScreenplay(id), pv::BackupPolicy::Keep);
     } else {
-        result = idea ? pv::StoreIdea(Folder(), text, StoredIdea(id), pv::BackupPolicy::Keep)
-                      : pv::StoreScreenplay(Folder(), text, StoredScreenplay(id), pv::BackupPolicy::Keep);
+        result = idea ? pv::StoreIdea(folder, text, StoredIdea(id), pv::BackupPolicy::Keep)
+                      : pv::StoreScreenplay(folder, text, StoredScreenplay(id), pv::BackupPolicy::Keep);
     }
 
     const auto onDisk = pv::platform::ReadFileBytes(database);
@@ -207,7 +173,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const pv::StoryDbIndex after = pv::IndexStoryDatabase(result.savedText);
     if (remove) {
         PV_FUZZ_CHECK(CountOf(after, kind, id) + 1 == CountOf(index, kind, id), "removed " + Visible(id));
-    } else if (!readable) {
     } else if (idea) {
         pv::TPlotvane_Idea read;
         const pv::TPlotvane_Idea stored = StoredIdea(result.id);
