@@ -4,11 +4,13 @@
 #include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextEncoding.h"
+#include "storydb/SaveRecord.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <string>
@@ -547,6 +549,26 @@ TEST_F(StoryDatabaseFileTest, AStoreFlushesEachRenameBeforeTheNext)
         "rename Plotvane.xml.saving -> Plotvane.xml", "sync folder",
     };
     EXPECT_EQ(recorder.steps, expected);
+}
+
+// Every save leaves a record beside the database that vouches for its bytes,
+// and for no others: not one byte changed, added or cut, nor a record cut short.
+TEST_F(StoryDatabaseFileTest, TheSaveRecordVouchesForTheSavedBytesAlone)
+{
+    ASSERT_TRUE(StoreScreenplay(Folder(), SavedTemplate(), Screenplay("", "Recorded")));
+    const std::string bytes = test::ReadWholeFile(Database());
+    const std::string record = test::ReadWholeFile(SaveRecordPath(Folder()));
+    EXPECT_TRUE(SaveRecordMatches(record, bytes));
+    EXPECT_EQ(record, SaveRecordText(bytes));
+
+    std::string changed = bytes;
+    changed[changed.size() / 2] ^= 1;
+    std::string zeroed = bytes;
+    std::fill(zeroed.begin() + 100, zeroed.begin() + 200, '\0');
+    for (const std::string &other : {changed, zeroed, bytes + " ", bytes.substr(0, bytes.size() - 1), std::string()})
+        EXPECT_FALSE(SaveRecordMatches(record, other)) << other.size();
+    for (const std::string &cut : {record.substr(0, record.size() - 1), record.substr(0, 30), std::string()})
+        EXPECT_FALSE(SaveRecordMatches(cut, bytes)) << cut.size();
 }
 
 // The database is replaced in one step: whenever the writer dies, the file that
