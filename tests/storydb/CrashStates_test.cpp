@@ -87,6 +87,7 @@ std::string ProblemAfterOpening(const FolderPicture &state, const Promise &promi
             return "refused, but changed the folder:\n" + after.Listing();
         return {};
     }
+    // One of the versions, so never a new, empty database: every state holds a file of one.
     if (std::find(promise.openable.begin(), promise.openable.end(), opened.text) == promise.openable.end())
         return "opened a database that is neither version:\n" + opened.text.substr(0, 600);
     // What was opened is on disk as the database now: opening again changes nothing.
