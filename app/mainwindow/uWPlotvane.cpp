@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
@@ -95,7 +96,7 @@ TfWPlotvane::~TfWPlotvane() = default;
 void TfWPlotvane::FormCreate()
 {
     ApplyUserStyle();
-    m_PlotvanneHelp1->setVisible(fs::exists(GetProgramFolder() + kHelpDocumentName));
+    MenuCommand("PlotvanneHelp1")->setVisible(fs::exists(GetProgramFolder() + kHelpDocumentName));
     ApplyEntryFont();
     ReadAutosaveSettings();
     for (QScrollArea *scroll : m_scrollBoxes)
@@ -147,14 +148,21 @@ void TfWPlotvane::ReadAutosaveSettings()
     const bool enabled = ReadSetting(settings::kAutosave);
     m_document.Autosave() = AutosaveSchedule(enabled, ReadSetting(settings::kAutosaveTimeout),
                                              platform::CurrentClock().MonotonicMilliseconds());
-    m_mAutoSave->setChecked(enabled);
-    // The switch takes effect at the next start; only the stored choice changes now.
-    connect(m_mAutoSave, &QAction::triggered, this, [this](bool checked) {
-        if (!WriteSetting(settings::kAutosave, checked))
-            ShowOwnedInfoMessage(this, QStringLiteral("The autosave setting could not be stored."));
-    });
+    MenuCommand("mAutoSave")->setChecked(enabled);
     m_Timer1->setInterval(kAutoSaveTickMs);
     m_Timer1->start();
+}
+
+// The switch takes effect at the next start; only the stored choice changes now.
+void TfWPlotvane::StoreAutosaveChoice()
+{
+    if (!WriteSetting(settings::kAutosave, MenuCommand("mAutoSave")->isChecked()))
+        ShowOwnedInfoMessage(this, QStringLiteral("The autosave setting could not be stored."));
+}
+
+QAction *TfWPlotvane::MenuCommand(const char *name) const
+{
+    return menuBar()->findChild<QAction *>(QLatin1String(name));
 }
 
 void TfWPlotvane::RunFirstRunSteps()
@@ -289,7 +297,7 @@ void TfWPlotvane::OpenStoryDatabaseSoon()
         this,
         [this] {
             PopulateScreenPlays({}, {});
-            m_SpellCheckOptions1->setEnabled(m_spelling.Start(GetPlotvaneFolder()));
+            MenuCommand("SpellCheckOptions1")->setEnabled(m_spelling.Start(GetPlotvaneFolder()));
             m_databaseOpened = true;
         },
         Qt::QueuedConnection);

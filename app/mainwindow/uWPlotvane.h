@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dialogs/CommandTable.h"
 #include "app/document/EntryTable.h"
 #include "app/document/ScreenplayDocument.h"
 #include "app/editing/EntrySearch.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,11 +115,8 @@ public:
 
     // The ideas of the database in the Ideas dialog, and their changes back into it.
     void btnIdeasClick();
-    void Ideas1Click();
-    void NewIdea1Click();
     // The open screenplay's beats in the Guide window, and its changes back on screen.
     void btnGuideClick();
-    void Guide1Click();
     // The program's one Ideas dialog and Guide window; made on first use when none was given.
     void SetIdeasDialog(TfWIdeas *dialog);
     void SetGuideWindow(TfWGuide *window);
@@ -148,22 +147,6 @@ public:
     void SpellWordClick(QAction *item);
     const AutoCorrectFile &AutoCorrections() const { return m_autoCorrect; }
 
-    // Edit menu and entry menu: undo, redo and the clipboard on the text field
-    // in use (uWPlotvaneEdit.cpp). Cut, Copy, Paste and Select All of the Edit
-    // menu act only while a screenplay is open.
-    void Undo1Click();
-    void Redo1Click();
-    void Cut1Click();
-    void Copy1Click();
-    void Paste1Click();
-    void Delete1Click();
-    void SelectAll1Click();
-    void Undo2Click();
-    void Redo2Click();
-    void Cut2Click();
-    void Copy2Click();
-    void Paste2Click();
-    void Delete2Click();
     // The entries' menu "Edit" and an entry's double click: the entry with the
     // focus in the large editor, its text taken back when the writer saves
     // (uWPlotvaneEditor.cpp). Nothing happens when no entry has the focus.
@@ -174,8 +157,6 @@ public:
     // Edit > Check Spelling (Ctrl+Alt+S) and Check All Spelling, and the same
     // in the entries' menu: the entry in use, or all entries one after the
     // other, word by word in the Spelling dialog (uWPlotvaneSpellCheck.cpp).
-    void CheckEntrySpelling1Click();
-    void CheckSpelling1Click();
     void CheckThisEntriesSpelling1Click();
     void CheckSpelling2Click();
     bool SpellCheckRunning() const { return m_spellCheckRunning; }
@@ -187,7 +168,6 @@ public:
 
     // Tools > Themes: the program's look, previewed in the chooser, kept and
     // stored with OK, the look on screen before it back with Cancel (uWPlotvaneThemes.cpp).
-    void Skins1Click();
     void ChooseSkin();
     // The program's one theme chooser; made on first use when none was given.
     void SetSkinDialog(TfSkin *dialog);
@@ -218,7 +198,6 @@ public:
     // The toolbar's "Customize Toolbar": the writer's choice of tools, captions and
     // caption size, stored and put on the toolbar (uWPlotvaneToolCfg.cpp).
     void ConfigureToolbar();
-    void MenuItem1Click();
     // The program's one toolbar configuration dialog; made on first use when none was given.
     void SetToolCfgDialog(TfToolCfg *dialog);
 
@@ -226,12 +205,10 @@ public:
     // Export and Import: single-screenplay files out of and into the story
     // database (uWPlotvaneExchange.cpp).
     void ExportasXML1Click();
-    void ExportScreenplayFile();
     void ImportfromXML1Click();
     // File > Save As: the open screenplay as an HTML, RTF or text document
     // (uWPlotvaneSaveAs.cpp). Only while a screenplay is selected in the list.
     void SaveAs1Click();
-    void SaveScreenplayAs();
     // The Help menu: the help documents, the web pages and the update check
     // (uWPlotvaneHelp.cpp).
     void PlotvanneHelp1Click();
@@ -278,15 +255,16 @@ private:
     QWidget *BuildSectionPanels();
     QWidget *BuildSectionPanel(const SectionInfo &section);
     QWidget *BuildGuidancePanel();
+    // The menus and the entries' menu, from the command rows (uWPlotvaneCommands.cpp).
+    static std::span<const CommandRow<TfWPlotvane>> MenuCommands();
+    static std::span<const CommandRow<TfWPlotvane>> EntryMenuCommands();
     void BuildMenus();
+    // Runs the command of a tool; false when no command has its id.
+    bool RunToolCommand(int id);
+    // An item of the menu bar, by its name.
+    QAction *MenuCommand(const char *name) const;
     // The toolbar's canvas in the band pToolbar, its clicks wired to the tools (uWPlotvaneToolbar.cpp).
     void BuildToolbarCanvas();
-    // The Edit menu and the entries' menu pmRE with its edit items (uWPlotvaneEdit.cpp).
-    void BuildEditMenu();
-    void BuildEntryMenu();
-    // The focused widget of the window when it is a text field, else none.
-    QWidget *TextFieldInUse() const;
-    void EnableEditMenu(bool screenplayOpen);
     // Spelling as you type on every entry (uWPlotvaneSpelling.cpp).
     void HookEntrySpelling();
     // The entries' context menu with its Spelling submenu (uWPlotvaneSpellMenu.cpp).
@@ -313,6 +291,8 @@ private:
     void OpenStoryDatabaseSoon();
     void ApplyUserStyle();
     void ReadAutosaveSettings();
+    // Stores the autosave item's check mark; it takes effect at the next start.
+    void StoreAutosaveChoice();
     void RunFirstRunSteps();
     void RestoreLayout();
     void ApplyPanelSizes();
@@ -394,18 +374,11 @@ private:
     QPushButton *m_btnGuide = nullptr;
     QPushButton *m_btnIdeas = nullptr;
     QStatusBar *m_sStatusBar1 = nullptr;
-    QAction *m_NewIdea1 = nullptr;
-    QAction *m_Save1 = nullptr;
     QTimer *m_Timer1 = nullptr;
-    QAction *m_Exit1 = nullptr;
-    QAction *m_SpellCheckOptions1 = nullptr;
-    QAction *m_mAutoSave = nullptr;
-    QAction *m_PlotvanneHelp1 = nullptr;
     QMenu *m_pmRE = nullptr;     // the entries' context menu
     QMenu *m_mCurrent = nullptr; // its Spelling submenu, hidden unless a misspelt word was clicked
     std::optional<ClickedWord> m_clickedMisspelling; // the misspelt word of the last entry menu, if any
     AutoCorrectFile m_autoCorrect;
-    std::vector<QAction *> m_openScreenplayEditActions; // Cut1, Copy1, Paste1, SelectAll1
     FontChooser *m_FontDialog1 = nullptr;
 
     std::vector<int> m_panelSizes;

@@ -30,11 +30,6 @@ std::optional<std::string> SelectFirstNamed(ScreenplayList &list, const std::str
 
 void TfWPlotvane::ExportasXML1Click()
 {
-    ExportScreenplayFile();
-}
-
-void TfWPlotvane::ExportScreenplayFile()
-{
     ExportScreenplay(this, m_fileDialogs, ScreenToRecord());
 }
 

@@ -64,21 +64,6 @@ void TfWPlotvane::btnIdeasClick()
     });
 }
 
-void TfWPlotvane::Ideas1Click()
-{
-    btnIdeasClick();
-}
-
-void TfWPlotvane::NewIdea1Click()
-{
-    btnIdeasClick();
-}
-
-void TfWPlotvane::Guide1Click()
-{
-    btnGuideClick();
-}
-
 void TfWPlotvane::btnGuideClick()
 {
     if (!m_lvScreenPlays->HasSelection())

@@ -38,12 +38,8 @@ void WriteScreenplayDocument(QWidget *owner, const std::filesystem::path &file, 
 
 void TfWPlotvane::SaveAs1Click()
 {
-    if (m_lvScreenPlays->HasSelection())
-        SaveScreenplayAs();
-}
-
-void TfWPlotvane::SaveScreenplayAs()
-{
+    if (!m_lvScreenPlays->HasSelection())
+        return;
     const TPlotvane_Data record = ScreenToRecord();
     const std::optional<SaveFileChoice> choice = m_fileDialogs.ChooseSaveFile(
         this, {QString::fromUtf8(kSaveAsDialogCaption), kScreenplayDocumentFilters, ReadSetting(settings::kLastSaveas),

@@ -60,17 +60,6 @@ private:
 
 } // namespace
 
-void TfWPlotvane::CheckEntrySpelling1Click()
-{
-    CheckThisEntriesSpelling1Click();
-}
-
-// The Edit menu's item runs whether or not the entries' menu offers its twin.
-void TfWPlotvane::CheckSpelling1Click()
-{
-    CheckSpelling2Click();
-}
-
 void TfWPlotvane::CheckThisEntriesSpelling1Click()
 {
     if (!ScreenplayOpen() || m_spellCheckRunning)

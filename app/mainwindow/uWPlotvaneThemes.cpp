@@ -30,11 +30,6 @@ TfSkin &TfWPlotvane::SkinDialog()
     return *m_skin;
 }
 
-void TfWPlotvane::Skins1Click()
-{
-    ChooseSkin();
-}
-
 void TfWPlotvane::ChooseSkin()
 {
     // What Cancel returns to is the look on screen, which is not always the

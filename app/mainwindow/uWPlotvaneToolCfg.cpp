@@ -24,11 +24,6 @@ TfToolCfg &TfWPlotvane::ToolCfgDialog()
     return *m_toolCfg;
 }
 
-void TfWPlotvane::MenuItem1Click()
-{
-    ConfigureToolbar();
-}
-
 void TfWPlotvane::ConfigureToolbar()
 {
     TfToolCfg &dialog = ToolCfgDialog();

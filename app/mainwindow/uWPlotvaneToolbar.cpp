@@ -32,36 +32,8 @@ void TfWPlotvane::QmActionItem(int id)
     // still only on screen, and no tool runs over them.
     if (!CheckSaveChanges())
         return;
-    // The handlers are called, not the buttons clicked: a disabled button would run nothing.
-    switch (id) {
-    case 100: // Beat Sheet
-        BeatSheet1Click();
-        break;
-    case 102: // Guide
-        btnGuideClick();
-        break;
-    case 103: // Ideas
-    case 106: // New Idea: the Ideas dialog, where ideas are added
-        btnIdeasClick();
-        break;
-    case 105: // Info
-        sbtnEditScreenplayClick();
-        break;
-    case 107: // Save
-        SaveChanges();
-        break;
-    case 108: // Structure
-        Structure1Click();
-        break;
-    case 101: // Export
-        ExportasXML1Click();
-        break;
-    case 104: // Import
-        ImportfromXML1Click();
-        break;
-    default:
-        break;
-    }
+    // The commands' handlers are run, not their items triggered: a disabled item would run nothing.
+    RunToolCommand(id);
 }
 
 } // namespace pv
