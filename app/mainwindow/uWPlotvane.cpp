@@ -3,6 +3,8 @@
 #include "app/mainwindow/uWPlotvane.h"
 
 #include "app/files/HelpDocuments.h"
+#include "app/editing/uEditor.h"
+#include "app/guide/uWGuide.h"
 #include "app/ideas/uWIdeas.h"
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenplayList.h"
@@ -92,6 +94,18 @@ TfWPlotvane::TfWPlotvane(QWidget *parent) : QMainWindow(parent)
 }
 
 TfWPlotvane::~TfWPlotvane() = default;
+
+void TfWPlotvane::UseForms(const ProgramForms &forms)
+{
+    m_forms = forms;
+    // The Guide prints the screenplay as last stored, not its own fields.
+    m_forms.guide->SetPrintGuide([this] { PrintSavedGuide(); });
+    // A word clicked in the large editor shares its commands with the entries'.
+    m_forms.editor->UseSpelling(m_spelling, {[this](const EntryMenuRequest &request, QMenu &spellingMenu) {
+                                                 PrepareEntryMenu(request, spellingMenu);
+                                             },
+                                             [this](QAction *item) { SpellWordClick(item); }});
+}
 
 void TfWPlotvane::FormCreate()
 {
@@ -256,8 +270,8 @@ void TfWPlotvane::SaveAppLayout()
     WriteSetting(settings::kPanels, panels);
     const int columns[] = {m_lvScreenPlays->header()->sectionSize(0), m_lvScreenPlays->header()->sectionSize(1)};
     WriteSetting(settings::kColumns, columns);
-    if (m_ideas)
-        WriteSetting(settings::kIdeaColumns, m_ideas->ColumnWidths());
+    if (m_forms.ideas)
+        WriteSetting(settings::kIdeaColumns, m_forms.ideas->ColumnWidths());
 }
 
 void TfWPlotvane::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 #include "app/document/ScreenplayDocument.h"
 #include "app/editing/EntrySearch.h"
 #include "app/files/ScreenplayFileDialogs.h"
+#include "app/mainwindow/ProgramForms.h"
 #include "app/spelling/AutoCorrectList.h"
 #include "app/spelling/EntrySpellMenu.h"
 #include "app/spelling/SpellCheck.h"
@@ -40,26 +41,7 @@ class NavigationBar;
 class QmToolbar;
 class ScreenplayList;
 class StatusBox;
-class TfBeatSheet;
-class TfEditor;
-class TfGuidePrint;
-class TfPrintDevelopmentParadigm;
-class TfSkin;
-class TfSpellConfig;
-class TfToolCfg;
-class TfWGuide;
-class TfWIdeas;
-class TfWFind;
 struct ImportOutcome;
-class TfWScreenPlayInfo;
-
-// The report forms the main window prints the open screenplay with.
-struct StoryReportForms
-{
-    TfPrintDevelopmentParadigm *structure = nullptr;
-    TfBeatSheet *beatSheet = nullptr;
-    TfGuidePrint *guide = nullptr;
-};
 
 // The main window: the screenplay list on the left, the seven section panels
 // with the 54 entries in the centre, the guidance on the right and the
@@ -73,6 +55,10 @@ class TfWPlotvane : public QMainWindow
 public:
     explicit TfWPlotvane(QWidget *parent = nullptr);
     ~TfWPlotvane() override;
+
+    // The program's forms, made by the program's window factory after the
+    // window; every command that shows one needs them.
+    void UseForms(const ProgramForms &forms);
 
     // Opens the story database and lists its screenplays: every one whose
     // texts hold `find` (all for an empty one); the one with id `selectId`
@@ -110,29 +96,20 @@ public:
     void sbtnAddScreenplayClick();
     void sbtnEditScreenplayClick();
     void sbtnRemoveScreenplayClick();
-    // The program's one Screenplay Info dialog; made on first use when none was given.
-    void SetScreenplayInfoDialog(TfWScreenPlayInfo *dialog);
 
     // The ideas of the database in the Ideas dialog, and their changes back into it.
     void btnIdeasClick();
     // The open screenplay's beats in the Guide window, and its changes back on screen.
     void btnGuideClick();
-    // The program's one Ideas dialog and Guide window; made on first use when none was given.
-    void SetIdeasDialog(TfWIdeas *dialog);
-    void SetGuideWindow(TfWGuide *window);
 
     // File > Print: the open screenplay as last stored, after the question
     // whether to store the screen's changes first.
     void Structure1Click();
     void BeatSheet1Click();
     void Guide2Click();
-    // The program's report forms; those not given are made on first use.
-    void SetReportForms(const StoryReportForms &forms);
 
     // Tools > Spelling Settings: the main dictionary and checking as you type.
     void SpellCheckOptions1Click();
-    // The program's one spelling settings dialog; made on first use when none was given.
-    void SetSpellConfigDialog(TfSpellConfig *dialog);
     const SpellingSession &Spelling() const { return m_spelling; }
 
     // The entries' context menu (uWPlotvaneSpellMenu.cpp): the Spelling submenu
@@ -152,8 +129,6 @@ public:
     // (uWPlotvaneEditor.cpp). Nothing happens when no entry has the focus.
     void Edit4Click();
     void EditEntryAtLength(int index);
-    // The program's one large editor; made on first use when none was given.
-    void SetEditorWindow(TfEditor *editor);
     // Edit > Check Spelling (Ctrl+Alt+S) and Check All Spelling, and the same
     // in the entries' menu: the entry in use, or all entries one after the
     // other, word by word in the Spelling dialog (uWPlotvaneSpellCheck.cpp).
@@ -169,16 +144,12 @@ public:
     // Tools > Themes: the program's look, previewed in the chooser, kept and
     // stored with OK, the look on screen before it back with Cancel (uWPlotvaneThemes.cpp).
     void ChooseSkin();
-    // The program's one theme chooser; made on first use when none was given.
-    void SetSkinDialog(TfSkin *dialog);
 
     // Edit > Find and Find Next (also F3): the next match of a text in the
     // entries, selected in its entry (uWPlotvaneFind.cpp). Find Next asks for
     // the text when no search is going on.
     void Find1Click();
     void FindNext1Click();
-    // The program's one Find dialog; made on first use when none was given.
-    void SetFindDialog(TfWFind *dialog);
 
     // The session ends and nobody is there to answer a question: the screen's
     // changes are stored as autosave stores them, then the layout, as a close does.
@@ -198,8 +169,6 @@ public:
     // The toolbar's "Customize Toolbar": the writer's choice of tools, captions and
     // caption size, stored and put on the toolbar (uWPlotvaneToolCfg.cpp).
     void ConfigureToolbar();
-    // The program's one toolbar configuration dialog; made on first use when none was given.
-    void SetToolCfgDialog(TfToolCfg *dialog);
 
     // File > Export Plotvane File and Import Plotvane File, also the toolbar's
     // Export and Import: single-screenplay files out of and into the story
@@ -282,7 +251,6 @@ private:
     void RunSpellCheck(const std::function<SpellCheckEnd()> &check);
     // An entry's double click opens it in the large editor.
     void HookEntryEditor();
-    TfEditor &EditorWindow();
     // The editor's text in place of the entry's, as one step of the entry's undo.
     void TakeEditorText(int index, const QString &text);
 
@@ -312,40 +280,24 @@ private:
     void FinishClosing();
     bool StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportFailure = true);
     bool AnyScreenplayToSave() const;
-    TfWScreenPlayInfo &ScreenplayInfoDialog();
-    TfWIdeas &IdeasDialog();
-    TfWGuide &GuideWindow();
-    const StoryReportForms &ReportForms();
-    TfSpellConfig &SpellConfigDialog();
-    TfSkin &SkinDialog();
     // Stores and applies the chooser's pick; a failed store is told once.
     void KeepSkin(const QString &chosen);
-    TfWFind &FindDialog();
     void StartFind();
     void FindInEntries();
     // The entry that has the window's focus; the first when the focus is elsewhere.
     int FocusedEntryIndex() const;
     // Switches the window to the entry, even when the navigation bar is there already.
     void ShowEntry(int index);
-    TfToolCfg &ToolCfgDialog();
     bool ReadyToPrint();
     void PrintSavedGuide();
 
     ScreenplayDocument m_document;
-    TfWScreenPlayInfo *m_screenplayInfo = nullptr;
-    TfWIdeas *m_ideas = nullptr;
-    TfWGuide *m_guide = nullptr;
-    StoryReportForms m_reports;
+    ProgramForms m_forms;
     SpellingSession m_spelling;
     EntryMarks m_entryMarks{m_spelling};
-    TfSpellConfig *m_spellConfig = nullptr;
-    TfSkin *m_skin = nullptr;
-    TfWFind *m_findDialog = nullptr;
     EntrySearch m_search;
     bool m_finding = false; // a search is running; no other starts meanwhile
     bool m_spellCheckRunning = false; // one spelling check at a time
-    TfToolCfg *m_toolCfg = nullptr;
-    TfEditor *m_editor = nullptr;
     ScreenplayFileDialogs m_fileDialogs; // the export's and Save As's save dialog, the import's open dialog
 
     // Controls, named as the forms name them.

@@ -14,18 +14,6 @@
 
 namespace pv {
 
-void TfWPlotvane::SetFindDialog(TfWFind *dialog)
-{
-    m_findDialog = dialog;
-}
-
-TfWFind &TfWPlotvane::FindDialog()
-{
-    if (!m_findDialog)
-        m_findDialog = new TfWFind(this);
-    return *m_findDialog;
-}
-
 // A key held down repeats faster than a long search ends; one search at a time.
 void TfWPlotvane::Find1Click()
 {
@@ -50,7 +38,7 @@ void TfWPlotvane::StartFind()
 {
     // The dialog takes the focus, so the entry in use is known only before it opens.
     const int focused = FocusedEntryIndex();
-    TfWFind &dialog = FindDialog();
+    TfWFind &dialog = *m_forms.find;
     const QString text = dialog.AskFindText();
     if (text.isEmpty())
         return;

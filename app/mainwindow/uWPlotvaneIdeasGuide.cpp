@@ -22,32 +22,6 @@ constexpr int kFirstPlotPoint = 9;
 
 } // namespace
 
-void TfWPlotvane::SetIdeasDialog(TfWIdeas *dialog)
-{
-    m_ideas = dialog;
-}
-
-void TfWPlotvane::SetGuideWindow(TfWGuide *window)
-{
-    m_guide = window;
-    // The Guide prints the screenplay as last stored, not its own fields.
-    m_guide->SetPrintGuide([this] { PrintSavedGuide(); });
-}
-
-TfWIdeas &TfWPlotvane::IdeasDialog()
-{
-    if (!m_ideas)
-        m_ideas = new TfWIdeas(this);
-    return *m_ideas;
-}
-
-TfWGuide &TfWPlotvane::GuideWindow()
-{
-    if (!m_guide)
-        SetGuideWindow(new TfWGuide(this));
-    return *m_guide;
-}
-
 // The ideas belong to no screenplay: the open one stays as it is.
 void TfWPlotvane::btnIdeasClick()
 {
@@ -58,7 +32,7 @@ void TfWPlotvane::btnIdeasClick()
     for (const std::string &problem : problems)
         ShowOwnedInfoMessage(this, QString::fromStdString(problem));
     std::string lines = IdeaLinesText(ideas);
-    IdeasDialog().ShowIdeasDialog(lines, [this](const std::vector<IdeaLine> &changed, IdeaChangeLists &changes) {
+    m_forms.ideas->ShowIdeasDialog(lines, [this](const std::vector<IdeaLine> &changed, IdeaChangeLists &changes) {
         const ScreenplayDocument::IdeaStoring stored = m_document.StoreIdeaChanges(changed, changes);
         return TfWIdeas::Stored{stored.ok, stored.error, stored.addedIds};
     });
@@ -68,7 +42,7 @@ void TfWPlotvane::btnGuideClick()
 {
     if (!m_lvScreenPlays->HasSelection())
         return;
-    TfWGuide &guide = GuideWindow();
+    TfWGuide &guide = *m_forms.guide;
     // The screen, with its unsaved edits, not the saved copy.
     guide.ShowGuide(ScreenToRecord());
     if (!guide.GuideChanged())

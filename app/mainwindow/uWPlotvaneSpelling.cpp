@@ -13,21 +13,9 @@
 
 namespace pv {
 
-void TfWPlotvane::SetSpellConfigDialog(TfSpellConfig *dialog)
-{
-    m_spellConfig = dialog;
-}
-
-TfSpellConfig &TfWPlotvane::SpellConfigDialog()
-{
-    if (!m_spellConfig)
-        m_spellConfig = new TfSpellConfig(this);
-    return *m_spellConfig;
-}
-
 void TfWPlotvane::SpellCheckOptions1Click()
 {
-    TfSpellConfig &dialog = SpellConfigDialog();
+    TfSpellConfig &dialog = *m_forms.spellConfig;
     if (platform::Dialogs().ExecModal(dialog) != static_cast<int>(platform::ModalResult::Ok))
         return;
     const std::string problem = m_spelling.Apply({dialog.ChosenDictionary(), dialog.CheckAsYouType()},

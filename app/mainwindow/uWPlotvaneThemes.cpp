@@ -18,25 +18,13 @@ QString SystemLook()
 
 } // namespace
 
-void TfWPlotvane::SetSkinDialog(TfSkin *dialog)
-{
-    m_skin = dialog;
-}
-
-TfSkin &TfWPlotvane::SkinDialog()
-{
-    if (!m_skin)
-        m_skin = new TfSkin(this);
-    return *m_skin;
-}
-
 void TfWPlotvane::ChooseSkin()
 {
     // What Cancel returns to is the look on screen, which is not always the
     // stored choice (a stored style that could not be applied at start).
     const QString onScreen = platform::CurrentStyleName();
     const QStringList choices = SkinChoices(platform::StyleNames());
-    TfSkin &dialog = SkinDialog();
+    TfSkin &dialog = *m_forms.skin;
     dialog.Prepare(choices, SkinToSelect(ReadSetting(settings::kUseSkins),
                                          QString::fromStdString(ReadSetting(settings::kVisualStyle)), choices));
     if (platform::Dialogs().ExecModal(dialog) == static_cast<int>(platform::ModalResult::Ok))

@@ -12,21 +12,9 @@
 
 namespace pv {
 
-void TfWPlotvane::SetToolCfgDialog(TfToolCfg *dialog)
-{
-    m_toolCfg = dialog;
-}
-
-TfToolCfg &TfWPlotvane::ToolCfgDialog()
-{
-    if (!m_toolCfg)
-        m_toolCfg = new TfToolCfg(this);
-    return *m_toolCfg;
-}
-
 void TfWPlotvane::ConfigureToolbar()
 {
-    TfToolCfg &dialog = ToolCfgDialog();
+    TfToolCfg &dialog = *m_forms.toolCfg;
     const int result = platform::Dialogs().ExecModal(dialog);
     std::string layout;
     if (result == TfToolCfg::kResetResult) {
