@@ -3,7 +3,8 @@
 #include "app/dialogs/CommandTable.h"
 #include "app/document/EntryTable.h"
 #include "app/document/ScreenplayDocument.h"
-#include "app/editing/EntrySearch.h"
+#include "app/document/ScreenplayScreen.h"
+#include "app/editing/EntryFinder.h"
 #include "app/files/ScreenplayFileDialogs.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "app/spelling/AutoCorrectList.h"
@@ -49,7 +50,7 @@ struct ImportOutcome;
 // document holds the database and the open screenplay, the navigation bar and
 // the screenplay list handle their own mouse and keys and say what the writer
 // picked, and the handlers here decide what that means.
-class TfWPlotvane : public QMainWindow
+class TfWPlotvane : public QMainWindow, public ScreenplayScreen
 {
     Q_OBJECT
 public:
@@ -67,21 +68,11 @@ public:
 
     // The open screenplay between a record and the screen.
     void RecordToScreen(const TPlotvane_Data &record);
-    TPlotvane_Data ScreenToRecord() const;
+    TPlotvane_Data ScreenToRecord() const override;
+    void ShowRecordAsStored(const TPlotvane_Data &record) override;
     // The screen differs from the screenplay as last stored, or a save is forced.
     bool ScreenDiffers() const;
-
-    // What came of the question about unsaved changes.
-    enum class UnsavedChanges {
-        Settled,     // none, stored, or the writer chose not to keep them
-        LeftOpen,    // the writer closed the question without answering it
-        StoreFailed, // the writer said Yes and the store failed (and was told)
-    };
-    // Asks whether to save changes when the screen differs.
-    UnsavedChanges AskToSaveChanges();
-    // The same for a road that goes on only when the changes are settled:
-    // otherwise they are still on screen and the caller must not replace them.
-    bool CheckSaveChanges();
+    UnsavedChanges AskToSaveChanges() override;
     // Stores the open screenplay when the screen differs; false when that failed.
     bool SaveChanges(bool reportFailure = true);
     // Opens the selected screenplay, or clears the screen when none is selected.
@@ -90,7 +81,7 @@ public:
     void Timer1Timer();
     // Switches the window to an entry: its section and the focus.
     void ShowEntryGuidance(int index);
-    bool ScreenplayOpen() const { return m_document.IsOpen(); }
+    bool ScreenplayOpen() const override { return m_document.IsOpen(); }
 
     // Adding, editing and removing screenplays.
     void sbtnAddScreenplayClick();
@@ -145,9 +136,7 @@ public:
     // stored with OK, the look on screen before it back with Cancel (uWPlotvaneThemes.cpp).
     void ChooseSkin();
 
-    // Edit > Find and Find Next (also F3): the next match of a text in the
-    // entries, selected in its entry (uWPlotvaneFind.cpp). Find Next asks for
-    // the text when no search is going on.
+    // Edit > Find and Find Next (also F3), by the entry finder.
     void Find1Click();
     void FindNext1Click();
 
@@ -191,10 +180,10 @@ public:
 
     void ShowSectionPanel(int section);
     void LockEntries(bool locked);
-    void UpdateStatusStrip();
+    void UpdateStatusStrip() override;
     void DoControllerResize(bool changeSize);
 
-    QTextEdit *Entry(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
+    QTextEdit *Entry(int index) const override { return m_entries.at(static_cast<std::size_t>(index)); }
     const std::string &StoryDatabaseText() const { return m_document.DatabaseText(); }
     const TPlotvane_Data &SavedScreenplay() const { return m_document.Saved(); }
     const std::vector<StatusBox *> &StatusBoxes() const;
@@ -205,6 +194,8 @@ signals:
     // The window is shown for the first time and carries its caption; from now
     // on other programs may find it.
     void firstShown();
+    // The story folder moved: the program is to start again on it once the window has closed.
+    void restartRequested();
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -245,8 +236,6 @@ private:
     void ReplaceClickedWord(const QString &replacement);
     void FindClickedWordOnline();
     void ConnectCollaborators();
-    // The entry the window works on: the focused one, else the one the navigation bar is at.
-    int EntryInUseIndex() const;
     // Runs a spelling check with everything that could switch screenplays disabled.
     void RunSpellCheck(const std::function<SpellCheckEnd()> &check);
     // An entry's double click opens it in the large editor.
@@ -282,12 +271,18 @@ private:
     bool AnyScreenplayToSave() const;
     // Stores and applies the chooser's pick; a failed store is told once.
     void KeepSkin(const QString &chosen);
-    void StartFind();
-    void FindInEntries();
-    // The entry that has the window's focus; the first when the focus is elsewhere.
-    int FocusedEntryIndex() const;
-    // Switches the window to the entry, even when the navigation bar is there already.
-    void ShowEntry(int index);
+    // The window as its concerns see it (uWPlotvaneScreen.cpp).
+    QWidget &Window() override { return *this; }
+    ScreenplayDocument &Document() override { return m_document; }
+    std::optional<int> FocusedEntry() const override;
+    int NavigatedEntry() const override;
+    void ShowEntry(int index) override;
+    bool ScreenplaySelected() const override;
+    void ListScreenplays() override;
+    std::optional<std::string> SelectListedScreenplay(const std::string &name) override;
+    std::vector<QWidget *> ScreenplaySwitches() const override;
+    std::vector<QAction *> MenuItems() const override;
+    void RequestRestart() override;
     bool ReadyToPrint();
     void PrintSavedGuide();
 
@@ -295,8 +290,7 @@ private:
     ProgramForms m_forms;
     SpellingSession m_spelling;
     EntryMarks m_entryMarks{m_spelling};
-    EntrySearch m_search;
-    bool m_finding = false; // a search is running; no other starts meanwhile
+    EntryFinder m_finder{*this};
     bool m_spellCheckRunning = false; // one spelling check at a time
     ScreenplayFileDialogs m_fileDialogs; // the export's and Save As's save dialog, the import's open dialog
 

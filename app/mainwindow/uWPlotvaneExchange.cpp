@@ -9,24 +9,6 @@
 #include "common/qt/uPvcSys.h"
 
 namespace pv {
-namespace {
-
-// Selects the first row that shows the screenplay name `name` and gives its id.
-std::optional<std::string> SelectFirstNamed(ScreenplayList &list, const std::string &name)
-{
-    std::vector<std::string> names;
-    for (const QString &listed : list.Names())
-        names.push_back(listed.toStdString());
-    const std::optional<std::size_t> row = FirstSameScreenplayName(names, name);
-    if (!row)
-        return std::nullopt;
-    QTreeWidgetItem *item = list.topLevelItem(static_cast<int>(*row));
-    item->setSelected(true);
-    list.scrollToItem(item);
-    return ScreenplayList::IdOf(*item);
-}
-
-} // namespace
 
 void TfWPlotvane::ExportasXML1Click()
 {
@@ -54,7 +36,7 @@ void TfWPlotvane::ImportfromXML1Click()
 
 void TfWPlotvane::ShowImportedScreenplay(const ImportOutcome &outcome)
 {
-    std::optional<std::string> id = outcome.lastName ? SelectFirstNamed(*m_lvScreenPlays, *outcome.lastName)
+    std::optional<std::string> id = outcome.lastName ? m_lvScreenPlays->SelectFirstNamed(*outcome.lastName)
                                                      : std::nullopt;
     // The screen must not keep the replaced text: a later save would write it back.
     if (!id && outcome.openReplaced)
@@ -67,9 +49,7 @@ void TfWPlotvane::ShowImportedScreenplay(const ImportOutcome &outcome)
         ShowOwnedInfoMessage(this, QString::fromStdString(problem));
     // Unlike a click in the list, this leaves the entries' lock, the navigation
     // bar and the guidance as they were.
-    RecordToScreen(record);
-    m_document.SetSaved(ScreenToRecord());
-    UpdateStatusStrip();
+    ShowRecordAsStored(record);
 }
 
 } // namespace pv

@@ -81,6 +81,13 @@ TPlotvane_Data TfWPlotvane::ScreenToRecord() const
     return m_document.Compose(entries);
 }
 
+void TfWPlotvane::ShowRecordAsStored(const TPlotvane_Data &record)
+{
+    RecordToScreen(record);
+    m_document.SetSaved(ScreenToRecord());
+    UpdateStatusStrip();
+}
+
 bool TfWPlotvane::ScreenDiffers() const
 {
     return m_document.Differs(ScreenToRecord());
@@ -99,7 +106,7 @@ bool TfWPlotvane::StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportF
     return stored.ok;
 }
 
-TfWPlotvane::UnsavedChanges TfWPlotvane::AskToSaveChanges()
+UnsavedChanges TfWPlotvane::AskToSaveChanges()
 {
     const TPlotvane_Data record = ScreenToRecord();
     if (!m_document.Differs(record))
@@ -119,11 +126,6 @@ TfWPlotvane::UnsavedChanges TfWPlotvane::AskToSaveChanges()
         RefillList(selected.empty() ? std::string() : selected.front());
     }
     return UnsavedChanges::Settled;
-}
-
-bool TfWPlotvane::CheckSaveChanges()
-{
-    return AskToSaveChanges() == UnsavedChanges::Settled;
 }
 
 bool TfWPlotvane::SaveChanges(bool reportFailure)

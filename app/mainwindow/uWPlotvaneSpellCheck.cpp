@@ -64,7 +64,7 @@ void TfWPlotvane::CheckThisEntriesSpelling1Click()
 {
     if (!ScreenplayOpen() || m_spellCheckRunning)
         return;
-    const int index = EntryInUseIndex();
+    const int index = FocusedEntry().value_or(NavigatedEntry());
     RunSpellCheck([this, index] { return CheckEditorSpelling(*Entry(index), this).end; });
 }
 
@@ -88,13 +88,6 @@ void TfWPlotvane::CheckSpelling2Click()
         ShowEntry(kept);
         return end;
     });
-}
-
-int TfWPlotvane::EntryInUseIndex() const
-{
-    const QWidget *focused = focusWidget();
-    const QVariant index = focused ? focused->property("entryIndex") : QVariant();
-    return index.isValid() ? index.toInt() : m_panTrack->Track()->value();
 }
 
 // A screenplay opened, added or removed in the middle would receive the
