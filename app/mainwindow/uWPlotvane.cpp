@@ -101,10 +101,11 @@ void TfWPlotvane::UseForms(const ProgramForms &forms)
     // The Guide prints the screenplay as last stored, not its own fields.
     m_forms.guide->SetPrintGuide([this] { PrintSavedGuide(); });
     // A word clicked in the large editor shares its commands with the entries'.
-    m_forms.editor->UseSpelling(m_spelling, {[this](const EntryMenuRequest &request, QMenu &spellingMenu) {
-                                                 PrepareEntryMenu(request, spellingMenu);
-                                             },
-                                             [this](QAction *item) { SpellWordClick(item); }});
+    m_forms.editor->UseSpelling(m_spelling.Session(),
+                                {[this](const EntryMenuRequest &request, QMenu &spellingMenu) {
+                                     m_spelling.PrepareSpellingMenu(request, spellingMenu);
+                                 },
+                                 [this](QAction *item) { m_spelling.SpellWordClick(item); }});
 }
 
 void TfWPlotvane::FormCreate()
@@ -118,7 +119,7 @@ void TfWPlotvane::FormCreate()
             scroll->verticalScrollBar()->setValue(0);
     RunFirstRunSteps();
     // After the first run made the story folder, so the template can be copied into it.
-    LoadAutoCorrectList();
+    m_spelling.LoadAutoCorrectList();
     RenameLegacyXmlFiles();
     m_document.Close();
     for (QTextEdit *entry : m_entries)

@@ -7,11 +7,7 @@
 #include "app/editing/EntryFinder.h"
 #include "app/files/ScreenplayFileDialogs.h"
 #include "app/mainwindow/ProgramForms.h"
-#include "app/spelling/AutoCorrectList.h"
-#include "app/spelling/EntrySpellMenu.h"
-#include "app/spelling/SpellCheck.h"
-#include "app/spelling/EntryMarks.h"
-#include "app/spelling/SpellingSession.h"
+#include "app/spelling/EntrySpellingCommands.h"
 #include "storydb/uWPlotvane_Type.h"
 
 #include <QMainWindow>
@@ -99,33 +95,20 @@ public:
     void BeatSheet1Click();
     void Guide2Click();
 
-    // Tools > Spelling Settings: the main dictionary and checking as you type.
+    // Tools > Spelling Settings, and Check Spelling and Check All Spelling of
+    // the Edit menu and the entries' menu, by the entries' spelling commands.
     void SpellCheckOptions1Click();
-    const SpellingSession &Spelling() const { return m_spelling; }
-
-    // The entries' context menu (uWPlotvaneSpellMenu.cpp): the Spelling submenu
-    // made for the word of the request, then the menu popped up at its place.
-    void rtb_FINAL_YESContextPopup(const EntryMenuRequest &request);
-    // The submenu alone, without showing the menu.
-    void PrepareEntryMenu(const EntryMenuRequest &request);
-    // The same for the Spelling submenu of another window's menu (the large
-    // editor's), sharing the clicked word and its commands with the entries.
-    void PrepareEntryMenu(const EntryMenuRequest &request, QMenu &spellingMenu);
-    // An item of the Spelling submenu was chosen.
-    void SpellWordClick(QAction *item);
-    const AutoCorrectFile &AutoCorrections() const { return m_autoCorrect; }
+    void CheckThisEntriesSpelling1Click();
+    void CheckSpelling2Click();
+    // The spelling session and the writer's auto-correct list, as the entries' spelling has them.
+    const SpellingSession &Spelling() const { return m_spelling.Session(); }
+    const AutoCorrectFile &AutoCorrections() const { return m_spelling.AutoCorrections(); }
 
     // The entries' menu "Edit" and an entry's double click: the entry with the
     // focus in the large editor, its text taken back when the writer saves
     // (uWPlotvaneEditor.cpp). Nothing happens when no entry has the focus.
     void Edit4Click();
     void EditEntryAtLength(int index);
-    // Edit > Check Spelling (Ctrl+Alt+S) and Check All Spelling, and the same
-    // in the entries' menu: the entry in use, or all entries one after the
-    // other, word by word in the Spelling dialog (uWPlotvaneSpellCheck.cpp).
-    void CheckThisEntriesSpelling1Click();
-    void CheckSpelling2Click();
-    bool SpellCheckRunning() const { return m_spellCheckRunning; }
     // Edit > Font: the writer's choice of the entries' font, stored and applied.
     void Font1Click();
     // Gives the entries and the hidden editors the font of the setting "font",
@@ -225,19 +208,7 @@ private:
     QAction *MenuCommand(const char *name) const;
     // The toolbar's canvas in the band pToolbar, its clicks wired to the tools (uWPlotvaneToolbar.cpp).
     void BuildToolbarCanvas();
-    // Spelling as you type on every entry (uWPlotvaneSpelling.cpp).
-    void HookEntrySpelling();
-    // The entries' context menu with its Spelling submenu (uWPlotvaneSpellMenu.cpp).
-    void HookEntryMenus();
-    // Reads the writer's auto-correct list, whether or not checking as you type is on.
-    void LoadAutoCorrectList();
-    void AddClickedWordToDictionary();
-    void AutoCorrectClickedWord();
-    void ReplaceClickedWord(const QString &replacement);
-    void FindClickedWordOnline();
     void ConnectCollaborators();
-    // Runs a spelling check with everything that could switch screenplays disabled.
-    void RunSpellCheck(const std::function<SpellCheckEnd()> &check);
     // An entry's double click opens it in the large editor.
     void HookEntryEditor();
     // The editor's text in place of the entry's, as one step of the entry's undo.
@@ -288,10 +259,8 @@ private:
 
     ScreenplayDocument m_document;
     ProgramForms m_forms;
-    SpellingSession m_spelling;
-    EntryMarks m_entryMarks{m_spelling};
+    EntrySpellingCommands m_spelling{*this};
     EntryFinder m_finder{*this};
-    bool m_spellCheckRunning = false; // one spelling check at a time
     ScreenplayFileDialogs m_fileDialogs; // the export's and Save As's save dialog, the import's open dialog
 
     // Controls, named as the forms name them.
@@ -322,9 +291,6 @@ private:
     QStatusBar *m_sStatusBar1 = nullptr;
     QTimer *m_Timer1 = nullptr;
     QMenu *m_pmRE = nullptr;     // the entries' context menu
-    QMenu *m_mCurrent = nullptr; // its Spelling submenu, hidden unless a misspelt word was clicked
-    std::optional<ClickedWord> m_clickedMisspelling; // the misspelt word of the last entry menu, if any
-    AutoCorrectFile m_autoCorrect;
     FontChooser *m_FontDialog1 = nullptr;
 
     std::vector<int> m_panelSizes;

@@ -159,11 +159,7 @@ std::span<const CommandRow<TfWPlotvane>> TfWPlotvane::EntryMenuCommands()
         Row::Item("Delete2", "Delete", EditInUse<EditCommand::Delete>),
         Row::Separator(),
         // The Spelling submenu, hidden unless a misspelt word was clicked.
-        Row::Filled([](W &w, QMenu &menu) {
-            w.m_mCurrent = menu.addMenu(QStringLiteral("Spelling"));
-            w.m_mCurrent->setObjectName(QStringLiteral("mCurrent"));
-            w.m_mCurrent->menuAction()->setVisible(false);
-        }),
+        Row::Filled([](W &w, QMenu &menu) { w.m_spelling.AddSpellingMenu(menu); }),
         Row::Item("CheckThisEntriesSpelling1", "Check Spelling", [](W &w) { w.CheckThisEntriesSpelling1Click(); }),
         Row::Item("CheckSpelling2", "Check All Spelling", [](W &w) { w.CheckSpelling2Click(); }),
     };

@@ -88,7 +88,7 @@ void TfWPlotvane::TakeEditorText(int index, const QString &text)
     cursor.endEditBlock();
     entry->setTextCursor(cursor);
     // The new text had no pass yet, whether or not the entry had one before.
-    m_entryMarks.Underline(index);
+    m_spelling.Marks().Underline(index);
     UpdateStatusStrip();
 }
 

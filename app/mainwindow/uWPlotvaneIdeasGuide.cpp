@@ -66,7 +66,7 @@ void TfWPlotvane::btnGuideClick()
     MoveToEntry(kFirstPlotPoint);
     RecordToScreen(candidate);
     // The Guide may have changed any entry: all of them are checked now.
-    m_entryMarks.UnderlineAll();
+    m_spelling.Marks().UnderlineAll();
     m_document.SetSaved(ScreenToRecord());
     UpdateStatusStrip();
     m_document.ForceSave();

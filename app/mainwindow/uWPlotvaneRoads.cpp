@@ -57,20 +57,19 @@ void TfWPlotvane::ConnectCollaborators()
         entry->installEventFilter(this);
     }
     connect(m_Timer1, &QTimer::timeout, this, &TfWPlotvane::Timer1Timer);
-    HookEntrySpelling();
-    HookEntryMenus();
+    m_spelling.Watch(QList<QTextEdit *>(m_entries.begin(), m_entries.end()), *m_pmRE);
     HookEntryEditor();
 }
 
 void TfWPlotvane::RecordToScreen(const TPlotvane_Data &record)
 {
     // Marks would stretch over the new texts; the entries are checked afresh as they are entered.
-    m_entryMarks.Forget();
-    m_entryMarks.SetActive(false);
+    m_spelling.Marks().Forget();
+    m_spelling.Marks().SetActive(false);
     for (int index = 0; index < kEntryCount; ++index)
         SetEditorText(*Entry(index), EntryField(record, index));
     ApplyEntryFont();
-    m_entryMarks.SetActive(true);
+    m_spelling.Marks().SetActive(true);
 }
 
 TPlotvane_Data TfWPlotvane::ScreenToRecord() const
@@ -224,7 +223,7 @@ bool TfWPlotvane::eventFilter(QObject *watched, QEvent *event)
     if (entry && TakeDeleteLineKey(*entry, *event))
         return true;
     if (entry && event->type() == QEvent::FocusIn)
-        m_entryMarks.UnderlineOnce(entry->property("entryIndex").toInt());
+        m_spelling.Marks().UnderlineOnce(entry->property("entryIndex").toInt());
     if (entry && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         // Window activation and popup menus move no focus between entries.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
