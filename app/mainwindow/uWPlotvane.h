@@ -8,6 +8,7 @@
 #include "app/files/ScreenplayFileDialogs.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "app/spelling/EntrySpellingCommands.h"
+#include "app/toolbar/WindowToolbar.h"
 #include "storydb/uWPlotvane_Type.h"
 
 #include <QMainWindow>
@@ -35,7 +36,6 @@ namespace pv {
 
 class FontChooser;
 class NavigationBar;
-class QmToolbar;
 class ScreenplayList;
 class StatusBox;
 struct ImportOutcome;
@@ -115,8 +115,7 @@ public:
     // storing the first font when none is set yet.
     void ApplyEntryFont();
 
-    // Tools > Themes: the program's look, previewed in the chooser, kept and
-    // stored with OK, the look on screen before it back with Cancel (uWPlotvaneThemes.cpp).
+    // Tools > Themes, by the window's toolbar.
     void ChooseSkin();
 
     // Edit > Find and Find Next (also F3), by the entry finder.
@@ -134,12 +133,11 @@ public:
     // Builds the toolbar afresh from its settings and arranges it to the window's width.
     void ResetQmToolBar();
     // Runs a tool: stores the window layout, offers to save the changes, then
-    // the tool's command (uWPlotvaneToolbar.cpp). Ids without a command stop there.
+    // the tool's command. Ids without a command stop there.
     void QmActionItem(int id);
     // A toolbar picture or overflow-menu item was clicked; `tag` is its tool id.
     void btnToolbarClick(int tag);
-    // The toolbar's "Customize Toolbar": the writer's choice of tools, captions and
-    // caption size, stored and put on the toolbar (uWPlotvaneToolCfg.cpp).
+    // The toolbar's "Customize Toolbar", by the window's toolbar.
     void ConfigureToolbar();
 
     // File > Export Plotvane File and Import Plotvane File, also the toolbar's
@@ -206,8 +204,6 @@ private:
     bool RunToolCommand(int id);
     // An item of the menu bar, by its name.
     QAction *MenuCommand(const char *name) const;
-    // The toolbar's canvas in the band pToolbar, its clicks wired to the tools (uWPlotvaneToolbar.cpp).
-    void BuildToolbarCanvas();
     void ConnectCollaborators();
     // An entry's double click opens it in the large editor.
     void HookEntryEditor();
@@ -240,8 +236,6 @@ private:
     void FinishClosing();
     bool StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportFailure = true);
     bool AnyScreenplayToSave() const;
-    // Stores and applies the chooser's pick; a failed store is told once.
-    void KeepSkin(const QString &chosen);
     // The window as its concerns see it (uWPlotvaneScreen.cpp).
     QWidget &Window() override { return *this; }
     ScreenplayDocument &Document() override { return m_document; }
@@ -261,12 +255,12 @@ private:
     ProgramForms m_forms;
     EntrySpellingCommands m_spelling{*this};
     EntryFinder m_finder{*this};
+    std::optional<WindowToolbar> m_toolbar; // in the band pToolbar, made with it
     ScreenplayFileDialogs m_fileDialogs; // the export's and Save As's save dialog, the import's open dialog
 
     // Controls, named as the forms name them.
     QFrame *m_sPanel2 = nullptr;
     QFrame *m_pToolbar = nullptr;
-    QmToolbar *m_pToolBarCanvas = nullptr;
     NavigationBar *m_panTrack = nullptr;
     QSplitter *m_sSplitter1 = nullptr;
     QSplitter *m_sSplitter2 = nullptr;

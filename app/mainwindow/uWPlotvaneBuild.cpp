@@ -5,6 +5,7 @@
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/toolbar/QmToolbar.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -74,7 +75,9 @@ QWidget *TfWPlotvane::BuildTopPanel()
     column->setContentsMargins(kNavigationBarMargin, kNavigationBarMargin / 2, kNavigationBarMargin,
                                kNavigationBarMargin / 2);
     m_pToolbar = Named(new QFrame(m_sPanel2), "pToolbar");
-    BuildToolbarCanvas();
+    m_toolbar.emplace(*m_pToolbar, *this);
+    connect(&m_toolbar->Canvas(), &QmToolbar::toolTriggered, this, &TfWPlotvane::btnToolbarClick);
+    connect(&m_toolbar->Canvas(), &QmToolbar::customizeRequested, this, &TfWPlotvane::ConfigureToolbar);
     column->addWidget(m_pToolbar);
     m_panTrack = new NavigationBar(m_sPanel2);
     m_panTrack->setFixedHeight(kNavigationBarHeight);

@@ -1,23 +1,12 @@
-// The toolbar of the main window: built from the layout setting, arranged to
-// the window's width, and its tools run.
+// The toolbar of the main window: its tools run, and its configuration and
+// the themes by the window's toolbar.
 #include "app/mainwindow/uWPlotvane.h"
-
-#include "app/toolbar/QmToolbar.h"
 
 namespace pv {
 
-void TfWPlotvane::BuildToolbarCanvas()
-{
-    // The entries come with the first arrangement, once the look of the
-    // stored style is in force.
-    m_pToolBarCanvas = new QmToolbar(m_pToolbar);
-    connect(m_pToolBarCanvas, &QmToolbar::toolTriggered, this, &TfWPlotvane::btnToolbarClick);
-    connect(m_pToolBarCanvas, &QmToolbar::customizeRequested, this, &TfWPlotvane::ConfigureToolbar);
-}
-
 void TfWPlotvane::ResetQmToolBar()
 {
-    m_pToolBarCanvas->Rebuild();
+    m_toolbar->Rebuild();
 }
 
 void TfWPlotvane::btnToolbarClick(int tag)
@@ -34,6 +23,16 @@ void TfWPlotvane::QmActionItem(int id)
         return;
     // The commands' handlers are run, not their items triggered: a disabled item would run nothing.
     RunToolCommand(id);
+}
+
+void TfWPlotvane::ConfigureToolbar()
+{
+    m_toolbar->Customize(*m_forms.toolCfg);
+}
+
+void TfWPlotvane::ChooseSkin()
+{
+    m_toolbar->ChooseTheme(*m_forms.skin);
 }
 
 } // namespace pv
