@@ -5,7 +5,7 @@
 #include "app/document/ScreenplayDocument.h"
 #include "app/document/ScreenplayScreen.h"
 #include "app/editing/EntryFinder.h"
-#include "app/files/ScreenplayFileDialogs.h"
+#include "app/files/ScreenplayFileCommands.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "app/spelling/EntrySpellingCommands.h"
 #include "app/toolbar/WindowToolbar.h"
@@ -38,7 +38,6 @@ class FontChooser;
 class NavigationBar;
 class ScreenplayList;
 class StatusBox;
-struct ImportOutcome;
 
 // The main window: the screenplay list on the left, the seven section panels
 // with the 54 entries in the centre, the guidance on the right and the
@@ -140,23 +139,17 @@ public:
     // The toolbar's "Customize Toolbar", by the window's toolbar.
     void ConfigureToolbar();
 
-    // File > Export Plotvane File and Import Plotvane File, also the toolbar's
-    // Export and Import: single-screenplay files out of and into the story
-    // database (uWPlotvaneExchange.cpp).
+    // File > Export Plotvane File and Import Plotvane File (also the toolbar's
+    // Export and Import), Save As and Set Plotvane Folder, by the window's file
+    // commands; the Help menu by the help commands.
     void ExportasXML1Click();
     void ImportfromXML1Click();
-    // File > Save As: the open screenplay as an HTML, RTF or text document
-    // (uWPlotvaneSaveAs.cpp). Only while a screenplay is selected in the list.
     void SaveAs1Click();
-    // The Help menu: the help documents, the web pages and the update check
-    // (uWPlotvaneHelp.cpp).
     void PlotvanneHelp1Click();
     void PlotvaneUserGuide1Click();
     void ContactSupport1Click();
     void Checkforupdates1Click();
     void Reelwick1Click();
-    // File > Set Plotvane Folder: the story folder copied to a new place, the
-    // setting changed and the program restarted (uWPlotvaneFolder.cpp).
     void SetPlotvaneFolder1Click();
 
     void ShowSectionPanel(int section);
@@ -225,9 +218,6 @@ private:
     void ClearGuidancePanes();
     void RefillList(const std::string &selectId);
     void OpenScreenplay(const std::string &id);
-    // After an import: the listed screenplay of the last file read selected and
-    // shown, else the open one again when a file replaced it (uWPlotvaneExchange.cpp).
-    void ShowImportedScreenplay(const ImportOutcome &outcome);
     void ShowOpenScreenplay(const TPlotvane_Data &record);
     void ClearScreen();
     // The list shows the open screenplay selected again after a road that left it open.
@@ -256,7 +246,7 @@ private:
     EntrySpellingCommands m_spelling{*this};
     EntryFinder m_finder{*this};
     std::optional<WindowToolbar> m_toolbar; // in the band pToolbar, made with it
-    ScreenplayFileDialogs m_fileDialogs; // the export's and Save As's save dialog, the import's open dialog
+    ScreenplayFileCommands m_files{*this};
 
     // Controls, named as the forms name them.
     QFrame *m_sPanel2 = nullptr;

@@ -5,7 +5,7 @@
 #include "app/ideas/uWIdeas.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
-#include "app/mainwindow/BusyCursor.h"
+#include "app/dialogs/BusyCursor.h"
 
 #include "common/qt/uPvcSys.h"
 #include "platform/ProgramNames.h"

@@ -6,7 +6,7 @@
 #include "app/mainwindow/ScreenTransfer.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
-#include "app/mainwindow/BusyCursor.h"
+#include "app/dialogs/BusyCursor.h"
 
 #include "common/qt/uPvcSys.h"
 #include "platform/Clock.h"
