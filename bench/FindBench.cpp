@@ -7,6 +7,7 @@
 #include "GeneratedDatabase.h"
 #include "app/editing/EntrySearch.h"
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/program/MainWindowFactory.h"
 #include "platform/qt/DialogService.h"
 #include "storydb/StoryFolder.h"
 
@@ -92,7 +93,9 @@ int main(int argc, char **argv)
     pv::platform::SetDialogServiceForTesting(&writer);
 
     pv::bench::GenerateDatabaseOfScreenplays(pv::GetPlotvaneFolder(), 1);
-    pv::TfWPlotvane window;
+    // The Find dialog comes with the program's windows.
+    const pv::ProgramWindows windows = pv::CreateProgramWindows();
+    auto &window = static_cast<pv::TfWPlotvane &>(*windows.mainWindow);
     pv::bench::ShowWithFirstScreenplayOpen(window);
 
     std::vector<QString> texts;

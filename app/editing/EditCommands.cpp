@@ -73,4 +73,9 @@ bool RunEditCommand(EditCommand command, QWidget *field)
     return true;
 }
 
+bool RunEditCommandInWindow(EditCommand command, const QWidget &window)
+{
+    return RunEditCommand(command, window.focusWidget());
+}
+
 } // namespace pv

@@ -18,5 +18,7 @@ bool IsWritableTextField(const QWidget *widget);
 // Runs the command on `field`; false when it is no text field, or the command
 // would change a read-only one.
 bool RunEditCommand(EditCommand command, QWidget *field);
+// The same on the widget that has the window's focus.
+bool RunEditCommandInWindow(EditCommand command, const QWidget &window);
 
 } // namespace pv

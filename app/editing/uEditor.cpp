@@ -1,5 +1,6 @@
 #include "app/editing/uEditor.h"
 
+#include "app/dialogs/CommandTable.h"
 #include "app/dialogs/InputQuery.h"
 #include "app/editing/EditCommands.h"
 #include "app/editing/EntryEdit.h"
@@ -25,17 +26,11 @@ using platform::ModalResult;
 
 constexpr QSize kDesignedClientSize(840, 441);
 
-using Handler = void (TfEditor::*)();
+using Row = CommandRow<TfEditor>;
 
-QAction *AddItem(QMenu *menu, const QString &caption, const char *name, TfEditor *editor, Handler handler,
-                 const QKeySequence &keys = {})
+bool AlwaysReady(const TfEditor &)
 {
-    QAction *item = menu->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    item->setShortcut(keys);
-    item->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(item, &QAction::triggered, editor, [editor, handler] { (editor->*handler)(); });
-    return item;
+    return true;
 }
 
 } // namespace
@@ -62,37 +57,43 @@ TfEditor::TfEditor(QWidget *parent) : QDialog(parent)
     resize(kDesignedClientSize);
 }
 
+std::span<const CommandRow<TfEditor>> TfEditor::Commands()
+{
+    using E = TfEditor;
+    // Every command but Cancel and Copy changes the text, and a read-only entry refuses them.
+    static constexpr Row kRows[] = {
+        Row::Menu("File1", "&File"),
+        Row::Item("Cancel1", "Cancel", [](E &e) { e.Cancel1Click(); }),
+        {.kind = CommandRowKind::Item, .name = "Save1", .caption = "Save", .keys = Qt::CTRL | Qt::Key_S,
+         .run = [](E &e) { e.Save1Click(); }, .look = kChangesText},
+        Row::Menu("Edit1", "&Edit"),
+        // Ctrl+Y stays free for the line deletion, as in the entries.
+        {.kind = CommandRowKind::Item, .name = "Undo1", .caption = "Undo", .keys = Qt::CTRL | Qt::Key_Z,
+         .run = [](E &e) { e.Undo1Click(); }, .look = kChangesText},
+        {.kind = CommandRowKind::Item, .name = "Redo1", .caption = "Redo", .keys = Qt::CTRL | Qt::ALT | Qt::Key_Z,
+         .run = [](E &e) { e.Redo1Click(); }, .look = kChangesText},
+        Row::Separator(),
+        {.kind = CommandRowKind::Item, .name = "Cut1", .caption = "Cut", .keys = Qt::CTRL | Qt::Key_X,
+         .run = [](E &e) { e.Cut1Click(); }, .look = kChangesText},
+        Row::Item("Copy1", "Copy", [](E &e) { e.Copy1Click(); }, Qt::CTRL | Qt::Key_C),
+        {.kind = CommandRowKind::Item, .name = "Paste1", .caption = "Paste", .keys = Qt::CTRL | Qt::Key_V,
+         .run = [](E &e) { e.Paste1Click(); }, .look = kChangesText},
+        {.kind = CommandRowKind::Item, .name = "Delete1", .caption = "Delete", .run = [](E &e) { e.Delete1Click(); },
+         .look = kChangesText},
+        Row::Separator(),
+        {.kind = CommandRowKind::Item, .name = "CheckSpelling1", .caption = "Check Spelling",
+         .run = [](E &e) { e.CheckSpelling1Click(); }, .look = kChangesText},
+    };
+    return kRows;
+}
+
 void TfEditor::BuildMenus()
 {
     auto *bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("MainMenu1"));
     bar->setAccessibleName(QStringLiteral("Editor menu"));
     layout()->setMenuBar(bar);
-
-    QMenu *file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    AddItem(file, QStringLiteral("Cancel"), "Cancel1", this, &TfEditor::Cancel1Click);
-    m_Save1 = AddItem(file, QStringLiteral("Save"), "Save1", this, &TfEditor::Save1Click,
-                      QKeySequence(Qt::CTRL | Qt::Key_S));
-
-    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("Edit1"));
-    // Ctrl+Y stays free for the line deletion, as in the entries.
-    QAction *undo = AddItem(edit, QStringLiteral("Undo"), "Undo1", this, &TfEditor::Undo1Click,
-                            QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QAction *redo = AddItem(edit, QStringLiteral("Redo"), "Redo1", this, &TfEditor::Redo1Click,
-                            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
-    edit->addSeparator();
-    QAction *cut = AddItem(edit, QStringLiteral("Cut"), "Cut1", this, &TfEditor::Cut1Click,
-                           QKeySequence(Qt::CTRL | Qt::Key_X));
-    AddItem(edit, QStringLiteral("Copy"), "Copy1", this, &TfEditor::Copy1Click, QKeySequence(Qt::CTRL | Qt::Key_C));
-    QAction *paste = AddItem(edit, QStringLiteral("Paste"), "Paste1", this, &TfEditor::Paste1Click,
-                             QKeySequence(Qt::CTRL | Qt::Key_V));
-    QAction *remove = AddItem(edit, QStringLiteral("Delete"), "Delete1", this, &TfEditor::Delete1Click);
-    edit->addSeparator();
-    QAction *check = AddItem(edit, QStringLiteral("Check Spelling"), "CheckSpelling1", this,
-                             &TfEditor::CheckSpelling1Click);
-    m_changingActions = {m_Save1, undo, redo, cut, paste, remove, check};
+    CommandMenus<TfEditor>(*this, Commands(), AlwaysReady).AddMenus(*bar);
 }
 
 // The same commands as the Edit menu, and the Spelling submenu for the word
@@ -140,7 +141,7 @@ void TfEditor::Open(const QString &text, int entryIndex, bool readOnly)
     m_rtbEditor->setReadOnly(readOnly);
     if (spelling)
         spelling->SetMarkingActive(true);
-    for (QAction *action : m_changingActions)
+    for (QAction *action : CommandMenus<TfEditor>(*this, Commands(), AlwaysReady).ItemsWithLook(*this, kChangesText))
         action->setEnabled(!readOnly);
 }
 

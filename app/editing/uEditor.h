@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/dialogs/CommandTable.h"
 #include "app/spelling/EntrySpellMenu.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
-#include <vector>
+#include <span>
 
 class QAction;
 class QMenu;
@@ -65,6 +66,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The menus' commands, each described once (the context menu shares the Edit menu's).
+    static std::span<const CommandRow<TfEditor>> Commands();
     void BuildMenus();
     void BuildContextMenu();
     // The font of the setting "font", and the whole-text pass of the spelling.
@@ -78,9 +81,6 @@ private:
     int m_entryIndex = -1;
     QMenu *m_pmRE = nullptr;     // the editor's context menu
     QMenu *m_mCurrent = nullptr; // its Spelling submenu, shown for a misspelt word only
-    QAction *m_Save1 = nullptr;
-    // The commands that change the text; none of them acts on a read-only entry.
-    std::vector<QAction *> m_changingActions;
     const SpellingSession *m_spelling = nullptr;
     EditorSpellMenu m_spellMenu;
 };

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/FoldedSortItem.h"
 #include "app/document/ScreenplayDocument.h"
+#include "app/files/ScreenplayExchange.h"
 #include "common/TextCase.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
@@ -137,6 +138,20 @@ void ScreenplayList::Fill(const ScreenplayDocument &document, const QString &fin
 std::string ScreenplayList::IdOf(const QTreeWidgetItem &item)
 {
     return item.data(0, kIdRole).toString().toStdString();
+}
+
+std::optional<std::string> ScreenplayList::SelectFirstNamed(const std::string &name)
+{
+    std::vector<std::string> names;
+    for (const QString &listed : Names())
+        names.push_back(listed.toStdString());
+    const std::optional<std::size_t> row = FirstSameScreenplayName(names, name);
+    if (!row)
+        return std::nullopt;
+    QTreeWidgetItem *item = topLevelItem(static_cast<int>(*row));
+    item->setSelected(true);
+    scrollToItem(item);
+    return IdOf(*item);
 }
 
 std::vector<std::string> ScreenplayList::SelectedIds() const

@@ -46,6 +46,8 @@ public:
     void ShowSelected(const QString &name, const QString &genre);
 
     static std::string IdOf(const QTreeWidgetItem &item);
+    // Selects the first row that shows the screenplay name `name` and gives its id.
+    std::optional<std::string> SelectFirstNamed(const std::string &name);
 
 signals:
     // The writer clicked the list (a row or empty space), or pressed Space,

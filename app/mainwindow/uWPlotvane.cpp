@@ -3,6 +3,8 @@
 #include "app/mainwindow/uWPlotvane.h"
 
 #include "app/files/HelpDocuments.h"
+#include "app/editing/uEditor.h"
+#include "app/guide/uWGuide.h"
 #include "app/ideas/uWIdeas.h"
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenplayList.h"
@@ -27,6 +29,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
@@ -92,10 +95,23 @@ TfWPlotvane::TfWPlotvane(QWidget *parent) : QMainWindow(parent)
 
 TfWPlotvane::~TfWPlotvane() = default;
 
+void TfWPlotvane::UseForms(const ProgramForms &forms)
+{
+    m_forms = forms;
+    // The Guide prints the screenplay as last stored, not its own fields.
+    m_forms.guide->SetPrintGuide([this] { PrintSavedGuide(); });
+    // A word clicked in the large editor shares its commands with the entries'.
+    m_forms.editor->UseSpelling(m_spelling.Session(),
+                                {[this](const EntryMenuRequest &request, QMenu &spellingMenu) {
+                                     m_spelling.PrepareSpellingMenu(request, spellingMenu);
+                                 },
+                                 [this](QAction *item) { m_spelling.SpellWordClick(item); }});
+}
+
 void TfWPlotvane::FormCreate()
 {
     ApplyUserStyle();
-    m_PlotvanneHelp1->setVisible(fs::exists(GetProgramFolder() + kHelpDocumentName));
+    MenuCommand("PlotvanneHelp1")->setVisible(fs::exists(GetProgramFolder() + kHelpDocumentName));
     ApplyEntryFont();
     ReadAutosaveSettings();
     for (QScrollArea *scroll : m_scrollBoxes)
@@ -103,7 +119,7 @@ void TfWPlotvane::FormCreate()
             scroll->verticalScrollBar()->setValue(0);
     RunFirstRunSteps();
     // After the first run made the story folder, so the template can be copied into it.
-    LoadAutoCorrectList();
+    m_spelling.LoadAutoCorrectList();
     RenameLegacyXmlFiles();
     m_document.Close();
     for (QTextEdit *entry : m_entries)
@@ -147,14 +163,21 @@ void TfWPlotvane::ReadAutosaveSettings()
     const bool enabled = ReadSetting(settings::kAutosave);
     m_document.Autosave() = AutosaveSchedule(enabled, ReadSetting(settings::kAutosaveTimeout),
                                              platform::CurrentClock().MonotonicMilliseconds());
-    m_mAutoSave->setChecked(enabled);
-    // The switch takes effect at the next start; only the stored choice changes now.
-    connect(m_mAutoSave, &QAction::triggered, this, [this](bool checked) {
-        if (!WriteSetting(settings::kAutosave, checked))
-            ShowOwnedInfoMessage(this, QStringLiteral("The autosave setting could not be stored."));
-    });
+    MenuCommand("mAutoSave")->setChecked(enabled);
     m_Timer1->setInterval(kAutoSaveTickMs);
     m_Timer1->start();
+}
+
+// The switch takes effect at the next start; only the stored choice changes now.
+void TfWPlotvane::StoreAutosaveChoice()
+{
+    if (!WriteSetting(settings::kAutosave, MenuCommand("mAutoSave")->isChecked()))
+        ShowOwnedInfoMessage(this, QStringLiteral("The autosave setting could not be stored."));
+}
+
+QAction *TfWPlotvane::MenuCommand(const char *name) const
+{
+    return menuBar()->findChild<QAction *>(QLatin1String(name));
 }
 
 void TfWPlotvane::RunFirstRunSteps()
@@ -248,8 +271,8 @@ void TfWPlotvane::SaveAppLayout()
     WriteSetting(settings::kPanels, panels);
     const int columns[] = {m_lvScreenPlays->header()->sectionSize(0), m_lvScreenPlays->header()->sectionSize(1)};
     WriteSetting(settings::kColumns, columns);
-    if (m_ideas)
-        WriteSetting(settings::kIdeaColumns, m_ideas->ColumnWidths());
+    if (m_forms.ideas)
+        WriteSetting(settings::kIdeaColumns, m_forms.ideas->ColumnWidths());
 }
 
 void TfWPlotvane::showEvent(QShowEvent *event)
@@ -289,7 +312,7 @@ void TfWPlotvane::OpenStoryDatabaseSoon()
         this,
         [this] {
             PopulateScreenPlays({}, {});
-            m_SpellCheckOptions1->setEnabled(m_spelling.Start(GetPlotvaneFolder()));
+            MenuCommand("SpellCheckOptions1")->setEnabled(m_spelling.Start(GetPlotvaneFolder()));
             m_databaseOpened = true;
         },
         Qt::QueuedConnection);

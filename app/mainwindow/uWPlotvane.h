@@ -1,14 +1,14 @@
 #pragma once
 
+#include "app/dialogs/CommandTable.h"
 #include "app/document/EntryTable.h"
 #include "app/document/ScreenplayDocument.h"
-#include "app/editing/EntrySearch.h"
-#include "app/files/ScreenplayFileDialogs.h"
-#include "app/spelling/AutoCorrectList.h"
-#include "app/spelling/EntrySpellMenu.h"
-#include "app/spelling/SpellCheck.h"
-#include "app/spelling/EntryMarks.h"
-#include "app/spelling/SpellingSession.h"
+#include "app/document/ScreenplayScreen.h"
+#include "app/editing/EntryFinder.h"
+#include "app/files/ScreenplayFileCommands.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "app/spelling/EntrySpellingCommands.h"
+#include "app/toolbar/WindowToolbar.h"
 #include "storydb/uWPlotvane_Type.h"
 
 #include <QMainWindow>
@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,29 +36,8 @@ namespace pv {
 
 class FontChooser;
 class NavigationBar;
-class QmToolbar;
 class ScreenplayList;
 class StatusBox;
-class TfBeatSheet;
-class TfEditor;
-class TfGuidePrint;
-class TfPrintDevelopmentParadigm;
-class TfSkin;
-class TfSpellConfig;
-class TfToolCfg;
-class TfWGuide;
-class TfWIdeas;
-class TfWFind;
-struct ImportOutcome;
-class TfWScreenPlayInfo;
-
-// The report forms the main window prints the open screenplay with.
-struct StoryReportForms
-{
-    TfPrintDevelopmentParadigm *structure = nullptr;
-    TfBeatSheet *beatSheet = nullptr;
-    TfGuidePrint *guide = nullptr;
-};
 
 // The main window: the screenplay list on the left, the seven section panels
 // with the 54 entries in the centre, the guidance on the right and the
@@ -65,12 +45,16 @@ struct StoryReportForms
 // document holds the database and the open screenplay, the navigation bar and
 // the screenplay list handle their own mouse and keys and say what the writer
 // picked, and the handlers here decide what that means.
-class TfWPlotvane : public QMainWindow
+class TfWPlotvane : public QMainWindow, public ScreenplayScreen
 {
     Q_OBJECT
 public:
     explicit TfWPlotvane(QWidget *parent = nullptr);
     ~TfWPlotvane() override;
+
+    // The program's forms, made by the program's window factory after the
+    // window; every command that shows one needs them.
+    void UseForms(const ProgramForms &forms);
 
     // Opens the story database and lists its screenplays: every one whose
     // texts hold `find` (all for an empty one); the one with id `selectId`
@@ -79,21 +63,11 @@ public:
 
     // The open screenplay between a record and the screen.
     void RecordToScreen(const TPlotvane_Data &record);
-    TPlotvane_Data ScreenToRecord() const;
+    TPlotvane_Data ScreenToRecord() const override;
+    void ShowRecordAsStored(const TPlotvane_Data &record) override;
     // The screen differs from the screenplay as last stored, or a save is forced.
     bool ScreenDiffers() const;
-
-    // What came of the question about unsaved changes.
-    enum class UnsavedChanges {
-        Settled,     // none, stored, or the writer chose not to keep them
-        LeftOpen,    // the writer closed the question without answering it
-        StoreFailed, // the writer said Yes and the store failed (and was told)
-    };
-    // Asks whether to save changes when the screen differs.
-    UnsavedChanges AskToSaveChanges();
-    // The same for a road that goes on only when the changes are settled:
-    // otherwise they are still on screen and the caller must not replace them.
-    bool CheckSaveChanges();
+    UnsavedChanges AskToSaveChanges() override;
     // Stores the open screenplay when the screen differs; false when that failed.
     bool SaveChanges(bool reportFailure = true);
     // Opens the selected screenplay, or clears the screen when none is selected.
@@ -102,103 +76,50 @@ public:
     void Timer1Timer();
     // Switches the window to an entry: its section and the focus.
     void ShowEntryGuidance(int index);
-    bool ScreenplayOpen() const { return m_document.IsOpen(); }
+    bool ScreenplayOpen() const override { return m_document.IsOpen(); }
 
     // Adding, editing and removing screenplays.
     void sbtnAddScreenplayClick();
     void sbtnEditScreenplayClick();
     void sbtnRemoveScreenplayClick();
-    // The program's one Screenplay Info dialog; made on first use when none was given.
-    void SetScreenplayInfoDialog(TfWScreenPlayInfo *dialog);
 
     // The ideas of the database in the Ideas dialog, and their changes back into it.
     void btnIdeasClick();
-    void Ideas1Click();
-    void NewIdea1Click();
     // The open screenplay's beats in the Guide window, and its changes back on screen.
     void btnGuideClick();
-    void Guide1Click();
-    // The program's one Ideas dialog and Guide window; made on first use when none was given.
-    void SetIdeasDialog(TfWIdeas *dialog);
-    void SetGuideWindow(TfWGuide *window);
 
     // File > Print: the open screenplay as last stored, after the question
     // whether to store the screen's changes first.
     void Structure1Click();
     void BeatSheet1Click();
     void Guide2Click();
-    // The program's report forms; those not given are made on first use.
-    void SetReportForms(const StoryReportForms &forms);
 
-    // Tools > Spelling Settings: the main dictionary and checking as you type.
+    // Tools > Spelling Settings, and Check Spelling and Check All Spelling of
+    // the Edit menu and the entries' menu, by the entries' spelling commands.
     void SpellCheckOptions1Click();
-    // The program's one spelling settings dialog; made on first use when none was given.
-    void SetSpellConfigDialog(TfSpellConfig *dialog);
-    const SpellingSession &Spelling() const { return m_spelling; }
+    void CheckThisEntriesSpelling1Click();
+    void CheckSpelling2Click();
+    // The spelling session and the writer's auto-correct list, as the entries' spelling has them.
+    const SpellingSession &Spelling() const { return m_spelling.Session(); }
+    const AutoCorrectFile &AutoCorrections() const { return m_spelling.AutoCorrections(); }
 
-    // The entries' context menu (uWPlotvaneSpellMenu.cpp): the Spelling submenu
-    // made for the word of the request, then the menu popped up at its place.
-    void rtb_FINAL_YESContextPopup(const EntryMenuRequest &request);
-    // The submenu alone, without showing the menu.
-    void PrepareEntryMenu(const EntryMenuRequest &request);
-    // The same for the Spelling submenu of another window's menu (the large
-    // editor's), sharing the clicked word and its commands with the entries.
-    void PrepareEntryMenu(const EntryMenuRequest &request, QMenu &spellingMenu);
-    // An item of the Spelling submenu was chosen.
-    void SpellWordClick(QAction *item);
-    const AutoCorrectFile &AutoCorrections() const { return m_autoCorrect; }
-
-    // Edit menu and entry menu: undo, redo and the clipboard on the text field
-    // in use (uWPlotvaneEdit.cpp). Cut, Copy, Paste and Select All of the Edit
-    // menu act only while a screenplay is open.
-    void Undo1Click();
-    void Redo1Click();
-    void Cut1Click();
-    void Copy1Click();
-    void Paste1Click();
-    void Delete1Click();
-    void SelectAll1Click();
-    void Undo2Click();
-    void Redo2Click();
-    void Cut2Click();
-    void Copy2Click();
-    void Paste2Click();
-    void Delete2Click();
     // The entries' menu "Edit" and an entry's double click: the entry with the
     // focus in the large editor, its text taken back when the writer saves
     // (uWPlotvaneEditor.cpp). Nothing happens when no entry has the focus.
     void Edit4Click();
     void EditEntryAtLength(int index);
-    // The program's one large editor; made on first use when none was given.
-    void SetEditorWindow(TfEditor *editor);
-    // Edit > Check Spelling (Ctrl+Alt+S) and Check All Spelling, and the same
-    // in the entries' menu: the entry in use, or all entries one after the
-    // other, word by word in the Spelling dialog (uWPlotvaneSpellCheck.cpp).
-    void CheckEntrySpelling1Click();
-    void CheckSpelling1Click();
-    void CheckThisEntriesSpelling1Click();
-    void CheckSpelling2Click();
-    bool SpellCheckRunning() const { return m_spellCheckRunning; }
     // Edit > Font: the writer's choice of the entries' font, stored and applied.
     void Font1Click();
     // Gives the entries and the hidden editors the font of the setting "font",
     // storing the first font when none is set yet.
     void ApplyEntryFont();
 
-    // Tools > Themes: the program's look, previewed in the chooser, kept and
-    // stored with OK, the look on screen before it back with Cancel (uWPlotvaneThemes.cpp).
-    void Skins1Click();
+    // Tools > Themes, by the window's toolbar.
     void ChooseSkin();
-    // The program's one theme chooser; made on first use when none was given.
-    void SetSkinDialog(TfSkin *dialog);
 
-    // Edit > Find and Find Next (also F3): the next match of a text in the
-    // entries, selected in its entry (uWPlotvaneFind.cpp). Find Next asks for
-    // the text when no search is going on.
+    // Edit > Find and Find Next (also F3), by the entry finder.
     void Find1Click();
     void FindNext1Click();
-    // The program's one Find dialog; made on first use when none was given.
-    void SetFindDialog(TfWFind *dialog);
 
     // The session ends and nobody is there to answer a question: the screen's
     // changes are stored as autosave stores them, then the layout, as a close does.
@@ -211,44 +132,32 @@ public:
     // Builds the toolbar afresh from its settings and arranges it to the window's width.
     void ResetQmToolBar();
     // Runs a tool: stores the window layout, offers to save the changes, then
-    // the tool's command (uWPlotvaneToolbar.cpp). Ids without a command stop there.
+    // the tool's command. Ids without a command stop there.
     void QmActionItem(int id);
     // A toolbar picture or overflow-menu item was clicked; `tag` is its tool id.
     void btnToolbarClick(int tag);
-    // The toolbar's "Customize Toolbar": the writer's choice of tools, captions and
-    // caption size, stored and put on the toolbar (uWPlotvaneToolCfg.cpp).
+    // The toolbar's "Customize Toolbar", by the window's toolbar.
     void ConfigureToolbar();
-    void MenuItem1Click();
-    // The program's one toolbar configuration dialog; made on first use when none was given.
-    void SetToolCfgDialog(TfToolCfg *dialog);
 
-    // File > Export Plotvane File and Import Plotvane File, also the toolbar's
-    // Export and Import: single-screenplay files out of and into the story
-    // database (uWPlotvaneExchange.cpp).
+    // File > Export Plotvane File and Import Plotvane File (also the toolbar's
+    // Export and Import), Save As and Set Plotvane Folder, by the window's file
+    // commands; the Help menu by the help commands.
     void ExportasXML1Click();
-    void ExportScreenplayFile();
     void ImportfromXML1Click();
-    // File > Save As: the open screenplay as an HTML, RTF or text document
-    // (uWPlotvaneSaveAs.cpp). Only while a screenplay is selected in the list.
     void SaveAs1Click();
-    void SaveScreenplayAs();
-    // The Help menu: the help documents, the web pages and the update check
-    // (uWPlotvaneHelp.cpp).
     void PlotvanneHelp1Click();
     void PlotvaneUserGuide1Click();
     void ContactSupport1Click();
     void Checkforupdates1Click();
     void Reelwick1Click();
-    // File > Set Plotvane Folder: the story folder copied to a new place, the
-    // setting changed and the program restarted (uWPlotvaneFolder.cpp).
     void SetPlotvaneFolder1Click();
 
     void ShowSectionPanel(int section);
     void LockEntries(bool locked);
-    void UpdateStatusStrip();
+    void UpdateStatusStrip() override;
     void DoControllerResize(bool changeSize);
 
-    QTextEdit *Entry(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
+    QTextEdit *Entry(int index) const override { return m_entries.at(static_cast<std::size_t>(index)); }
     const std::string &StoryDatabaseText() const { return m_document.DatabaseText(); }
     const TPlotvane_Data &SavedScreenplay() const { return m_document.Saved(); }
     const std::vector<StatusBox *> &StatusBoxes() const;
@@ -259,6 +168,8 @@ signals:
     // The window is shown for the first time and carries its caption; from now
     // on other programs may find it.
     void firstShown();
+    // The story folder moved: the program is to start again on it once the window has closed.
+    void restartRequested();
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -278,33 +189,17 @@ private:
     QWidget *BuildSectionPanels();
     QWidget *BuildSectionPanel(const SectionInfo &section);
     QWidget *BuildGuidancePanel();
+    // The menus and the entries' menu, from the command rows (uWPlotvaneCommands.cpp).
+    static std::span<const CommandRow<TfWPlotvane>> MenuCommands();
+    static std::span<const CommandRow<TfWPlotvane>> EntryMenuCommands();
     void BuildMenus();
-    // The toolbar's canvas in the band pToolbar, its clicks wired to the tools (uWPlotvaneToolbar.cpp).
-    void BuildToolbarCanvas();
-    // The Edit menu and the entries' menu pmRE with its edit items (uWPlotvaneEdit.cpp).
-    void BuildEditMenu();
-    void BuildEntryMenu();
-    // The focused widget of the window when it is a text field, else none.
-    QWidget *TextFieldInUse() const;
-    void EnableEditMenu(bool screenplayOpen);
-    // Spelling as you type on every entry (uWPlotvaneSpelling.cpp).
-    void HookEntrySpelling();
-    // The entries' context menu with its Spelling submenu (uWPlotvaneSpellMenu.cpp).
-    void HookEntryMenus();
-    // Reads the writer's auto-correct list, whether or not checking as you type is on.
-    void LoadAutoCorrectList();
-    void AddClickedWordToDictionary();
-    void AutoCorrectClickedWord();
-    void ReplaceClickedWord(const QString &replacement);
-    void FindClickedWordOnline();
+    // Runs the command of a tool; false when no command has its id.
+    bool RunToolCommand(int id);
+    // An item of the menu bar, by its name.
+    QAction *MenuCommand(const char *name) const;
     void ConnectCollaborators();
-    // The entry the window works on: the focused one, else the one the navigation bar is at.
-    int EntryInUseIndex() const;
-    // Runs a spelling check with everything that could switch screenplays disabled.
-    void RunSpellCheck(const std::function<SpellCheckEnd()> &check);
     // An entry's double click opens it in the large editor.
     void HookEntryEditor();
-    TfEditor &EditorWindow();
     // The editor's text in place of the entry's, as one step of the entry's undo.
     void TakeEditorText(int index, const QString &text);
 
@@ -313,6 +208,8 @@ private:
     void OpenStoryDatabaseSoon();
     void ApplyUserStyle();
     void ReadAutosaveSettings();
+    // Stores the autosave item's check mark; it takes effect at the next start.
+    void StoreAutosaveChoice();
     void RunFirstRunSteps();
     void RestoreLayout();
     void ApplyPanelSizes();
@@ -321,9 +218,6 @@ private:
     void ClearGuidancePanes();
     void RefillList(const std::string &selectId);
     void OpenScreenplay(const std::string &id);
-    // After an import: the listed screenplay of the last file read selected and
-    // shown, else the open one again when a file replaced it (uWPlotvaneExchange.cpp).
-    void ShowImportedScreenplay(const ImportOutcome &outcome);
     void ShowOpenScreenplay(const TPlotvane_Data &record);
     void ClearScreen();
     // The list shows the open screenplay selected again after a road that left it open.
@@ -332,46 +226,31 @@ private:
     void FinishClosing();
     bool StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportFailure = true);
     bool AnyScreenplayToSave() const;
-    TfWScreenPlayInfo &ScreenplayInfoDialog();
-    TfWIdeas &IdeasDialog();
-    TfWGuide &GuideWindow();
-    const StoryReportForms &ReportForms();
-    TfSpellConfig &SpellConfigDialog();
-    TfSkin &SkinDialog();
-    // Stores and applies the chooser's pick; a failed store is told once.
-    void KeepSkin(const QString &chosen);
-    TfWFind &FindDialog();
-    void StartFind();
-    void FindInEntries();
-    // The entry that has the window's focus; the first when the focus is elsewhere.
-    int FocusedEntryIndex() const;
-    // Switches the window to the entry, even when the navigation bar is there already.
-    void ShowEntry(int index);
-    TfToolCfg &ToolCfgDialog();
+    // The window as its concerns see it (uWPlotvaneScreen.cpp).
+    QWidget &Window() override { return *this; }
+    ScreenplayDocument &Document() override { return m_document; }
+    std::optional<int> FocusedEntry() const override;
+    int NavigatedEntry() const override;
+    void ShowEntry(int index) override;
+    bool ScreenplaySelected() const override;
+    void ListScreenplays() override;
+    std::optional<std::string> SelectListedScreenplay(const std::string &name) override;
+    std::vector<QWidget *> ScreenplaySwitches() const override;
+    std::vector<QAction *> MenuItems() const override;
+    void RequestRestart() override;
     bool ReadyToPrint();
     void PrintSavedGuide();
 
     ScreenplayDocument m_document;
-    TfWScreenPlayInfo *m_screenplayInfo = nullptr;
-    TfWIdeas *m_ideas = nullptr;
-    TfWGuide *m_guide = nullptr;
-    StoryReportForms m_reports;
-    SpellingSession m_spelling;
-    EntryMarks m_entryMarks{m_spelling};
-    TfSpellConfig *m_spellConfig = nullptr;
-    TfSkin *m_skin = nullptr;
-    TfWFind *m_findDialog = nullptr;
-    EntrySearch m_search;
-    bool m_finding = false; // a search is running; no other starts meanwhile
-    bool m_spellCheckRunning = false; // one spelling check at a time
-    TfToolCfg *m_toolCfg = nullptr;
-    TfEditor *m_editor = nullptr;
-    ScreenplayFileDialogs m_fileDialogs; // the export's and Save As's save dialog, the import's open dialog
+    ProgramForms m_forms;
+    EntrySpellingCommands m_spelling{*this};
+    EntryFinder m_finder{*this};
+    std::optional<WindowToolbar> m_toolbar; // in the band pToolbar, made with it
+    ScreenplayFileCommands m_files{*this};
 
     // Controls, named as the forms name them.
     QFrame *m_sPanel2 = nullptr;
     QFrame *m_pToolbar = nullptr;
-    QmToolbar *m_pToolBarCanvas = nullptr;
     NavigationBar *m_panTrack = nullptr;
     QSplitter *m_sSplitter1 = nullptr;
     QSplitter *m_sSplitter2 = nullptr;
@@ -394,18 +273,8 @@ private:
     QPushButton *m_btnGuide = nullptr;
     QPushButton *m_btnIdeas = nullptr;
     QStatusBar *m_sStatusBar1 = nullptr;
-    QAction *m_NewIdea1 = nullptr;
-    QAction *m_Save1 = nullptr;
     QTimer *m_Timer1 = nullptr;
-    QAction *m_Exit1 = nullptr;
-    QAction *m_SpellCheckOptions1 = nullptr;
-    QAction *m_mAutoSave = nullptr;
-    QAction *m_PlotvanneHelp1 = nullptr;
     QMenu *m_pmRE = nullptr;     // the entries' context menu
-    QMenu *m_mCurrent = nullptr; // its Spelling submenu, hidden unless a misspelt word was clicked
-    std::optional<ClickedWord> m_clickedMisspelling; // the misspelt word of the last entry menu, if any
-    AutoCorrectFile m_autoCorrect;
-    std::vector<QAction *> m_openScreenplayEditActions; // Cut1, Copy1, Paste1, SelectAll1
     FontChooser *m_FontDialog1 = nullptr;
 
     std::vector<int> m_panelSizes;

@@ -6,15 +6,12 @@
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/toolbar/QmToolbar.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QListWidget>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -79,7 +76,9 @@ QWidget *TfWPlotvane::BuildTopPanel()
     column->setContentsMargins(kNavigationBarMargin, kNavigationBarMargin / 2, kNavigationBarMargin,
                                kNavigationBarMargin / 2);
     m_pToolbar = Named(new QFrame(m_sPanel2), "pToolbar");
-    BuildToolbarCanvas();
+    m_toolbar.emplace(*m_pToolbar, *this);
+    connect(&m_toolbar->Canvas(), &QmToolbar::toolTriggered, this, &TfWPlotvane::btnToolbarClick);
+    connect(&m_toolbar->Canvas(), &QmToolbar::customizeRequested, this, &TfWPlotvane::ConfigureToolbar);
     column->addWidget(m_pToolbar);
     m_panTrack = new NavigationBar(m_sPanel2);
     m_panTrack->setFixedHeight(kNavigationBarHeight);
@@ -232,111 +231,6 @@ QWidget *TfWPlotvane::BuildGuidancePanel()
     m_sSplitter2->setStretchFactor(1, 1);
     column->addWidget(m_sSplitter2);
     return m_sPanel3;
-}
-
-void TfWPlotvane::BuildMenus()
-{
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    QAction *newScreenplay = Named(file->addAction(QStringLiteral("New Screenplay")), "NewScreenplay1");
-    newScreenplay->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-    connect(newScreenplay, &QAction::triggered, this, &TfWPlotvane::sbtnAddScreenplayClick);
-    QAction *deleteScreenplay = Named(file->addAction(QStringLiteral("Delete Screenplay")), "DeleteScreenplay1");
-    deleteScreenplay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    connect(deleteScreenplay, &QAction::triggered, this, [this] {
-        if (m_lvScreenPlays->HasSelection())
-            sbtnRemoveScreenplayClick();
-    });
-    // It opens the Ideas dialog, where new ideas are added.
-    m_NewIdea1 = Named(file->addAction(QStringLiteral("New Idea")), "NewIdea1");
-    m_NewIdea1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(m_NewIdea1, &QAction::triggered, this, &TfWPlotvane::NewIdea1Click);
-    file->addSeparator();
-    m_Save1 = Named(file->addAction(QStringLiteral("&Save")), "Save1");
-    m_Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(m_Save1, &QAction::triggered, this, [this] {
-        if (AnyScreenplayToSave())
-            SaveChanges();
-    });
-    connect(Named(file->addAction(QStringLiteral("Save As")), "SaveAs1"), &QAction::triggered, this,
-            &TfWPlotvane::SaveAs1Click);
-    file->addSeparator();
-    QAction *exportFile = Named(file->addAction(QStringLiteral("Export Plotvane File")), "ExportasXML1");
-    exportFile->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
-    connect(exportFile, &QAction::triggered, this, &TfWPlotvane::ExportasXML1Click);
-    QAction *importFile = Named(file->addAction(QStringLiteral("Import Plotvane File")), "ImportfromXML1");
-    importFile->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
-    connect(importFile, &QAction::triggered, this, &TfWPlotvane::ImportfromXML1Click);
-    file->addSeparator();
-    QMenu *print = file->addMenu(QStringLiteral("Print"));
-    print->setObjectName(QStringLiteral("Print1"));
-    QAction *structure = Named(print->addAction(QStringLiteral("Structure")), "Structure1");
-    structure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(structure, &QAction::triggered, this, &TfWPlotvane::Structure1Click);
-    QAction *beatSheet = Named(print->addAction(QStringLiteral("Beat Sheet")), "BeatSheet1");
-    beatSheet->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
-    connect(beatSheet, &QAction::triggered, this, &TfWPlotvane::BeatSheet1Click);
-    connect(Named(print->addAction(QStringLiteral("Guide")), "Guide2"), &QAction::triggered, this,
-            &TfWPlotvane::Guide2Click);
-    file->addSeparator();
-    connect(Named(file->addAction(QStringLiteral("Set Plotvane Folder")), "SetPlotvaneFolder1"),
-            &QAction::triggered, this, &TfWPlotvane::SetPlotvaneFolder1Click);
-    file->addSeparator();
-    m_Exit1 = Named(file->addAction(QStringLiteral("E&xit")), "Exit1");
-    connect(m_Exit1, &QAction::triggered, this, &QWidget::close);
-
-    BuildEditMenu();
-
-    // Ctrl+F1 to Ctrl+F7 go to the sections in their order.
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
-    for (const SectionInfo &section : Sections()) {
-        QAction *action = view->addAction(QString::fromLatin1(section.menuCaption.data(),
-                                                              static_cast<qsizetype>(section.menuCaption.size())));
-        action->setObjectName(QString::fromLatin1(section.menuName.data(),
-                                                  static_cast<qsizetype>(section.menuName.size())));
-        action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_F1 + section.number - 1)));
-        const int entry = section.firstEntry;
-        connect(action, &QAction::triggered, this, [this, entry] { MoveToSectionFromMenu(entry); });
-    }
-
-    QMenu *windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
-    windowMenu->setObjectName(QStringLiteral("Window1"));
-    connect(Named(windowMenu->addAction(QStringLiteral("Screenplay Info")), "ScreenplayInfo1"),
-            &QAction::triggered, this, &TfWPlotvane::sbtnEditScreenplayClick);
-    connect(Named(windowMenu->addAction(QStringLiteral("Guide")), "Guide1"), &QAction::triggered, this,
-            &TfWPlotvane::Guide1Click);
-    connect(Named(windowMenu->addAction(QStringLiteral("Ideas")), "Ideas1"), &QAction::triggered, this,
-            &TfWPlotvane::Ideas1Click);
-
-    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    tools->setObjectName(QStringLiteral("Tools1"));
-    // Enabled once the spelling library has started.
-    m_SpellCheckOptions1 = Named(tools->addAction(QStringLiteral("Spelling Settings")), "SpellCheckOptions1");
-    m_SpellCheckOptions1->setEnabled(false);
-    connect(m_SpellCheckOptions1, &QAction::triggered, this, &TfWPlotvane::SpellCheckOptions1Click);
-    connect(Named(tools->addAction(QStringLiteral("Themes")), "Skins1"), &QAction::triggered, this,
-            &TfWPlotvane::Skins1Click);
-    tools->addSeparator();
-    m_mAutoSave = Named(tools->addAction(QStringLiteral("Autosave every 10 minutes")), "mAutoSave");
-    m_mAutoSave->setCheckable(true);
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("Help1"));
-    m_PlotvanneHelp1 = Named(help->addAction(QStringLiteral("Plotvane Help")), "PlotvanneHelp1");
-    connect(m_PlotvanneHelp1, &QAction::triggered, this, &TfWPlotvane::PlotvanneHelp1Click);
-    connect(Named(help->addAction(QStringLiteral("Plotvane User Guide...")), "PlotvaneUserGuide1"),
-            &QAction::triggered, this, &TfWPlotvane::PlotvaneUserGuide1Click);
-    connect(Named(help->addAction(QStringLiteral("Contact Support")), "ContactSupport1"), &QAction::triggered,
-            this, &TfWPlotvane::ContactSupport1Click);
-    help->addSeparator();
-    connect(Named(help->addAction(QStringLiteral("Check for updates")), "Checkforupdates1"),
-            &QAction::triggered, this, &TfWPlotvane::Checkforupdates1Click);
-    help->addSeparator();
-    connect(Named(help->addAction(QStringLiteral("Reelwick...")), "Reelwick1"), &QAction::triggered, this,
-            &TfWPlotvane::Reelwick1Click);
-
-    BuildEntryMenu();
 }
 
 } // namespace pv

@@ -56,22 +56,6 @@ void TfWPlotvane::HookEntryEditor()
         doubleClicks->Watch(*entry);
 }
 
-void TfWPlotvane::SetEditorWindow(TfEditor *editor)
-{
-    m_editor = editor;
-    m_editor->UseSpelling(m_spelling, {[this](const EntryMenuRequest &request, QMenu &spellingMenu) {
-                                           PrepareEntryMenu(request, spellingMenu);
-                                       },
-                                       [this](QAction *item) { SpellWordClick(item); }});
-}
-
-TfEditor &TfWPlotvane::EditorWindow()
-{
-    if (!m_editor)
-        SetEditorWindow(new TfEditor(this));
-    return *m_editor;
-}
-
 void TfWPlotvane::Edit4Click()
 {
     const QWidget *focused = focusWidget();
@@ -84,7 +68,7 @@ void TfWPlotvane::Edit4Click()
 void TfWPlotvane::EditEntryAtLength(int index)
 {
     QTextEdit *entry = Entry(index);
-    TfEditor &editor = EditorWindow();
+    TfEditor &editor = *m_forms.editor;
     // A locked entry is shown, never changed.
     editor.Open(entry->toPlainText(), index, entry->isReadOnly());
     editor.setGeometry(geometry());
@@ -104,7 +88,7 @@ void TfWPlotvane::TakeEditorText(int index, const QString &text)
     cursor.endEditBlock();
     entry->setTextCursor(cursor);
     // The new text had no pass yet, whether or not the entry had one before.
-    m_entryMarks.Underline(index);
+    m_spelling.Marks().Underline(index);
     UpdateStatusStrip();
 }
 

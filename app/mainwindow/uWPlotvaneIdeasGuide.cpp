@@ -5,7 +5,7 @@
 #include "app/ideas/uWIdeas.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
-#include "app/mainwindow/BusyCursor.h"
+#include "app/dialogs/BusyCursor.h"
 
 #include "common/qt/uPvcSys.h"
 #include "platform/ProgramNames.h"
@@ -22,32 +22,6 @@ constexpr int kFirstPlotPoint = 9;
 
 } // namespace
 
-void TfWPlotvane::SetIdeasDialog(TfWIdeas *dialog)
-{
-    m_ideas = dialog;
-}
-
-void TfWPlotvane::SetGuideWindow(TfWGuide *window)
-{
-    m_guide = window;
-    // The Guide prints the screenplay as last stored, not its own fields.
-    m_guide->SetPrintGuide([this] { PrintSavedGuide(); });
-}
-
-TfWIdeas &TfWPlotvane::IdeasDialog()
-{
-    if (!m_ideas)
-        m_ideas = new TfWIdeas(this);
-    return *m_ideas;
-}
-
-TfWGuide &TfWPlotvane::GuideWindow()
-{
-    if (!m_guide)
-        SetGuideWindow(new TfWGuide(this));
-    return *m_guide;
-}
-
 // The ideas belong to no screenplay: the open one stays as it is.
 void TfWPlotvane::btnIdeasClick()
 {
@@ -58,32 +32,17 @@ void TfWPlotvane::btnIdeasClick()
     for (const std::string &problem : problems)
         ShowOwnedInfoMessage(this, QString::fromStdString(problem));
     std::string lines = IdeaLinesText(ideas);
-    IdeasDialog().ShowIdeasDialog(lines, [this](const std::vector<IdeaLine> &changed, IdeaChangeLists &changes) {
+    m_forms.ideas->ShowIdeasDialog(lines, [this](const std::vector<IdeaLine> &changed, IdeaChangeLists &changes) {
         const ScreenplayDocument::IdeaStoring stored = m_document.StoreIdeaChanges(changed, changes);
         return TfWIdeas::Stored{stored.ok, stored.error, stored.addedIds};
     });
-}
-
-void TfWPlotvane::Ideas1Click()
-{
-    btnIdeasClick();
-}
-
-void TfWPlotvane::NewIdea1Click()
-{
-    btnIdeasClick();
-}
-
-void TfWPlotvane::Guide1Click()
-{
-    btnGuideClick();
 }
 
 void TfWPlotvane::btnGuideClick()
 {
     if (!m_lvScreenPlays->HasSelection())
         return;
-    TfWGuide &guide = GuideWindow();
+    TfWGuide &guide = *m_forms.guide;
     // The screen, with its unsaved edits, not the saved copy.
     guide.ShowGuide(ScreenToRecord());
     if (!guide.GuideChanged())
@@ -107,7 +66,7 @@ void TfWPlotvane::btnGuideClick()
     MoveToEntry(kFirstPlotPoint);
     RecordToScreen(candidate);
     // The Guide may have changed any entry: all of them are checked now.
-    m_entryMarks.UnderlineAll();
+    m_spelling.Marks().UnderlineAll();
     m_document.SetSaved(ScreenToRecord());
     UpdateStatusStrip();
     m_document.ForceSave();

@@ -37,7 +37,7 @@ void TfWPlotvane::LockEntries(bool locked)
     }
     m_btnIdeas->setEnabled(!locked);
     m_btnGuide->setEnabled(!locked);
-    m_NewIdea1->setEnabled(!locked);
+    MenuCommand("NewIdea1")->setEnabled(!locked);
 }
 
 void TfWPlotvane::UpdateStatusStrip()

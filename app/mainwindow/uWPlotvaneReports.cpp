@@ -6,22 +6,6 @@
 
 namespace pv {
 
-void TfWPlotvane::SetReportForms(const StoryReportForms &forms)
-{
-    m_reports = forms;
-}
-
-const StoryReportForms &TfWPlotvane::ReportForms()
-{
-    if (!m_reports.structure)
-        m_reports.structure = new TfPrintDevelopmentParadigm(this);
-    if (!m_reports.beatSheet)
-        m_reports.beatSheet = new TfBeatSheet(this);
-    if (!m_reports.guide)
-        m_reports.guide = new TfGuidePrint(this);
-    return m_reports;
-}
-
 // A store that failed after Yes leaves the changes on screen and the stored
 // copy behind them: printing it would give a sheet without what was just typed.
 bool TfWPlotvane::ReadyToPrint()
@@ -32,13 +16,13 @@ bool TfWPlotvane::ReadyToPrint()
 void TfWPlotvane::Structure1Click()
 {
     if (ReadyToPrint())
-        ReportForms().structure->PrintStructure(m_document.Saved());
+        m_forms.structure->PrintStructure(m_document.Saved());
 }
 
 void TfWPlotvane::BeatSheet1Click()
 {
     if (ReadyToPrint())
-        ReportForms().beatSheet->PrintBeatSheet(m_document.Saved());
+        m_forms.beatSheet->PrintBeatSheet(m_document.Saved());
 }
 
 void TfWPlotvane::Guide2Click()
@@ -49,7 +33,7 @@ void TfWPlotvane::Guide2Click()
 
 void TfWPlotvane::PrintSavedGuide()
 {
-    ReportForms().guide->PrintGuide(m_document.Saved());
+    m_forms.guidePrint->PrintGuide(m_document.Saved());
 }
 
 } // namespace pv

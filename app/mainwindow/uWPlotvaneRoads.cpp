@@ -6,7 +6,7 @@
 #include "app/mainwindow/ScreenTransfer.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
-#include "app/mainwindow/BusyCursor.h"
+#include "app/dialogs/BusyCursor.h"
 
 #include "common/qt/uPvcSys.h"
 #include "platform/Clock.h"
@@ -57,20 +57,19 @@ void TfWPlotvane::ConnectCollaborators()
         entry->installEventFilter(this);
     }
     connect(m_Timer1, &QTimer::timeout, this, &TfWPlotvane::Timer1Timer);
-    HookEntrySpelling();
-    HookEntryMenus();
+    m_spelling.Watch(QList<QTextEdit *>(m_entries.begin(), m_entries.end()), *m_pmRE);
     HookEntryEditor();
 }
 
 void TfWPlotvane::RecordToScreen(const TPlotvane_Data &record)
 {
     // Marks would stretch over the new texts; the entries are checked afresh as they are entered.
-    m_entryMarks.Forget();
-    m_entryMarks.SetActive(false);
+    m_spelling.Marks().Forget();
+    m_spelling.Marks().SetActive(false);
     for (int index = 0; index < kEntryCount; ++index)
         SetEditorText(*Entry(index), EntryField(record, index));
     ApplyEntryFont();
-    m_entryMarks.SetActive(true);
+    m_spelling.Marks().SetActive(true);
 }
 
 TPlotvane_Data TfWPlotvane::ScreenToRecord() const
@@ -79,6 +78,13 @@ TPlotvane_Data TfWPlotvane::ScreenToRecord() const
     for (int index = 0; index < kEntryCount; ++index)
         entries[static_cast<std::size_t>(index)] = EntryTextForStorage(EditorText(*Entry(index)));
     return m_document.Compose(entries);
+}
+
+void TfWPlotvane::ShowRecordAsStored(const TPlotvane_Data &record)
+{
+    RecordToScreen(record);
+    m_document.SetSaved(ScreenToRecord());
+    UpdateStatusStrip();
 }
 
 bool TfWPlotvane::ScreenDiffers() const
@@ -99,7 +105,7 @@ bool TfWPlotvane::StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportF
     return stored.ok;
 }
 
-TfWPlotvane::UnsavedChanges TfWPlotvane::AskToSaveChanges()
+UnsavedChanges TfWPlotvane::AskToSaveChanges()
 {
     const TPlotvane_Data record = ScreenToRecord();
     if (!m_document.Differs(record))
@@ -119,11 +125,6 @@ TfWPlotvane::UnsavedChanges TfWPlotvane::AskToSaveChanges()
         RefillList(selected.empty() ? std::string() : selected.front());
     }
     return UnsavedChanges::Settled;
-}
-
-bool TfWPlotvane::CheckSaveChanges()
-{
-    return AskToSaveChanges() == UnsavedChanges::Settled;
 }
 
 bool TfWPlotvane::SaveChanges(bool reportFailure)
@@ -222,7 +223,7 @@ bool TfWPlotvane::eventFilter(QObject *watched, QEvent *event)
     if (entry && TakeDeleteLineKey(*entry, *event))
         return true;
     if (entry && event->type() == QEvent::FocusIn)
-        m_entryMarks.UnderlineOnce(entry->property("entryIndex").toInt());
+        m_spelling.Marks().UnderlineOnce(entry->property("entryIndex").toInt());
     if (entry && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         // Window activation and popup menus move no focus between entries.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

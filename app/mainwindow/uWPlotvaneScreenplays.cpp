@@ -79,23 +79,11 @@ QStringList NamesInUse(const ScreenplayDocument &document)
 
 } // namespace
 
-void TfWPlotvane::SetScreenplayInfoDialog(TfWScreenPlayInfo *dialog)
-{
-    m_screenplayInfo = dialog;
-}
-
-TfWScreenPlayInfo &TfWPlotvane::ScreenplayInfoDialog()
-{
-    if (!m_screenplayInfo)
-        m_screenplayInfo = new TfWScreenPlayInfo(this);
-    return *m_screenplayInfo;
-}
-
 void TfWPlotvane::sbtnAddScreenplayClick()
 {
     if (!CheckSaveChanges())
         return;
-    TfWScreenPlayInfo &dialog = ScreenplayInfoDialog();
+    TfWScreenPlayInfo &dialog = *m_forms.screenplayInfo;
     const QStringList listed = NamesInUse(m_document);
     dialog.SetInfo({.name = ProposedName(listed), .startDate = ToQDate(Today())});
     dialog.SetNameBeforeEdit({});
@@ -129,7 +117,7 @@ void TfWPlotvane::sbtnEditScreenplayClick()
         lvScreenPlaysClick();
     if (!isOpen())
         return;
-    TfWScreenPlayInfo &dialog = ScreenplayInfoDialog();
+    TfWScreenPlayInfo &dialog = *m_forms.screenplayInfo;
     const TPlotvane_Data &saved = m_document.Saved();
     dialog.SetNameBeforeEdit(QString::fromStdString(EntryTextForStorage(saved.sName)));
     dialog.SetInfo({.name = QString::fromStdString(EntryTextForStorage(saved.sName)),

@@ -1,46 +1,21 @@
-// The spelling settings as the main window opens them: the dialog collects
-// the writer's choice, the spelling session stores it and restarts the library.
+// The spelling commands of the menus, as the entries' spelling runs them.
 #include "app/mainwindow/uWPlotvane.h"
-#include "app/spelling/EntrySpelling.h"
-#include "app/spelling/uWSpellConfig.h"
-
-#include "common/qt/uPvcSys.h"
-#include "common/uPvcDir.h"
-#include "platform/qt/DialogService.h"
-#include "storydb/StoryFolder.h"
-
-#include <QTextEdit>
 
 namespace pv {
 
-void TfWPlotvane::SetSpellConfigDialog(TfSpellConfig *dialog)
-{
-    m_spellConfig = dialog;
-}
-
-TfSpellConfig &TfWPlotvane::SpellConfigDialog()
-{
-    if (!m_spellConfig)
-        m_spellConfig = new TfSpellConfig(this);
-    return *m_spellConfig;
-}
-
 void TfWPlotvane::SpellCheckOptions1Click()
 {
-    TfSpellConfig &dialog = SpellConfigDialog();
-    if (platform::Dialogs().ExecModal(dialog) != static_cast<int>(platform::ModalResult::Ok))
-        return;
-    const std::string problem = m_spelling.Apply({dialog.ChosenDictionary(), dialog.CheckAsYouType()},
-                                                 GetProgramFolder(), GetPlotvaneFolder());
-    if (!problem.empty())
-        ShowOwnedInfoMessage(this, QString::fromStdString(problem));
-    if (!m_spelling.InPlaceSpelling())
-        m_entryMarks.Forget();
+    m_spelling.ChangeSettings(*m_forms.spellConfig);
 }
 
-void TfWPlotvane::HookEntrySpelling()
+void TfWPlotvane::CheckThisEntriesSpelling1Click()
 {
-    m_entryMarks.Attach(QList<QTextEdit *>(m_entries.begin(), m_entries.end()));
+    m_spelling.CheckEntryInUse();
+}
+
+void TfWPlotvane::CheckSpelling2Click()
+{
+    m_spelling.CheckAllEntries();
 }
 
 } // namespace pv

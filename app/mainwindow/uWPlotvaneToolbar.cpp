@@ -1,23 +1,12 @@
-// The toolbar of the main window: built from the layout setting, arranged to
-// the window's width, and its tools run.
+// The toolbar of the main window: its tools run, and its configuration and
+// the themes by the window's toolbar.
 #include "app/mainwindow/uWPlotvane.h"
-
-#include "app/toolbar/QmToolbar.h"
 
 namespace pv {
 
-void TfWPlotvane::BuildToolbarCanvas()
-{
-    // The entries come with the first arrangement, once the look of the
-    // stored style is in force.
-    m_pToolBarCanvas = new QmToolbar(m_pToolbar);
-    connect(m_pToolBarCanvas, &QmToolbar::toolTriggered, this, &TfWPlotvane::btnToolbarClick);
-    connect(m_pToolBarCanvas, &QmToolbar::customizeRequested, this, &TfWPlotvane::ConfigureToolbar);
-}
-
 void TfWPlotvane::ResetQmToolBar()
 {
-    m_pToolBarCanvas->Rebuild();
+    m_toolbar->Rebuild();
 }
 
 void TfWPlotvane::btnToolbarClick(int tag)
@@ -32,36 +21,18 @@ void TfWPlotvane::QmActionItem(int id)
     // still only on screen, and no tool runs over them.
     if (!CheckSaveChanges())
         return;
-    // The handlers are called, not the buttons clicked: a disabled button would run nothing.
-    switch (id) {
-    case 100: // Beat Sheet
-        BeatSheet1Click();
-        break;
-    case 102: // Guide
-        btnGuideClick();
-        break;
-    case 103: // Ideas
-    case 106: // New Idea: the Ideas dialog, where ideas are added
-        btnIdeasClick();
-        break;
-    case 105: // Info
-        sbtnEditScreenplayClick();
-        break;
-    case 107: // Save
-        SaveChanges();
-        break;
-    case 108: // Structure
-        Structure1Click();
-        break;
-    case 101: // Export
-        ExportasXML1Click();
-        break;
-    case 104: // Import
-        ImportfromXML1Click();
-        break;
-    default:
-        break;
-    }
+    // The commands' handlers are run, not their items triggered: a disabled item would run nothing.
+    RunToolCommand(id);
+}
+
+void TfWPlotvane::ConfigureToolbar()
+{
+    m_toolbar->Customize(*m_forms.toolCfg);
+}
+
+void TfWPlotvane::ChooseSkin()
+{
+    m_toolbar->ChooseTheme(*m_forms.skin);
 }
 
 } // namespace pv

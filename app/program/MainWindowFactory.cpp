@@ -37,39 +37,31 @@ ProgramWindows CreateProgramWindows()
     auto mainWindow = std::make_unique<TfWPlotvane>();
     QObject::connect(mainWindow.get(), &TfWPlotvane::firstShown, mainWindow.get(),
                      [window = mainWindow.get()] { PublishMainWindow(window); });
+    QObject::connect(mainWindow.get(), &TfWPlotvane::restartRequested, [] { pv::RequestRestart(true); });
     TfWPlotvane *owner = mainWindow.get();
     windows.endSession = [window = QPointer<TfWPlotvane>(owner)] {
         if (window)
             window->EndSession();
     };
     windows.mainWindow = std::move(mainWindow);
-    auto info = std::make_unique<TfWScreenPlayInfo>(owner);
-    owner->SetScreenplayInfoDialog(info.get());
-    windows.otherWindows.push_back(std::move(info));
-    auto ideas = std::make_unique<TfWIdeas>(owner);
-    auto newIdea = std::make_unique<TfWNewIdea>(owner);
-    ideas->SetNewIdeaDialog(newIdea.get());
-    owner->SetIdeasDialog(ideas.get());
-    TfWIdeas *ideasDialog = ideas.get();
-    windows.otherWindows.push_back(std::move(ideas));
-    windows.otherWindows.push_back(std::move(newIdea));
-    StoryReportForms reports;
-    reports.beatSheet = AddWindow<TfBeatSheet>(windows, owner);
-    reports.structure = AddWindow<TfPrintDevelopmentParadigm>(windows, owner);
-    owner->SetFindDialog(AddWindow<TfWFind>(windows, owner));
-    auto guide = std::make_unique<TfWGuide>(owner);
-    owner->SetGuideWindow(guide.get());
-    windows.otherWindows.push_back(std::move(guide));
+    ProgramForms forms;
+    forms.screenplayInfo = AddWindow<TfWScreenPlayInfo>(windows, owner);
+    forms.ideas = AddWindow<TfWIdeas>(windows, owner);
+    forms.ideas->SetNewIdeaDialog(AddWindow<TfWNewIdea>(windows, owner));
+    forms.beatSheet = AddWindow<TfBeatSheet>(windows, owner);
+    forms.structure = AddWindow<TfPrintDevelopmentParadigm>(windows, owner);
+    forms.find = AddWindow<TfWFind>(windows, owner);
+    forms.guide = AddWindow<TfWGuide>(windows, owner);
     SetProgramSpellDialog(AddWindow<TfSpell>(windows, owner));
-    owner->SetSkinDialog(AddWindow<TfSkin>(windows, owner));
+    forms.skin = AddWindow<TfSkin>(windows, owner);
     SetProgramOnLineDialog(AddWindow<TfOnLine>(windows, owner));
     AddWindow<TfSPellCheck>(windows, owner);
-    owner->SetSpellConfigDialog(AddWindow<TfSpellConfig>(windows, owner));
-    owner->SetToolCfgDialog(AddWindow<TfToolCfg>(windows, owner));
-    ideasDialog->SetIdeasPrint(AddWindow<TfIdeasPrint>(windows, owner));
-    reports.guide = AddWindow<TfGuidePrint>(windows, owner);
-    owner->SetReportForms(reports);
-    owner->SetEditorWindow(AddWindow<TfEditor>(windows, owner));
+    forms.spellConfig = AddWindow<TfSpellConfig>(windows, owner);
+    forms.toolCfg = AddWindow<TfToolCfg>(windows, owner);
+    forms.ideas->SetIdeasPrint(AddWindow<TfIdeasPrint>(windows, owner));
+    forms.guidePrint = AddWindow<TfGuidePrint>(windows, owner);
+    forms.editor = AddWindow<TfEditor>(windows, owner);
+    owner->UseForms(forms);
     return windows;
 }
 

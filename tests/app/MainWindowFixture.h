@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/program/MainWindowFactory.h"
 
 #include "tests/support/TempPlatformRoot.h"
 #include "common/uPvcDir.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // The main window on a program folder with the shipped data (samples, guidance
 // pages, pictures), a first run behind it, scripted dialogs and a fake clock.
@@ -33,6 +35,29 @@ public:
     std::int64_t milliseconds = 1000;
 };
 
+// The program's windows as the program's factory makes them, the forms handed
+// to the main window; destroyed last made first, as at the program's end (the
+// other windows are the main window's children).
+class ProgramWindowsUnderTest
+{
+public:
+    ProgramWindowsUnderTest() : m_windows(CreateProgramWindows()) {}
+    ProgramWindowsUnderTest(ProgramWindowsUnderTest &&) = default;
+    ~ProgramWindowsUnderTest()
+    {
+        while (!m_windows.otherWindows.empty())
+            m_windows.otherWindows.pop_back();
+        m_windows.mainWindow.reset();
+    }
+
+    TfWPlotvane *get() const { return static_cast<TfWPlotvane *>(m_windows.mainWindow.get()); }
+    TfWPlotvane *operator->() const { return get(); }
+    TfWPlotvane &operator*() const { return *get(); }
+
+private:
+    ProgramWindows m_windows;
+};
+
 class MainWindowFixture : public test::TempPlatformRoot
 {
 protected:
@@ -46,32 +71,28 @@ protected:
         SetProgramFolderForTesting(program.string() + "/");
         m_dialogs = std::make_unique<test::ScriptedDialogs>(
             [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
-        m_window = std::make_unique<TfWPlotvane>();
-        m_window->show();
-        m_window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StoryDatabaseOpened(); }));
+        StartWindow();
+        Window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window()));
     }
 
     void TearDown() override
     {
-        m_window.reset();
+        m_windows.reset();
         m_dialogs.reset();
         platform::SetClockForTesting(nullptr);
         SetProgramFolderForTesting(std::nullopt);
         test::TempPlatformRoot::TearDown();
     }
 
-    // A new start of the program's window on the same story folder.
+    // A new start of the program's windows on the same story folder.
     void RestartWindow()
     {
-        m_window.reset();
-        m_window = std::make_unique<TfWPlotvane>();
-        m_window->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StoryDatabaseOpened(); }));
+        m_windows.reset();
+        StartWindow();
     }
 
-    TfWPlotvane &Window() { return *m_window; }
+    TfWPlotvane &Window() { return **m_windows; }
     test::ScriptedDialogs &Dialogs() { return *m_dialogs; }
     FakeClock &Clock() { return m_clock; }
 
@@ -118,9 +139,17 @@ protected:
     std::string DatabaseBytes() { return test::ReadWholeFile(StoryDatabasePath(GetPlotvaneFolder())); }
 
 private:
+    // The program's windows as the program makes them, the main window shown.
+    void StartWindow()
+    {
+        m_windows.emplace();
+        Window().show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Window().StoryDatabaseOpened(); }));
+    }
+
     FakeClock m_clock;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TfWPlotvane> m_window;
+    std::optional<ProgramWindowsUnderTest> m_windows;
 };
 
 } // namespace pv::test

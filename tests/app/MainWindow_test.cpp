@@ -1,6 +1,7 @@
 #include "app/program/MainWindowFactory.h"
 #include "app/mainwindow/StatusBox.h"
 #include "app/mainwindow/uWPlotvane.h"
+#include "MainWindowFixture.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/WindowRegistry.h"
 
@@ -54,9 +55,9 @@ protected:
         test::TempPlatformRoot::TearDown();
     }
 
-    std::unique_ptr<TfWPlotvane> Start()
+    test::ProgramWindowsUnderTest Start()
     {
-        auto window = std::make_unique<TfWPlotvane>();
+        test::ProgramWindowsUnderTest window;
         window->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->StoryDatabaseOpened(); }))
             << "the database opens once the window is on screen";

@@ -11,6 +11,7 @@
 // this program does not make is an error.
 #include "app/document/EntryTable.h"
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/program/MainWindowFactory.h"
 #include "app/program/PlotvaneApplication.h"
 #include "app/program/ProgramEntry.h"
 #include "common/uPvcDir.h"
@@ -235,7 +236,8 @@ bool SelectScreenplay(TfWPlotvane &window, const QString &name)
 // samples listed, a sample opened at Act I, its information, its Guide.
 void TakePictures(PictureFolder &pictures, ShutterDialogs &dialogs)
 {
-    TfWPlotvane window;
+    const ProgramWindows windows = CreateProgramWindows();
+    TfWPlotvane &window = static_cast<TfWPlotvane &>(*windows.mainWindow);
     window.resize(kMainWindowSize);
     window.show();
     window.activateWindow();

@@ -1,9 +1,8 @@
-// The Help menu: the program folder's help documents, the maker's web pages
-// and the check for a newer build.
+#include "app/files/HelpCommands.h"
+
+#include "app/dialogs/BusyCursor.h"
 #include "app/files/HelpDocuments.h"
 #include "app/files/UpdateCheck.h"
-#include "app/mainwindow/BusyCursor.h"
-#include "app/mainwindow/uWPlotvane.h"
 
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDir.h"
@@ -55,22 +54,22 @@ QString CouldNotCheckText(const UpdateCheckResult &result)
 
 } // namespace
 
-void TfWPlotvane::PlotvanneHelp1Click()
+void OpenHelpDocument(QWidget *owner)
 {
-    OpenProgramDocument(kHelpDocumentName, this);
+    OpenProgramDocument(kHelpDocumentName, owner);
 }
 
-void TfWPlotvane::PlotvaneUserGuide1Click()
+void OpenUserGuide(QWidget *owner)
 {
-    OpenProgramDocument(kUserGuideDocumentName, this);
+    OpenProgramDocument(kUserGuideDocumentName, owner);
 }
 
-void TfWPlotvane::ContactSupport1Click()
+void OpenSupportPage(QWidget *owner)
 {
-    OpenForTheWriter(kSupportPageAddress, this);
+    OpenForTheWriter(kSupportPageAddress, owner);
 }
 
-void TfWPlotvane::Checkforupdates1Click()
+void CheckForUpdates(QWidget *owner)
 {
     // With Shift held the test variant of the update text is asked.
     const bool testVariant = platform::IsShiftHeld();
@@ -81,21 +80,21 @@ void TfWPlotvane::Checkforupdates1Click()
     }
     switch (result.verdict) {
     case UpdateVerdict::Offer:
-        if (platform::AskYesNo(MainWindowCaption(), QString::fromLatin1(kUpdateOfferQuestion), this))
-            OpenForTheWriter(DownloadPageAddress(), this);
+        if (platform::AskYesNo(MainWindowCaption(), QString::fromLatin1(kUpdateOfferQuestion), owner))
+            OpenForTheWriter(DownloadPageAddress(), owner);
         break;
     case UpdateVerdict::Latest:
-        ShowOwnedInfoMessage(this, QString::fromLatin1(kLatestVersionMessage));
+        ShowOwnedInfoMessage(owner, QString::fromLatin1(kLatestVersionMessage));
         break;
     case UpdateVerdict::CouldNotCheck:
-        platform::ShowMessage(platform::DialogKind::Warning, MainWindowCaption(), CouldNotCheckText(result), this);
+        platform::ShowMessage(platform::DialogKind::Warning, MainWindowCaption(), CouldNotCheckText(result), owner);
         break;
     }
 }
 
-void TfWPlotvane::Reelwick1Click()
+void OpenReelwickSite(QWidget *owner)
 {
-    OpenForTheWriter(kReelwickSiteAddress, this);
+    OpenForTheWriter(kReelwickSiteAddress, owner);
 }
 
 } // namespace pv
