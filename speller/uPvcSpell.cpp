@@ -1,12 +1,12 @@
 #include "speller/uPvcSpell.h"
 
+#include "common/SpellExports.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcStr.h"
 #include "common/upvcReg.h"
 #include "speller/DictionaryFiles.h"
 #include "speller/IgnoreList.h"
 #include "speller/SpellEngine.h"
-#include "speller/SpellExports.h"
 #include "speller/UserDictionary.h"
 
 #include <algorithm>

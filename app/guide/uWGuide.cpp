@@ -2,7 +2,7 @@
 
 #include "app/document/EntryTable.h"
 #include "app/editing/EntryEdit.h"
-#include "app/mainwindow/ScreenTransfer.h"
+#include "app/editing/ScreenTransfer.h"
 #include "common/Settings.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvReg.h"

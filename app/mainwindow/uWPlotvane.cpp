@@ -2,7 +2,6 @@
 // closed, and how its layout is stored between runs.
 #include "app/mainwindow/uWPlotvane.h"
 
-#include "app/files/HelpDocuments.h"
 #include "app/ideas/uWIdeas.h"
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenplayList.h"
@@ -95,7 +94,7 @@ TfWPlotvane::~TfWPlotvane() = default;
 void TfWPlotvane::FormCreate()
 {
     ApplyUserStyle();
-    m_PlotvanneHelp1->setVisible(fs::exists(GetProgramFolder() + kHelpDocumentName));
+    m_PlotvanneHelp1->setVisible(fs::exists(GetProgramFolder() + platform::kHelpDocumentName));
     ApplyEntryFont();
     ReadAutosaveSettings();
     for (QScrollArea *scroll : m_scrollBoxes)

@@ -6,7 +6,6 @@
 #include "app/files/StoryFolderMove.h"
 #include "app/mainwindow/BusyCursor.h"
 #include "app/mainwindow/uWPlotvane.h"
-#include "app/program/ProgramEntry.h"
 
 #include "platform/qt/DialogService.h"
 #include "storydb/StoryFolder.h"
@@ -135,7 +134,7 @@ void TfWPlotvane::SetPlotvaneFolder1Click()
     // Changes the writer chose not to save stay unsaved: the close must not
     // store them into a database that has already been copied.
     m_document.SetSaved(ScreenToRecord());
-    RequestRestart(true);
+    emit restartRequested();
     ShowMessageText(Text(folder_move::kMoved));
     // Under another caption the closing window is not taken for a running copy by the new one.
     setWindowTitle(Text(folder_move::kRestartingCaption));

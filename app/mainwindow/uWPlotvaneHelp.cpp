@@ -57,12 +57,12 @@ QString CouldNotCheckText(const UpdateCheckResult &result)
 
 void TfWPlotvane::PlotvanneHelp1Click()
 {
-    OpenProgramDocument(kHelpDocumentName, this);
+    OpenProgramDocument(platform::kHelpDocumentName, this);
 }
 
 void TfWPlotvane::PlotvaneUserGuide1Click()
 {
-    OpenProgramDocument(kUserGuideDocumentName, this);
+    OpenProgramDocument(platform::kUserGuideDocumentName, this);
 }
 
 void TfWPlotvane::ContactSupport1Click()

@@ -1,6 +1,7 @@
 #include "app/spelling/SpellingSession.h"
 
 #include "common/Settings.h"
+#include "common/SpellExports.h"
 #include "common/TextCase.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcSpellDll.h"
@@ -8,7 +9,6 @@
 #include "common/uPvcStr.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
-#include "speller/SpellExports.h"
 
 #include <QString>
 

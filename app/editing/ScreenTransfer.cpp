@@ -1,4 +1,4 @@
-#include "app/mainwindow/ScreenTransfer.h"
+#include "app/editing/ScreenTransfer.h"
 
 #include "common/uPvcStr.h"
 
