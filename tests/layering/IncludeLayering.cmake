@@ -6,7 +6,8 @@
 #
 # A file belongs to the longest folder of the table that holds it. A quoted
 # include is resolved from ROOT (or, failing that, beside the including file);
-# one that resolves to neither is not ours and is left alone. An angle include
+# one that resolves to neither is not ours and is left alone, unless it names
+# a folder of the table. An angle include
 # of a Qt header is allowed only in the folders marked Qt.
 cmake_minimum_required(VERSION 3.25)
 
@@ -155,6 +156,12 @@ foreach(source IN LISTS sources)
     elseif(EXISTS "${ROOT}/${source_folder}/${header}")
       file(RELATIVE_PATH target "${ROOT}" "${ROOT}/${source_folder}/${header}")
     else()
+      # Named from the root of the tree but not found there: a stale path, which
+      # the reading could not place and the build would not find.
+      layer_of("${header}" named_layer)
+      if(named_layer)
+        list(APPEND wrong "${source}: includes ${header}, which is not in the tree")
+      endif()
       continue()
     endif()
     layer_of("${target}" target_layer)
