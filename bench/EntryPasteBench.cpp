@@ -4,6 +4,7 @@
 // takes, how much of the paste the entry keeps, and the program's peak memory.
 //
 //   entry_paste_bench [megabytes...]   (1 and 50 unless given)
+#include "common/SpellExports.h"
 #include "FirstScreenplayOpen.h"
 #include "GeneratedDatabase.h"
 #include "app/mainwindow/uWPlotvane.h"
@@ -13,7 +14,6 @@
 #include "platform/MemoryReuse.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
-#include "speller/SpellExports.h"
 #include "storydb/StoryFolder.h"
 
 #include <QAction>

@@ -5,9 +5,9 @@
 // answers, so the samples' distinct words are also asked once each of a fresh
 // engine, where every answer is a lookup. Then the median time of a suggestion
 // for a misspelt word through the library.
+#include "common/SpellExports.h"
 #include "common/uPvcSpellDll.h"
 #include "common/upvcReg.h"
-#include "speller/SpellExports.h"
 #include "storydb/LegacyStoryFile.h"
 
 #include <hunspell/hunspell.hxx>

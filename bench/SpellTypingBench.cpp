@@ -9,9 +9,9 @@
 #include "app/spelling/EntrySpelling.h"
 #include "app/spelling/SpellingSession.h"
 #include "common/Settings.h"
+#include "common/SpellExports.h"
 #include "common/uPvcSpellDll.h"
 #include "common/upvcReg.h"
-#include "speller/SpellExports.h"
 #include "storydb/LegacyStoryFile.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -11,6 +11,7 @@
 // Prints the medians, the ratio of the two start-up times (held to at most 2)
 // and the main window's peak memory above the bare window's, as a multiple of
 // the database's size (held to under 3).
+#include "common/SpellExports.h"
 #include "GeneratedDatabase.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "common/uPvReg.h"
@@ -18,7 +19,6 @@
 #include "common/upvcReg.h"
 #include "platform/MemoryReuse.h"
 #include "platform/ProgramNames.h"
-#include "speller/SpellExports.h"
 #include "storydb/StoryFolder.h"
 
 #include <QApplication>

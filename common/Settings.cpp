@@ -2,6 +2,7 @@
 
 #include "common/uPvReg.h"
 #include "common/uPvcStr.h"
+#include "common/upvcReg.h"
 
 #include <limits>
 #include <optional>
@@ -76,6 +77,8 @@ bool ReadSetting(const settings::Flag &setting)
 
 std::string ReadSetting(const settings::Text &setting)
 {
+    if (!setting.key.empty())
+        return settings::TextFromText(setting, ReadUserRegString(setting.key, setting.name));
     return settings::TextFromText(setting, ReadUserSetting(setting.name));
 }
 
@@ -101,6 +104,8 @@ bool WriteSetting(const settings::Flag &setting, bool value)
 
 bool WriteSetting(const settings::Text &setting, std::string_view value)
 {
+    if (!setting.key.empty())
+        return WriteUserRegString(setting.key, setting.name, value);
     return WriteUserSetting(setting.name, value);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SpellExports.h"
+
 #include <limits>
 #include <span>
 #include <string>
@@ -28,11 +30,13 @@ struct Flag
     bool fallback;
 };
 
-// A text; an empty one is the default.
+// A text; an empty one is the default. It lives in the program's settings key
+// unless it names a key of its own.
 struct Text
 {
     std::string_view name;
     std::string_view fallback;
+    std::string_view key = {};
 };
 
 // Whole numbers, each followed by ",": "230,185,165,". A field that is missing
@@ -59,6 +63,10 @@ inline constexpr Text kStoryFolder{"my_plotvanne_folder", ""};
 // The main dictionary's name ("ENGLISH"); empty until the writer picks one.
 inline constexpr Text kSpellerLang{"speller_lang", ""};
 inline constexpr Flag kInplaceSpelling{"inplace_spelling", true};
+// The spelling engine's main dictionary ("DCT0"), the full path of its file,
+// under the engine's own key; the engine writes its default on first use.
+inline constexpr Text kEngineMainDictionary{spelling::kMainDictionaryValue, "",
+                                            spelling::kEngineFilesKey};
 // The on-line lookup's address, "<WORD>" where the word goes; empty for the
 // built-in ones. Only read: no window of the program writes it.
 inline constexpr Text kUrlSearch{"url_search", ""};

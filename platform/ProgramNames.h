@@ -16,6 +16,10 @@ inline constexpr char kUninstallProgramName[] = "Uninstall";
 // folder is removed.
 inline constexpr char kUninstallCopyName[] = "Plotvane_Uninstall";
 inline constexpr char kSpellLibraryFileName[] = "pvSpeller.so";
+// The help documents: the Help menu opens them, the installer puts a shortcut
+// to the guide on the desktop's menu.
+inline constexpr char kHelpDocumentName[] = "Plotvane_Help.pdf";
+inline constexpr char kUserGuideDocumentName[] = "Plotvane_User_Guide.pdf";
 
 // How the main window is found from outside (window registry): its class and
 // the caption it carries from its first show on.

@@ -1,6 +1,5 @@
 #include "setup/InstallEngine.h"
 
-#include "app/files/HelpDocuments.h"
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
@@ -462,7 +461,7 @@ void InstallRun::MakeMenuShortcuts()
     MakeShortcut(menu, chosenMenu, kProgramLauncher, ParseLinkSpec(ProgramPath().string()));
     MakeShortcut(menu, productMenu, kUninstallLauncher,
                  ParseLinkSpec((m_installFolder / platform::kUninstallProgramName).string(), kRemoveModeArgument));
-    MakeShortcut(menu, productMenu, kGuideLauncher, ParseLinkSpec((m_installFolder / kUserGuideDocumentName).string()));
+    MakeShortcut(menu, productMenu, kGuideLauncher, ParseLinkSpec((m_installFolder / platform::kUserGuideDocumentName).string()));
 }
 
 void InstallRun::MakeShortcut(const fs::path &menu, const fs::path &folder, const LauncherRole &role,

@@ -1,5 +1,6 @@
 #include "setup/RemoveEngine.h"
 
+#include "common/SpellExports.h"
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
@@ -13,7 +14,6 @@
 #include "setup/InstallPlaces.h"
 #include "setup/RootTrust.h"
 #include "setup/SetupIni.h"
-#include "speller/SpellExports.h"
 #include "storydb/StoryFolder.h"
 
 #include <algorithm>

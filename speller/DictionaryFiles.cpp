@@ -1,7 +1,7 @@
 #include "speller/DictionaryFiles.h"
 
+#include "common/SpellExports.h"
 #include "common/TextCase.h"
-#include "speller/SpellExports.h"
 
 #include <fstream>
 #include <system_error>

@@ -3,7 +3,7 @@
 // time) and never lets an exception out: a failure answers as an inactive
 // engine would.
 
-#include "speller/SpellExports.h"
+#include "common/SpellExports.h"
 
 #include "platform/TextEncoding.h"
 #include "speller/uPvcSpell.h"

@@ -1,10 +1,10 @@
 #include "speller/UserDictionary.h"
 
+#include "common/SpellExports.h"
 #include "common/uPvFileOp.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcStr.h"
 #include "platform/TextEncoding.h"
-#include "speller/SpellExports.h"
 #include "speller/WordText.h"
 
 #include <algorithm>

@@ -1,12 +1,13 @@
 #include "speller/uPvcSpell.h"
 
+#include "common/Settings.h"
+#include "common/SpellExports.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcStr.h"
 #include "common/upvcReg.h"
 #include "speller/DictionaryFiles.h"
 #include "speller/IgnoreList.h"
 #include "speller/SpellEngine.h"
-#include "speller/SpellExports.h"
 #include "speller/UserDictionary.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ std::vector<DefaultSetting> DefaultSettings(const std::string &programFolder)
 // missing other value. A failed write costs nothing but the default.
 void WriteDefaultSettingsOnFirstUse(const std::string &programFolder)
 {
-    if (!ReadUserRegString(kEngineFilesKey, kMainDictionaryValue).empty())
+    if (!ReadSetting(settings::kEngineMainDictionary).empty())
         return;
     for (const DefaultSetting &setting : DefaultSettings(programFolder)) {
         if (const auto *text = std::get_if<std::string>(&setting.value))
@@ -75,7 +76,7 @@ void WriteDefaultSettingsOnFirstUse(const std::string &programFolder)
 std::unique_ptr<SpellEngine> OpenMainDictionary(const std::string &programFolder)
 {
     const std::optional<DictionaryFiles> files =
-        FindDictionaryFiles(ReadUserRegString(kEngineFilesKey, kMainDictionaryValue), programFolder);
+        FindDictionaryFiles(ReadSetting(settings::kEngineMainDictionary), programFolder);
     return files ? SpellEngine::Open(*files) : nullptr;
 }
 

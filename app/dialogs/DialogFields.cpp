@@ -1,9 +1,12 @@
 #include "app/dialogs/DialogFields.h"
 
 #include "common/uPvcDate.h"
+#include "platform/qt/DialogService.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -107,6 +110,22 @@ QPushButton *MakeButton(const QString &caption, const char *name, QWidget *paren
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     return button;
+}
+
+OkCancelRow MakeOkCancelRow(QDialog &dialog)
+{
+    OkCancelRow row;
+    row.ok = MakeButton(QStringLiteral("OK"), "btnOK", &dialog);
+    row.ok->setDefault(true);
+    QObject::connect(row.ok, &QPushButton::clicked, &dialog,
+                     [owner = &dialog] { owner->done(static_cast<int>(platform::ModalResult::Ok)); });
+    row.cancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", &dialog);
+    QObject::connect(row.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    row.layout = new QHBoxLayout;
+    row.layout->addStretch();
+    row.layout->addWidget(row.ok);
+    row.layout->addWidget(row.cancel);
+    return row;
 }
 
 QLineEdit *MakeLineEdit(const char *name, QWidget *parent)

@@ -7,6 +7,8 @@
 #include <optional>
 
 class QComboBox;
+class QDialog;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -44,6 +46,17 @@ double FromQDate(const QDate &date);
 
 QLineEdit *MakeLineEdit(const char *name, QWidget *parent);
 QPushButton *MakeButton(const QString &caption, const char *name, QWidget *parent);
+
+// The foot of a dialog: OK and Cancel at the right of a row of their own. OK
+// ("btnOK") is the default button and closes the dialog with ModalResult::Ok;
+// Cancel ("btnCancel") rejects it. The caller puts the row into its layout.
+struct OkCancelRow
+{
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    QHBoxLayout *layout = nullptr;
+};
+OkCancelRow MakeOkCancelRow(QDialog &dialog);
 
 // An editable list: its items are suggestions, any typed text is taken.
 QComboBox *MakeListCombo(const char *name, const QStringList &items, QWidget *parent);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/document/EntryTable.h"
-#include "app/ideas/IdeaLines.h"
+#include "app/document/IdeaLines.h"
 #include "storydb/StoryConversion.h"
 #include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_File.h"

@@ -1,5 +1,6 @@
 #include "app/editing/FontChooser.h"
 
+#include "app/dialogs/DialogFields.h"
 #include "app/editing/EntryFontQt.h"
 #include "platform/qt/DialogService.h"
 
@@ -18,8 +19,6 @@
 
 namespace pv {
 namespace {
-
-using platform::ModalResult;
 
 constexpr QSize kSwatchSize(32, 14);
 constexpr int kSampleHeight = 80;
@@ -72,11 +71,11 @@ FontChooser::FontChooser(QWidget *parent) : QDialog(parent)
     m_lblSample->setFrameShape(QFrame::StyledPanel);
     m_lblSample->setMinimumHeight(kSampleHeight);
 
-    m_btnOK = Named(new QPushButton(QStringLiteral("OK"), this), "btnOK", QStringLiteral("OK"));
-    m_btnOK->setDefault(true);
-    connect(m_btnOK, &QPushButton::clicked, this, [this] { done(static_cast<int>(ModalResult::Ok)); });
-    m_btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", QStringLiteral("Cancel"));
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelRow buttons = MakeOkCancelRow(*this);
+    m_btnOK = buttons.ok;
+    m_btnOK->setAccessibleName(QStringLiteral("OK"));
+    m_btnCancel = buttons.cancel;
+    m_btnCancel->setAccessibleName(QStringLiteral("Cancel"));
 
     for (QCheckBox *box : {m_cbBold, m_cbItalic, m_cbUnderline, m_cbStrikeout})
         connect(box, &QCheckBox::toggled, this, [this] { ShowSample(); });
@@ -96,17 +95,13 @@ FontChooser::FontChooser(QWidget *parent) : QDialog(parent)
     auto *colour = new QHBoxLayout;
     colour->addWidget(m_btnColour);
     colour->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(styles);
     layout->addLayout(colour);
     layout->addWidget(m_lblSample, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     SetChosenFont(DefaultEntryFont());
 }
 

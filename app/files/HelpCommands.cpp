@@ -56,12 +56,12 @@ QString CouldNotCheckText(const UpdateCheckResult &result)
 
 void OpenHelpDocument(QWidget *owner)
 {
-    OpenProgramDocument(kHelpDocumentName, owner);
+    OpenProgramDocument(platform::kHelpDocumentName, owner);
 }
 
 void OpenUserGuide(QWidget *owner)
 {
-    OpenProgramDocument(kUserGuideDocumentName, owner);
+    OpenProgramDocument(platform::kUserGuideDocumentName, owner);
 }
 
 void OpenSupportPage(QWidget *owner)

@@ -1,13 +1,11 @@
 #pragma once
 
-// What the Help menu opens: the two documents of the program folder and the
-// maker's web pages. The built-in web addresses stand on the reserved example
-// domain until the product has a site of its own; every one of them is here.
+// What the Help menu opens besides the two documents of the program folder
+// (platform/ProgramNames.h names them): the maker's web pages. The built-in
+// web addresses stand on the reserved example domain until the product has a
+// site of its own; every one of them is here.
 namespace pv {
 
-// The documents, by their file names in the program folder.
-inline constexpr char kHelpDocumentName[] = "Plotvane_Help.pdf";
-inline constexpr char kUserGuideDocumentName[] = "Plotvane_User_Guide.pdf";
 // Told when a document is not where it should be; %1 is its path.
 inline constexpr char kMissingDocumentMessage[] =
     "The document \"%1\" is missing from the program folder. Installing Plotvane again puts it back.";

@@ -4,6 +4,7 @@
 #include "app/files/ScreenplayFileDialogs.h"
 #include "app/files/StoryFileGuard.h"
 #include "common/Settings.h"
+#include "common/qt/QtText.h"
 #include "common/uPvcDir.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
@@ -22,11 +23,6 @@ namespace {
 QString ProductCaption()
 {
     return QLatin1String(platform::kProductCaption);
-}
-
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The arrow for as long as a question or message is open, whatever cursor the caller shows.
@@ -50,10 +46,10 @@ bool Exists(const fs::path &file)
 bool ExportScreenplay(QWidget *owner, ScreenplayFileDialogs &dialogs, const TPlotvane_Data &record)
 {
     const std::optional<SaveFileChoice> choice =
-        dialogs.ChooseSaveFile(owner, {FromUtf8(kExportDialogCaption), kScreenplayFileFilters,
+        dialogs.ChooseSaveFile(owner, {QtText(kExportDialogCaption), kScreenplayFileFilters,
                                        ReadSetting(settings::kLastExport),
-                                       FromUtf8(ProposedExportName(record.sFileName, record.sName)),
-                                       FromUtf8(GetDocumentsFolder())});
+                                       QtText(ProposedExportName(record.sFileName, record.sName)),
+                                       QtText(GetDocumentsFolder())});
     if (!choice)
         return false;
     const fs::path target = choice->path.toStdString();
@@ -66,7 +62,7 @@ bool ExportScreenplay(QWidget *owner, ScreenplayFileDialogs &dialogs, const TPlo
         return false;
     if (const platform::WriteResult written = WriteExportedScreenplay(target, record); !written) {
         platform::ShowMessage(platform::DialogKind::Error, ProductCaption(),
-                              FromUtf8(ExportFailureMessage(target, written.error)), owner);
+                              QtText(ExportFailureMessage(target, written.error)), owner);
         return false;
     }
     // A filter not remembered costs the writer one click next time; it is not worth a message.
@@ -77,8 +73,8 @@ bool ExportScreenplay(QWidget *owner, ScreenplayFileDialogs &dialogs, const TPlo
 std::optional<std::vector<fs::path>> ChooseImportFiles(QWidget *owner, ScreenplayFileDialogs &dialogs)
 {
     const std::optional<QStringList> chosen =
-        dialogs.ChooseOpenFiles(owner, FromUtf8(kImportDialogCaption), kScreenplayFileFilters,
-                                FromUtf8(ImportStartFolder(GetPlotvaneFolder(), GetDocumentsFolder())),
+        dialogs.ChooseOpenFiles(owner, QtText(kImportDialogCaption), kScreenplayFileFilters,
+                                QtText(ImportStartFolder(GetPlotvaneFolder(), GetDocumentsFolder())),
                                 platform::IsShiftHeld());
     if (!chosen)
         return std::nullopt;
@@ -106,20 +102,20 @@ void ImportDialogs::FileTooLarge(const fs::path &file)
 void ImportDialogs::TellNotImported(const std::string &message)
 {
     const NormalCursorWhileAsking arrow;
-    platform::ShowMessage(platform::DialogKind::Information, ProductCaption(), FromUtf8(message), m_owner);
+    platform::ShowMessage(platform::DialogKind::Information, ProductCaption(), QtText(message), m_owner);
 }
 
 bool ImportDialogs::ReplaceExisting(const std::string &existingName)
 {
     const NormalCursorWhileAsking arrow;
-    return platform::AskYesNo(ProductCaption(), FromUtf8(ReplaceScreenplayQuestion(existingName)), m_owner);
+    return platform::AskYesNo(ProductCaption(), QtText(ReplaceScreenplayQuestion(existingName)), m_owner);
 }
 
 void ImportDialogs::StoreFailed(const fs::path &file, const std::string &error)
 {
     const NormalCursorWhileAsking arrow;
     platform::ShowMessage(platform::DialogKind::Error, ProductCaption(),
-                          FromUtf8(ImportStoreFailureMessage(file, error)), m_owner);
+                          QtText(ImportStoreFailureMessage(file, error)), m_owner);
 }
 
 } // namespace pv

@@ -2,8 +2,9 @@
 
 #include "app/document/EntryTable.h"
 #include "app/editing/EntryEdit.h"
-#include "app/mainwindow/ScreenTransfer.h"
+#include "app/editing/ScreenTransfer.h"
 #include "common/Settings.h"
+#include "common/qt/QtText.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvReg.h"
 #include "platform/qt/DialogService.h"
@@ -29,14 +30,9 @@ constexpr int kRightMargin = 40;
 constexpr int kDefaultHeight = 600;
 constexpr int kDefaultWidth = 800;
 
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QLabel *Label(std::string_view text, int points, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(Text(text), parent);
+    auto *label = new QLabel(QtText(text), parent);
     // "Calls & Busy Signals": the "&" is a letter of the title, not a shortcut.
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
@@ -103,13 +99,13 @@ void TfWGuide::BuildWindow()
         rows->addWidget(Label(section.pages, 10, false, page), row++, 1, Qt::AlignRight);
         for (const GuideField &field : section.fields) {
             auto *edit = new EntryEdit(page);
-            edit->setObjectName(Text(field.name));
+            edit->setObjectName(QtText(field.name));
             edit->setTabChangesFocus(true);
             edit->setFixedHeight(kFieldHeight);
             edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             edit->setPalette(plain);
-            edit->setAccessibleName(Text(section.title) + QStringLiteral(", ")
-                                    + Text(Entries()[static_cast<std::size_t>(field.entry)].label));
+            edit->setAccessibleName(QtText(section.title) + QStringLiteral(", ")
+                                    + QtText(Entries()[static_cast<std::size_t>(field.entry)].label));
             edit->installEventFilter(this);
             rows->addWidget(edit, row++, 0, 1, 2);
             m_fields[place++] = edit;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ideas/IdeaLines.h"
+#include "app/document/IdeaLines.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "app/ideas/uWNewIdea.h"
 
 #include "app/dialogs/DialogFields.h"
-#include "app/ideas/IdeaLines.h"
-#include "app/mainwindow/ScreenTransfer.h"
+#include "app/document/IdeaLines.h"
+#include "app/editing/ScreenTransfer.h"
 #include "common/uPvcDate.h"
 #include "platform/qt/DialogService.h"
 

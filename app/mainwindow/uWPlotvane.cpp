@@ -2,7 +2,6 @@
 // closed, and how its layout is stored between runs.
 #include "app/mainwindow/uWPlotvane.h"
 
-#include "app/files/HelpDocuments.h"
 #include "app/editing/uEditor.h"
 #include "app/guide/uWGuide.h"
 #include "app/ideas/uWIdeas.h"
@@ -111,7 +110,7 @@ void TfWPlotvane::UseForms(const ProgramForms &forms)
 void TfWPlotvane::FormCreate()
 {
     ApplyUserStyle();
-    MenuCommand("PlotvanneHelp1")->setVisible(fs::exists(GetProgramFolder() + kHelpDocumentName));
+    MenuCommand("PlotvanneHelp1")->setVisible(fs::exists(GetProgramFolder() + platform::kHelpDocumentName));
     ApplyEntryFont();
     ReadAutosaveSettings();
     for (QScrollArea *scroll : m_scrollBoxes)

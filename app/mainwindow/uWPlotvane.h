@@ -168,7 +168,8 @@ signals:
     // The window is shown for the first time and carries its caption; from now
     // on other programs may find it.
     void firstShown();
-    // The story folder moved: the program is to start again on it once the window has closed.
+    // The story folder has moved and the window is about to close: the
+    // program is to start again on the new folder once this copy has ended.
     void restartRequested();
 
 protected:

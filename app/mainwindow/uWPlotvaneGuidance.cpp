@@ -1,7 +1,7 @@
 // Switching the window to an entry: its section, the first entry of the
 // section put back when it was emptied, the focus, and the two guidance pages.
+#include "app/editing/ScreenTransfer.h"
 #include "app/mainwindow/GuidancePages.h"
-#include "app/mainwindow/ScreenTransfer.h"
 #include "app/mainwindow/uWPlotvane.h"
 
 #include "common/Settings.h"

@@ -2,8 +2,8 @@
 // about unsaved changes, saving by the menu and by the autosave timer, and the
 // transfer of a whole screenplay between a record and the screen.
 #include "app/editing/EntryLines.h"
+#include "app/editing/ScreenTransfer.h"
 #include "app/mainwindow/NavigationBar.h"
-#include "app/mainwindow/ScreenTransfer.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "app/dialogs/BusyCursor.h"

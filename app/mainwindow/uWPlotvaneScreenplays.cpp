@@ -1,7 +1,7 @@
 // Adding, editing and removing screenplays, with the Screenplay Info dialog.
 #include "app/dialogs/DialogFields.h"
 #include "app/dialogs/uWScreenPlayInfo.h"
-#include "app/mainwindow/ScreenTransfer.h"
+#include "app/editing/ScreenTransfer.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
 

@@ -37,7 +37,8 @@ ProgramWindows CreateProgramWindows()
     auto mainWindow = std::make_unique<TfWPlotvane>();
     QObject::connect(mainWindow.get(), &TfWPlotvane::firstShown, mainWindow.get(),
                      [window = mainWindow.get()] { PublishMainWindow(window); });
-    QObject::connect(mainWindow.get(), &TfWPlotvane::restartRequested, [] { pv::RequestRestart(true); });
+    QObject::connect(mainWindow.get(), &TfWPlotvane::restartRequested, mainWindow.get(),
+                     [] { RequestRestart(true); });
     TfWPlotvane *owner = mainWindow.get();
     windows.endSession = [window = QPointer<TfWPlotvane>(owner)] {
         if (window)

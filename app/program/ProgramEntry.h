@@ -42,8 +42,9 @@ int RunProgramEntry(int argc, char **argv, const MainWindowFactory &createWindow
 // applied the writer is told and false comes back.
 bool ApplyStartStyle();
 
-// Set by the story-folder move before it closes the main window, cleared when
-// the move fails; read once after the event loop. False at every start.
+// Set when the main window asks for a restart before it closes (the story
+// folder has moved; the program's windows connect the two); read once after
+// the event loop. False at every start.
 void RequestRestart(bool requested);
 bool RestartRequested();
 

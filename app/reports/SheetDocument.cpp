@@ -15,7 +15,10 @@ namespace pv {
 namespace {
 
 // The sheets' one font; the system's font matching finds its stand-in.
-const QString kSheetFont = QStringLiteral("Arial");
+QString SheetFont()
+{
+    return QStringLiteral("Arial");
+}
 
 struct TextStyle
 {
@@ -78,7 +81,7 @@ void Write(QTextCursor &cursor, const QString &text, const TextStyle &style)
         block.setProperty(SheetDocument::kKeepWithNext, true);
     cursor.setBlockFormat(block);
     QTextCharFormat character;
-    character.setFontFamilies({kSheetFont});
+    character.setFontFamilies({SheetFont()});
     character.setFontPointSize(style.points);
     character.setFontWeight(style.bold ? QFont::Bold : QFont::Normal);
     character.setFontItalic(style.italic);
@@ -212,7 +215,7 @@ SheetDocument::SheetDocument()
     setUseDesignMetrics(true);
     setUndoRedoEnabled(false);
     setDocumentMargin(0);
-    setDefaultFont(QFont(kSheetFont, 12));
+    setDefaultFont(QFont(SheetFont(), 12));
 }
 
 int SheetDocument::PageOf(const QTextBlock &block, Line line) const

@@ -1,9 +1,9 @@
 #include "app/spelling/DictionaryChoice.h"
 
+#include "common/SpellExports.h"
 #include "common/TextCase.h"
 #include "common/uPvFileOp.h"
 #include "common/uPvcStr.h"
-#include "speller/SpellExports.h"
 
 #include <filesystem>
 

@@ -5,6 +5,7 @@
 #include "app/spelling/SpellWords.h"
 #include "app/spelling/SpellingSession.h"
 #include "app/spelling/uSpell.h"
+#include "common/qt/QtText.h"
 #include "common/qt/uPvcSys.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
@@ -21,19 +22,20 @@
 namespace pv {
 namespace {
 
-const QString kCheckComplete = QStringLiteral("Spelling check is complete");
-const QString kCheckUnavailable =
-    QStringLiteral("Spelling cannot be checked: no spelling dictionary is started, so no word was looked at.");
-
-std::string Utf8(const QString &text)
+QString CheckCompleteMessage()
 {
-    return text.toStdString();
+    return QStringLiteral("Spelling check is complete");
+}
+
+QString CheckUnavailableMessage()
+{
+    return QStringLiteral("Spelling cannot be checked: no spelling dictionary is started, so no word was looked at.");
 }
 
 QStringList SuggestionsFor(const QString &word)
 {
     QStringList suggestions;
-    for (const std::string &suggestion : SpellLibraryInUse().Suggest(Utf8(word), kMostSuggestionsShown))
+    for (const std::string &suggestion : SpellLibraryInUse().Suggest(Utf8Text(word), kMostSuggestionsShown))
         suggestions.append(QString::fromStdString(suggestion));
     return suggestions;
 }
@@ -115,10 +117,10 @@ private:
         // Positions in the paragraph move by what replacements before them added or took away.
         int shift = 0;
         for (const SpellWord &word : WordsOf(block.text())) {
-            if (SpellingSession::IsWordAccepted(Utf8(word.text)))
+            if (SpellingSession::IsWordAccepted(Utf8Text(word.text)))
                 continue;
             const int start = block.position() + word.start + shift;
-            const std::string lookedUp(SpellingSession::LookedUpPart(Utf8(word.text)));
+            const std::string lookedUp(SpellingSession::LookedUpPart(Utf8Text(word.text)));
             const QString asked = QString::fromStdString(lookedUp);
             QString chosen = asked;
             const SpellAnswer answer = Ask(start, chosen);
@@ -166,7 +168,7 @@ private:
 
     void AddToDictionary(const QString &word)
     {
-        if (!SpellLibraryInUse().AddWord(Utf8(word)))
+        if (!SpellLibraryInUse().AddWord(Utf8Text(word)))
             platform::ShowMessage(platform::DialogKind::Warning, QLatin1String(platform::kProductCaption),
                                   QStringLiteral("\"%1\" could not be added to your dictionary.").arg(word),
                                   m_parent);
@@ -201,10 +203,10 @@ void TellSpellCheckEnd(SpellCheckEnd end, QWidget *parent)
 {
     switch (end) {
     case SpellCheckEnd::Finished:
-        ShowOwnedInfoMessage(parent, kCheckComplete);
+        ShowOwnedInfoMessage(parent, CheckCompleteMessage());
         break;
     case SpellCheckEnd::Unavailable:
-        ShowOwnedInfoMessage(parent, kCheckUnavailable);
+        ShowOwnedInfoMessage(parent, CheckUnavailableMessage());
         break;
     case SpellCheckEnd::Stopped:
         break;

@@ -1,6 +1,7 @@
 #include "app/spelling/SpellingSession.h"
 
 #include "common/Settings.h"
+#include "common/SpellExports.h"
 #include "common/TextCase.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcSpellDll.h"
@@ -8,7 +9,6 @@
 #include "common/uPvcStr.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
-#include "speller/SpellExports.h"
 
 #include <QString>
 
@@ -47,16 +47,6 @@ SpellLibrary *&LibraryOverride()
     return library;
 }
 
-std::string EngineMainDictionary()
-{
-    return ReadUserRegString(spelling::kEngineFilesKey, spelling::kMainDictionaryValue);
-}
-
-bool SetEngineMainDictionary(const std::string &path)
-{
-    return WriteUserRegString(spelling::kEngineFilesKey, spelling::kMainDictionaryValue, path);
-}
-
 // The engine's setting names a file by its full path, which an uninstall and
 // an install elsewhere leave pointing at nothing; the writer's choice is
 // the dictionary's name. The message for the writer when their dictionary
@@ -77,9 +67,9 @@ std::string UseChosenDictionary(const std::vector<InstalledDictionary> &dictiona
     // An empty setting is the library's to fill on its first start, with its
     // other defaults beside it.
     const std::string path = MainDictionaryPath(programFolder, dictionary);
-    const std::string current = EngineMainDictionary();
+    const std::string current = ReadSetting(settings::kEngineMainDictionary);
     if (current != path && (!current.empty() || !stored.empty()))
-        SetEngineMainDictionary(path);
+        WriteSetting(settings::kEngineMainDictionary, path);
     return message;
 }
 
@@ -152,9 +142,10 @@ std::string SpellingSession::Apply(const Choice &choice, const std::string &prog
         stored = WriteSetting(settings::kSpellerLang, "");
     } else {
         const std::string &name = choice.dictionary->name;
-        const std::string previousPath = EngineMainDictionary();
+        const std::string previousPath = ReadSetting(settings::kEngineMainDictionary);
         stored = WriteSetting(settings::kSpellerLang, name)
-                 && SetEngineMainDictionary(MainDictionaryPath(programFolder, *choice.dictionary));
+                 && WriteSetting(settings::kEngineMainDictionary,
+                                 MainDictionaryPath(programFolder, *choice.dictionary));
         // A library that did not start is tried again with the writer's choice.
         if (name != previousName || !SpellLibraryInUse().Active())
             message = Restart(name, previousName, previousPath, storyFolder);
@@ -177,7 +168,7 @@ std::string SpellingSession::Restart(const std::string &dictionary, const std::s
     if (library.Bind(storyFolder))
         return {};
     WriteSetting(settings::kSpellerLang, previousName);
-    SetEngineMainDictionary(previousPath);
+    WriteSetting(settings::kEngineMainDictionary, previousPath);
     library.Unbind();
     const std::string failed = "The dictionary " + dictionary + " could not be started.";
     if (library.Bind(storyFolder))

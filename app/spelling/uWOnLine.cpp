@@ -31,21 +31,14 @@ TfOnLine::TfOnLine(QWidget *parent) : QDialog(parent)
     label->setBuddy(m_lbSpell);
     connect(m_lbSpell, &QListWidget::itemDoubleClicked, this, [this] { lbSpellDblClick(); });
 
-    m_btnOK = MakeButton(QStringLiteral("OK"), "btnOK", this);
-    m_btnOK->setDefault(true);
-    connect(m_btnOK, &QPushButton::clicked, this,
-            [this] { done(static_cast<int>(platform::ModalResult::Ok)); });
-    m_btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
+    const OkCancelRow buttons = MakeOkCancelRow(*this);
+    m_btnOK = buttons.ok;
+    m_btnCancel = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_lbSpell, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(sizeHint().expandedTo(kDesignedClientSize));
 }
 

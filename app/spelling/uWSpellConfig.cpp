@@ -16,17 +16,8 @@
 namespace pv {
 namespace {
 
-using platform::ModalResult;
-
 constexpr QSize kDesignedClientSize(323, 217);
 constexpr QSize kDesignedButtonSize(86, 48);
-
-QPushButton *Button(const QString &caption, const char *name, QWidget *parent)
-{
-    QPushButton *button = MakeButton(caption, name, parent);
-    button->setMinimumSize(kDesignedButtonSize);
-    return button;
-}
 
 } // namespace
 
@@ -44,22 +35,18 @@ TfSpellConfig::TfSpellConfig(QWidget *parent) : QDialog(parent)
     m_cbInplaceSpell = new QCheckBox(QStringLiteral("Check &spelling as you type"), this);
     m_cbInplaceSpell->setObjectName(QStringLiteral("cbInplaceSpell"));
 
-    m_btnOK = Button(QStringLiteral("OK"), "btnOK", this);
-    m_btnOK->setDefault(true);
-    connect(m_btnOK, &QPushButton::clicked, this, [this] { done(static_cast<int>(ModalResult::Ok)); });
-    m_btnCancel = Button(QStringLiteral("Cancel"), "btnCancel", this);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
+    const OkCancelRow buttons = MakeOkCancelRow(*this);
+    m_btnOK = buttons.ok;
+    m_btnCancel = buttons.cancel;
+    m_btnOK->setMinimumSize(kDesignedButtonSize);
+    m_btnCancel->setMinimumSize(kDesignedButtonSize);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_cmbDict);
     layout->addWidget(m_cbInplaceSpell);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     setFixedSize(sizeHint().expandedTo(kDesignedClientSize));
 }
 

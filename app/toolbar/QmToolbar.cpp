@@ -3,6 +3,7 @@
 #include "app/toolbar/ToolIconFile.h"
 #include "app/toolbar/ToolTable.h"
 #include "common/Settings.h"
+#include "common/qt/QtText.h"
 #include "common/qt/uPvcTheme.h"
 #include "common/uPvcDir.h"
 
@@ -20,14 +21,24 @@
 namespace pv {
 namespace {
 
-const QString kCustomizeCaption = QStringLiteral("Customize Toolbar");
-const QString kOverflowCaption = QStringLiteral("More Tools");
-const QString kSpaceCaption = QStringLiteral("Space");
-const QString kSeparatorCaption = QStringLiteral("Separator");
-
-QString FromText(const std::string &text)
+QString CustomizeCaption()
 {
-    return QString::fromStdString(text);
+    return QStringLiteral("Customize Toolbar");
+}
+
+QString OverflowCaption()
+{
+    return QStringLiteral("More Tools");
+}
+
+QString SpaceCaption()
+{
+    return QStringLiteral("Space");
+}
+
+QString SeparatorCaption()
+{
+    return QStringLiteral("Separator");
 }
 
 QString PanelName(int id)
@@ -48,9 +59,9 @@ QPixmap ToolPixmap(int id, bool darkStyle, int toolbarStyle)
     const std::string file = ToolIconFolder(GetProgramFolder(), toolbarStyle) + ToolIconFileName(id, darkStyle);
     QPixmap picture;
     if (FileExists(file))
-        picture.load(FromText(file));
+        picture.load(QtText(file));
     if (picture.isNull() && IsToolId(id))
-        picture.load(QStringLiteral(":/toolbar/") + FromText(ToolIconFileName(id, darkStyle)));
+        picture.load(QStringLiteral(":/toolbar/") + QtText(ToolIconFileName(id, darkStyle)));
     return picture;
 }
 
@@ -96,8 +107,8 @@ QmToolbar::QmToolbar(QFrame *band)
 
     m_sbMenu->setObjectName(QStringLiteral("sbMenu"));
     m_sbMenu->setText(QStringLiteral("\u00bb"));
-    m_sbMenu->setToolTip(kOverflowCaption);
-    m_sbMenu->setAccessibleName(kOverflowCaption);
+    m_sbMenu->setToolTip(OverflowCaption());
+    m_sbMenu->setAccessibleName(OverflowCaption());
     m_sbMenu->setAutoRaise(true);
     m_sbMenu->setFocusPolicy(Qt::NoFocus);
     m_sbMenu->setEnabled(false);
@@ -105,7 +116,7 @@ QmToolbar::QmToolbar(QFrame *band)
 
     m_pmToolMenu->setObjectName(QStringLiteral("pmToolMenu"));
     m_pmToolbar->setObjectName(QStringLiteral("pmToolbar"));
-    QAction *customize = m_pmToolbar->addAction(kCustomizeCaption);
+    QAction *customize = m_pmToolbar->addAction(CustomizeCaption());
     customize->setObjectName(QStringLiteral("MenuItem1"));
     connect(customize, &QAction::triggered, this, &QmToolbar::customizeRequested);
 
@@ -162,7 +173,7 @@ QmToolbar::Entry QmToolbar::MakeSeparator()
     entry.id = kToolSeparator;
     entry.panel = new QFrame(this);
     entry.panel->setObjectName(PanelName(kToolSeparator));
-    entry.panel->setAccessibleName(kSeparatorCaption);
+    entry.panel->setAccessibleName(SeparatorCaption());
     entry.panel->hide();
     // A single line on the panel's left edge.
     auto *line = new QFrame(entry.panel);
@@ -179,8 +190,8 @@ QmToolbar::Entry QmToolbar::MakeTool(int id, bool darkStyle, int toolbarStyle)
     entry.panel = new QFrame(this);
     entry.panel->setObjectName(PanelName(id));
     entry.panel->hide();
-    const QString caption = id == kToolSpace ? kSpaceCaption : FromText(ToolNameById(id));
-    const QString hint = FromText(ToolHintById(id));
+    const QString caption = id == kToolSpace ? SpaceCaption() : QtText(ToolNameById(id));
+    const QString hint = QtText(ToolHintById(id));
     entry.panel->setAccessibleName(caption);
 
     entry.picture = new ToolPicture(id, entry.panel);
@@ -193,7 +204,7 @@ QmToolbar::Entry QmToolbar::MakeTool(int id, bool darkStyle, int toolbarStyle)
     connect(entry.picture, &ToolPicture::clicked, this, [this, id] { emit toolTriggered(id); });
 
     if (m_showCaptions) {
-        entry.caption = new QLabel(FromText(ToolCaptionText(id)), entry.panel);
+        entry.caption = new QLabel(QtText(ToolCaptionText(id)), entry.panel);
         entry.caption->setObjectName(QStringLiteral("toolCaption%1").arg(id));
         entry.caption->setFont(m_captionFont);
         entry.caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -209,7 +220,7 @@ CaptionWidths QmToolbar::Measurers() const
     const QFontMetrics ownMetrics(font());
     const auto measure = [](const QFontMetrics &metrics) {
         return [metrics](std::string_view text) {
-            return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            return metrics.horizontalAdvance(QtText(text));
         };
     };
     return {measure(captionMetrics), measure(ownMetrics)};
@@ -266,9 +277,9 @@ void QmToolbar::ShowOverflowMenu()
         if (id == kToolSeparator) {
             m_pmToolMenu->addSeparator();
         } else if (id != kToolSpace) {
-            QAction *item = m_pmToolMenu->addAction(FromText(ToolNameById(id)));
+            QAction *item = m_pmToolMenu->addAction(QtText(ToolNameById(id)));
             item->setObjectName(QStringLiteral("toolMenu%1").arg(id));
-            item->setToolTip(FromText(ToolHintById(id)));
+            item->setToolTip(QtText(ToolHintById(id)));
             connect(item, &QAction::triggered, this, [this, id] { emit toolTriggered(id); });
         }
     }

@@ -17,8 +17,6 @@
 namespace pv {
 namespace {
 
-using platform::ModalResult;
-
 constexpr int kListWidthInChars = 32;
 
 QString PlainLook()
@@ -67,21 +65,15 @@ TfSkin::TfSkin(QWidget *parent) : QDialog(parent)
     // Only the writer's picks, by mouse or keys; filling the list shows nothing.
     connect(m_cbSkinName, &QComboBox::activated, this, [this] { cbSkinNameChange(); });
 
-    m_btnOK = MakeButton(QStringLiteral("OK"), "btnOK", this);
-    m_btnOK->setDefault(true);
-    connect(m_btnOK, &QPushButton::clicked, this, [this] { done(static_cast<int>(ModalResult::Ok)); });
-    m_btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
+    const OkCancelRow buttons = MakeOkCancelRow(*this);
+    m_btnOK = buttons.ok;
+    m_btnCancel = buttons.cancel;
     m_btnCancel->setAutoDefault(false);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_cbSkinName);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

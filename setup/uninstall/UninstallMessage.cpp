@@ -1,8 +1,8 @@
 #include "setup/uninstall/UninstallMessage.h"
 
+#include "common/qt/QtText.h"
 #include "platform/qt/DialogService.h"
 #include "setup/InstallEngine.h"
-#include "setup/window/QtText.h"
 
 #include <QApplication>
 #include <QString>

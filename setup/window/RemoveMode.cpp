@@ -1,9 +1,9 @@
 #include "setup/window/RemoveMode.h"
 
+#include "common/qt/QtText.h"
 #include "platform/qt/DialogService.h"
 #include "setup/InstallEngine.h"
 #include "setup/RemoveEngine.h"
-#include "setup/window/QtText.h"
 
 namespace pv {
 namespace {

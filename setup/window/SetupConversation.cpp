@@ -1,8 +1,8 @@
 #include "setup/window/SetupConversation.h"
 
+#include "common/qt/QtText.h"
 #include "common/qt/uPvcSys.h"
 #include "platform/qt/DialogService.h"
-#include "setup/window/QtText.h"
 #include "setup/window/uSetup.h"
 
 namespace pv {

@@ -1,5 +1,6 @@
 #include "setup/window/SetupProgram.h"
 
+#include "common/qt/QtText.h"
 #include "common/qt/uPvcSys.h"
 #include "platform/ElevatedStart.h"
 #include "platform/Launcher.h"
@@ -9,7 +10,6 @@
 #include "platform/qt/Themes.h"
 #include "platform/qt/WindowRegistry.h"
 #include "setup/InstallEngine.h"
-#include "setup/window/QtText.h"
 #include "setup/window/RemoveMode.h"
 #include "setup/window/SetupModes.h"
 #include "setup/window/SetupWindowTexts.h"

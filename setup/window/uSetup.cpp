@@ -1,8 +1,8 @@
 #include "setup/window/uSetup.h"
 
+#include "common/qt/QtText.h"
 #include "common/uPvcDir.h"
 #include "platform/qt/DialogService.h"
-#include "setup/window/QtText.h"
 #include "setup/window/SetupConversation.h"
 #include "setup/window/SetupWindowTexts.h"
 #include "setup/window/UserLaunch.h"
@@ -65,11 +65,6 @@ QLabel *TextLabel(QWidget *window, const char *objectName, std::string_view capt
     label->move(place);
     label->adjustSize();
     return label;
-}
-
-std::string Utf8(const QString &text)
-{
-    return text.toUtf8().toStdString();
 }
 
 QString JoinedLines(const std::vector<std::string> &lines)
@@ -215,7 +210,7 @@ void TfSetup::SetProgress(int position, int maximum)
 
 InstallChoices TfSetup::TypedChoices() const
 {
-    return {Utf8(edtDirectory->text()), Utf8(edtStartMenu->text())};
+    return {Utf8Text(edtDirectory->text()), Utf8Text(edtStartMenu->text())};
 }
 
 // A folder that cannot be used is named before anything is touched.

@@ -2,7 +2,6 @@
 
 #include "FailingWrite.h"
 #include "app/files/StoryFolderMove.h"
-#include "app/program/ProgramEntry.h"
 #include "common/uPvReg.h"
 #include "platform/ProgramNames.h"
 #include "storydb/StoryDbFormat.h"
@@ -12,10 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -92,8 +93,8 @@ class FolderMoveTest : public test::MainWindowFixture
 protected:
     void SetUp() override
     {
-        RequestRestart(false);
         test::MainWindowFixture::SetUp();
+        m_restarts = std::make_unique<QSignalSpy>(&Window(), &TfWPlotvane::restartRequested);
         m_old = GetPlotvaneFolder();
         m_settingBefore = ReadUserSetting(kStoryFolderSetting);
         // What a story folder holds besides the database.
@@ -106,8 +107,8 @@ protected:
 
     void TearDown() override
     {
+        m_restarts.reset();
         test::MainWindowFixture::TearDown();
-        RequestRestart(false);
     }
 
     const std::string &Old() const { return m_old; }
@@ -186,7 +187,7 @@ protected:
     // The window closed for the restart on the new folder.
     void ExpectRestartOn(const std::string &folder)
     {
-        EXPECT_TRUE(RestartRequested());
+        EXPECT_EQ(m_restarts->count(), 1);
         EXPECT_EQ(ReadUserSetting(kStoryFolderSetting), folder);
         EXPECT_TRUE(SamePlace(GetPlotvaneFolder(), folder)) << GetPlotvaneFolder();
         EXPECT_EQ(Window().windowTitle(), Text(folder_move::kRestartingCaption));
@@ -197,7 +198,7 @@ protected:
     // The window open as before, on the old folder.
     void ExpectNothingSwitched()
     {
-        EXPECT_FALSE(RestartRequested());
+        EXPECT_EQ(m_restarts->count(), 0);
         EXPECT_EQ(ReadUserSetting(kStoryFolderSetting), SettingBefore());
         EXPECT_EQ(GetPlotvaneFolder(), Old());
         EXPECT_EQ(Window().windowTitle(), QLatin1String(platform::kMainWindowCaption));
@@ -208,6 +209,7 @@ protected:
 private:
     std::string m_old;
     std::string m_settingBefore;
+    std::unique_ptr<QSignalSpy> m_restarts;
 };
 
 // What stands at "$ROOT/Work" before the move.

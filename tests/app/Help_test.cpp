@@ -68,6 +68,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::DialogKind;
 using platform::ModalResult;
+using platform::kHelpDocumentName;
+using platform::kUserGuideDocumentName;
 using test::LoopbackHttpServer;
 using test::TextMatch;
 using Call = test::RecordingLauncher::Call;

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "app/ideas/IdeaLines.h"
+#include "app/document/IdeaLines.h"
 #include "storydb/StoryDbFormat.h"
 #include "common/uPvReg.h"
 #include "platform/AtomicFile.h"

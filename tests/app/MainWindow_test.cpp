@@ -1,4 +1,5 @@
 #include "app/program/MainWindowFactory.h"
+#include "app/program/ProgramEntry.h"
 #include "app/mainwindow/StatusBox.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "MainWindowFixture.h"
@@ -118,6 +119,16 @@ TEST_F(MainWindowTest, TheProgramsWindowsPublishTheMainWindowAtItsFirstShow)
     windows.mainWindow->show();
     EXPECT_TRUE(find());
     windows.mainWindow->close();
+}
+
+TEST_F(MainWindowTest, TheProgramStartsAgainWhenItsMainWindowAsksForARestart)
+{
+    RequestRestart(false);
+    ProgramWindows windows = CreateProgramWindows();
+    EXPECT_FALSE(RestartRequested());
+    emit static_cast<TfWPlotvane &>(*windows.mainWindow).restartRequested();
+    EXPECT_TRUE(RestartRequested());
+    RequestRestart(false);
 }
 
 TEST_F(MainWindowTest, TheLayoutIsStoredAtCloseAndRestoredAtTheNextStart)

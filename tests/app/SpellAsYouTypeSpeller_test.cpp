@@ -1,8 +1,8 @@
 #include "app/spelling/EntrySpelling.h"
 #include "app/spelling/SpellingSession.h"
+#include "common/SpellExports.h"
 #include "common/uPvcSpellDll.h"
 #include "common/upvcReg.h"
-#include "speller/SpellExports.h"
 #include "tests/support/TempPlatformRoot.h"
 
 #include <QCoreApplication>

@@ -6,11 +6,11 @@
 #include "app/spelling/SpellingSession.h"
 #include "app/spelling/uWSpellConfig.h"
 #include "common/Settings.h"
+#include "common/SpellExports.h"
 #include "common/upvcReg.h"
 #include "common/uPvcDir.h"
 #include "common/uPvReg.h"
 #include "platform/AtomicFile.h"
-#include "speller/SpellExports.h"
 
 #include <QAction>
 #include <QCheckBox>

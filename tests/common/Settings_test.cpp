@@ -1,6 +1,8 @@
 #include "common/Settings.h"
 
+#include "common/SpellExports.h"
 #include "common/uPvReg.h"
+#include "common/upvcReg.h"
 #include "tests/support/TempPlatformRoot.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,19 @@ TEST_F(SettingsStoreTest, WrittenValuesReadBackUnderTheirNames)
     EXPECT_EQ(ReadSetting(kPanels), (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(SettingIsStored("pos"));
     EXPECT_TRUE(SettingIsStored("panels"));
+}
+
+// The spelling engine's main dictionary is a setting of the catalogue like the
+// others, but it lives where the engine reads it: under the engine's key, not
+// the program's.
+TEST_F(SettingsStoreTest, TheEnginesMainDictionaryLivesUnderTheEnginesKey)
+{
+    EXPECT_EQ(ReadSetting(kEngineMainDictionary), "");
+    ASSERT_TRUE(WriteSetting(kEngineMainDictionary, "/opt/Plotvane/DCT/ENGLISH.dct"));
+    EXPECT_EQ(ReadUserRegString(spelling::kEngineFilesKey, "DCT0"), "/opt/Plotvane/DCT/ENGLISH.dct");
+    EXPECT_FALSE(SettingIsStored("DCT0"));
+    ASSERT_TRUE(WriteUserRegString(spelling::kEngineFilesKey, "DCT0", "/opt/Other/DCT/german.dct"));
+    EXPECT_EQ(ReadSetting(kEngineMainDictionary), "/opt/Other/DCT/german.dct");
 }
 
 } // namespace

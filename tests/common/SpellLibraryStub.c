@@ -4,7 +4,7 @@
 
 #include "tests/common/SpellLibraryStub.h"
 
-#include "speller/SpellExports.h"
+#include "common/SpellExports.h"
 
 #include <string.h>
 

@@ -1,9 +1,9 @@
 #include "common/uPvcSpellDll.h"
 
+#include "common/SpellExports.h"
 #include "common/uPvcDir.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ProgramNames.h"
-#include "speller/SpellExports.h"
 #include "tests/common/SpellLibraryStub.h"
 #include "tests/support/TempPlatformRoot.h"
 

@@ -8,7 +8,6 @@
 #include "setup/RemoveEngine.h"
 #include "setup/SetupIni.h"
 
-#include "app/files/HelpDocuments.h"
 #include "common/Settings.h"
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
@@ -43,6 +42,7 @@ namespace pv {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::kUserGuideDocumentName;
 using test::PackageBytes;
 using test::ProgramRun;
 using test::RunProgram;

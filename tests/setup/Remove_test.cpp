@@ -1,10 +1,10 @@
+#include "common/qt/QtText.h"
 #include "setup/FolderRemoval.h"
 #include "setup/InstallEngine.h"
 #include "setup/InstallManifest.h"
 #include "setup/PakPacker.h"
 #include "setup/RemoveEngine.h"
 #include "setup/SetupIni.h"
-#include "setup/window/QtText.h"
 #include "setup/window/RemoveMode.h"
 
 #include "common/uPvReg.h"

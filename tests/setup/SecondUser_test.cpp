@@ -3,12 +3,12 @@
 #include "setup/PakPacker.h"
 #include "setup/RemoveEngine.h"
 
+#include "common/SpellExports.h"
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
-#include "speller/SpellExports.h"
 #include "storydb/StoryFolder.h"
 #include "storydb/uWPlotvane_File.h"
 #include "tests/setup/DesktopEntryReader.h"

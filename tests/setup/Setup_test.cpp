@@ -1,12 +1,12 @@
 #include "setup/window/uSetup.h"
 
+#include "common/qt/QtText.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDir.h"
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/WindowRegistry.h"
 #include "setup/InstallEngine.h"
-#include "setup/window/QtText.h"
 #include "setup/window/SetupModes.h"
 #include "setup/window/SetupProgram.h"
 #include "setup/window/SetupWindowTexts.h"

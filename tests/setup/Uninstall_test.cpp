@@ -2,11 +2,11 @@
 #include "setup/uninstall/UninstallLauncher.h"
 #include "setup/uninstall/UninstallMessage.h"
 
+#include "common/qt/QtText.h"
 #include "common/uPvcDir.h"
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
 #include "setup/InstallEngine.h"
-#include "setup/window/QtText.h"
 #include "tests/setup/PakTestFiles.h"
 #include "tests/setup/SecondUser.h"
 #include "tests/support/RecordingLauncher.h"

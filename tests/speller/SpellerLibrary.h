@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/SpellExports.h"
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
-#include "speller/SpellExports.h"
 #include "tests/support/TempPlatformRoot.h"
 
 #include <dlfcn.h>

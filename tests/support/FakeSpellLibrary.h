@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/spelling/SpellingSession.h"
+#include "common/SpellExports.h"
 #include "common/upvcReg.h"
-#include "speller/SpellExports.h"
 
 #include <map>
 #include <set>

@@ -5,7 +5,11 @@
  * name, UTF-8 zero-terminated texts owned by the caller, answers 1 or 0 (a
  * host reads only the low byte). Any of them may be called at any time:
  * before Create and after Release the engine is inactive, every word is
- * accepted, Suggest answers 1 with an empty text and AddWord answers 0. */
+ * accepted, Suggest answers 1 with an empty text and AddWord answers 0.
+ * Both sides compile against this one header, so it sits below them both:
+ * the library defines the six (speller/SpellExports.cpp), the hosts find them
+ * by these names (common/uPvcSpellDll.cpp) and the installer clears the
+ * engine's settings. */
 
 #include <stdint.h>
 

@@ -1,4 +1,4 @@
-#include "app/ideas/IdeaLines.h"
+#include "app/document/IdeaLines.h"
 
 #include "common/uPvcStr.h"
 

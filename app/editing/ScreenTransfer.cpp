@@ -1,5 +1,6 @@
-#include "app/mainwindow/ScreenTransfer.h"
+#include "app/editing/ScreenTransfer.h"
 
+#include "common/qt/QtText.h"
 #include "common/uPvcStr.h"
 
 #include <QTextDocument>
@@ -22,7 +23,7 @@ std::string EditorText(const QTextEdit &editor)
 
 void SetEditorText(QTextEdit &editor, std::string_view text)
 {
-    editor.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    editor.setPlainText(QtText(text));
 }
 
 } // namespace pv
