@@ -74,6 +74,7 @@ private:
     void sbtnEditIdeaClick();
     void sbtnPrintClick();
     void ShowIdea(const IdeaLine &idea);
+    QWidget *FormOwner();
     TfWNewIdea &NewIdeaDialog();
     TfIdeasPrint &IdeasPrint();
 
