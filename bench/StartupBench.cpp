@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -57,7 +58,8 @@ constexpr int kUseReportEvery = 10;
 
 // A day's work in short: screenplays opened, an entry edited and saved, each
 // time another screenplay; what the process holds is reported as "held
-// <uses> <KiB>" lines, from the moment the screenplays are listed.
+// <uses> <resident KiB> <KiB the heap has in use>" lines, from the moment the
+// screenplays are listed. The two differ by what the heap keeps for reuse.
 void UseProgram(pv::TfWPlotvane &window, int uses)
 {
     auto *list = window.findChild<QTreeWidget *>(QStringLiteral("lvScreenPlays"));
@@ -65,7 +67,7 @@ void UseProgram(pv::TfWPlotvane &window, int uses)
     if (!list || !save || list->topLevelItemCount() == 0)
         std::abort();
     const auto report = [](int done) {
-        std::printf("held %d %ld\n", done, pv::bench::ResidentKilobytes());
+        std::printf("held %d %ld %zu\n", done, pv::bench::ResidentKilobytes(), mallinfo2().uordblks / 1024);
         std::fflush(stdout);
     };
     report(0);
@@ -219,19 +221,21 @@ int main(int argc, char **argv)
 
     // Memory over a day's work: one more start, then opens and saves.
     const Start used = Measure("main program in use", self, {kProgramMode, std::to_string(kUses)});
-    std::printf("Memory held by the main program over %d opens and saves, each of another screenplay:\n", kUses);
+    std::printf("Memory of the main program over %d opens and saves, each of another screenplay:\n", kUses);
+    std::printf("                                               resident   heap in use\n");
     long first = 0, last = 0;
     for (const std::string &note : used.notes) {
         int uses = 0;
-        long kilobytes = 0;
-        if (std::sscanf(note.c_str(), "held %d %ld", &uses, &kilobytes) != 2)
+        long kilobytes = 0, inUse = 0;
+        if (std::sscanf(note.c_str(), "held %d %ld %ld", &uses, &kilobytes, &inUse) != 3)
             continue;
         if (uses == 0)
             first = kilobytes;
         last = kilobytes;
-        std::printf("  after %3d                                  %8.1f MiB\n", uses, kilobytes / 1024.0);
+        std::printf("  after %3d                                  %8.1f MiB  %8.1f MiB\n", uses, kilobytes / 1024.0,
+                    inUse / 1024.0);
     }
-    std::printf("  grown by                                   %8.1f MiB (held to a few)\n", (last - first) / 1024.0);
+    std::printf("  resident, grown by                         %8.1f MiB (held to a few)\n", (last - first) / 1024.0);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;
