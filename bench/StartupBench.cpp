@@ -1,30 +1,36 @@
 // Start-up of the main program against a bare Qt main window, in the same run:
-// each is started as a fresh process of this program, and the parent measures
-// the time from its start to the first paint of its window and, for the main
-// window, until its screenplays are listed, and reads each one's peak memory
-// by then. The main window opens the generated story database (about 13.6 MB,
-// 200 screenplays) and starts the spelling library with the English
-// dictionary of the program folder, as a user's start does. Run under a
-// display (xvfb-run, QT_QPA_PLATFORM=xcb) to count the window system's share
-// too.
+// each is started as a fresh process, and the parent measures the time from
+// its start to the first paint of its window and, for the main program, until
+// its screenplays are listed, and reads each one's peak memory by then.
+//
+// The bare window is a program of its own (bare_window) that links Qt Widgets
+// only. The main program is this bench started again: it runs the program's
+// own entry (the single-copy lock, the splash, every window the program makes
+// at start) with the program folder of the build, so it loads what WPlotvane
+// loads and reads the same files. It opens the generated story database
+// (about 13.6 MB, 200 screenplays) and starts the spelling library with the
+// English dictionary, as a user's start does. Run under a display (xvfb-run,
+// QT_QPA_PLATFORM=xcb) to count the window system's share too.
 //
 // Prints the medians, the ratio of the two start-up times (held to at most 2)
-// and the main window's peak memory above the bare window's, as a multiple of
-// the database's size (held to under 3).
-#include "common/SpellExports.h"
+// and the main program's peak memory above the bare program's, as a multiple
+// of the database's size (held to at most 3).
 #include "GeneratedDatabase.h"
+#include "StartWatch.h"
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/program/MainWindowFactory.h"
+#include "app/program/ProgramEntry.h"
+#include "common/SpellExports.h"
 #include "common/uPvReg.h"
+#include "common/uPvcDir.h"
 #include "common/uPvcSpellDll.h"
 #include "common/upvcReg.h"
-#include "platform/MemoryReuse.h"
-#include "platform/ProgramNames.h"
 #include "storydb/StoryFolder.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QEvent>
-#include <QMainWindow>
-#include <QTimer>
+#include <QTextEdit>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -32,8 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <memory>
+#include <malloc.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -46,78 +51,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The process's own peak memory: VmHWM starts afresh with the program, where
-// getrusage's figure would carry over the parent's from before the exec.
-long PeakKilobytes()
+constexpr char kProgramMode[] = "--program";
+constexpr int kUses = 100;
+
+constexpr int kUseReportEvery = 10;
+
+// A day's work in short: screenplays opened, an entry edited and saved, each
+// time another screenplay; what the process holds is reported as "held
+// <uses> <resident KiB> <KiB the heap has in use>" lines, from the moment the
+// screenplays are listed. The two differ by what the heap keeps for reuse.
+void UseProgram(pv::TfWPlotvane &window, int uses)
 {
-    FILE *status = std::fopen("/proc/self/status", "r");
-    long kilobytes = 0;
-    char line[256];
-    while (status && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
-            break;
-    if (status)
-        std::fclose(status);
-    return kilobytes;
+    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("lvScreenPlays"));
+    auto *save = window.findChild<QAction *>(QStringLiteral("Save1"));
+    if (!list || !save || list->topLevelItemCount() == 0)
+        std::abort();
+    const auto report = [](int done) {
+        std::printf("held %d %ld %zu\n", done, pv::bench::ResidentKilobytes(), mallinfo2().uordblks / 1024);
+        std::fflush(stdout);
+    };
+    report(0);
+    for (int use = 1; use <= uses; ++use) {
+        list->clearSelection();
+        list->topLevelItem(use % list->topLevelItemCount())->setSelected(true);
+        window.lvScreenPlaysClick();
+        window.Entry(0)->setPlainText(QStringLiteral("Edited on use %1").arg(use));
+        save->trigger();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (use % kUseReportEvery == 0 || use == uses)
+            report(use);
+    }
 }
 
-// Tells the parent, over standard output, when the window first paints, and
-// then, once its screenplays are listed (at once for the bare window), its peak
-// memory; then ends the program.
-class StartWatch final : public QObject
-{
-public:
-    StartWatch(QWidget *window, std::function<bool()> listed) : m_window(window), m_listed(std::move(listed)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!m_painted && event->type() == QEvent::Paint && widget && widget->window() == m_window) {
-            m_painted = true;
-            std::printf("painted\n");
-            std::fflush(stdout);
-            auto *poll = new QTimer(this);
-            connect(poll, &QTimer::timeout, this, [this] {
-                if (!m_listed())
-                    return;
-                std::printf("%ld\n", PeakKilobytes());
-                std::fflush(stdout);
-                std::_Exit(0);
-            });
-            poll->start(1);
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-    std::function<bool()> m_listed;
-    bool m_painted = false;
-};
-
-int RunChild(const std::string &kind, int argc, char **argv)
+// The main program as WPlotvane runs it, reporting its start; with `uses`,
+// once listed it is used that often before it reports its readiness.
+int RunProgram(int argc, char **argv, int uses)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    std::unique_ptr<QMainWindow> window;
-    std::function<bool()> listed = [] { return true; };
-    if (kind == "bare") {
-        window = std::make_unique<QMainWindow>();
-        window->resize(1280, 800);
-    } else {
-        pv::platform::KeepFreedMemoryForReuse(); // as the program does
-        // The spelling library and its dictionaries live in the program folder, not beside the bench.
-        pv::SetSpellLibraryPathForTesting((fs::path(PV_DIST_DIR) / pv::platform::kSpellLibraryFileName).string());
-        auto main = std::make_unique<pv::TfWPlotvane>();
-        listed = [window = main.get()] { return window->StoryDatabaseOpened(); };
-        window = std::move(main);
-    }
-    StartWatch watch(window.get(), listed);
-    application.installEventFilter(&watch);
-    window->show();
-    return QApplication::exec();
+    pv::SetProgramFolderForTesting(std::string(PV_DIST_DIR));
+    return pv::RunProgramEntry(argc, argv, [uses] {
+        pv::ProgramWindows windows = pv::CreateProgramWindows();
+        auto *main = static_cast<pv::TfWPlotvane *>(windows.mainWindow.get());
+        pv::bench::ReportStart(main, [main, uses] {
+            if (!main->StoryDatabaseOpened())
+                return false;
+            if (uses > 0)
+                UseProgram(*main, uses);
+            return true;
+        });
+        return windows;
+    });
 }
 
 struct Start
@@ -125,10 +110,11 @@ struct Start
     double painted = 0;       // milliseconds from the start to the first paint
     double listed = 0;        // ... and until the screenplays are listed
     long peakKilobytes = 0;   // by then
+    std::vector<std::string> notes; // any other lines the program reported
 };
 
-// Starts this program as a child of the given kind and follows its reports.
-Start Measure(const std::string &kind)
+// Starts the program and follows its reports (see StartWatch.h) until it ends.
+Start Measure(const char *kind, std::string program, std::vector<std::string> arguments)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -137,13 +123,14 @@ Start Measure(const std::string &kind)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string mode = "--child";
-    std::string kindArgument = kind;
-    char *arguments[] = {self.data(), mode.data(), kindArgument.data(), nullptr};
+    arguments.insert(arguments.begin(), program);
+    std::vector<char *> argumentList;
+    for (std::string &argument : arguments)
+        argumentList.push_back(argument.data());
+    argumentList.push_back(nullptr);
     const auto started = std::chrono::steady_clock::now();
     pid_t child = 0;
-    if (posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environ) != 0)
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argumentList.data(), environ) != 0)
         std::abort();
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
@@ -152,22 +139,25 @@ Start Measure(const std::string &kind)
     };
     Start start;
     std::string reply;
-    char buffer[64];
+    char buffer[256];
     for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
         reply.append(buffer, static_cast<std::size_t>(count));
-        if (start.painted == 0 && reply.find("painted\n") != std::string::npos)
-            start.painted = since();
-        const std::size_t lastLine = reply.find('\n', reply.find("painted\n") + 8);
-        if (start.painted > 0 && lastLine != std::string::npos) {
-            start.listed = since();
-            start.peakKilobytes = std::strtol(reply.c_str() + reply.find("painted\n") + 8, nullptr, 10);
-            break;
+        for (std::size_t end; (end = reply.find('\n')) != std::string::npos; reply.erase(0, end + 1)) {
+            const std::string line = reply.substr(0, end);
+            if (line == "painted") {
+                start.painted = since();
+            } else if (line.rfind("ready ", 0) == 0) {
+                start.listed = since();
+                start.peakKilobytes = std::strtol(line.c_str() + 6, nullptr, 10);
+            } else {
+                start.notes.push_back(line);
+            }
         }
     }
     close(pipeEnds[0]);
     waitpid(child, nullptr, 0);
-    if (start.peakKilobytes <= 0) {
-        std::fprintf(stderr, "the %s window did not report its first paint and its list\n", kind.c_str());
+    if (start.painted <= 0 || start.peakKilobytes <= 0) {
+        std::fprintf(stderr, "the %s did not report its first paint and its readiness\n", kind);
         std::exit(1);
     }
     return start;
@@ -184,8 +174,11 @@ Value Median(std::vector<Value> values)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
-        return RunChild(argv[2], argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], kProgramMode) == 0)
+        return RunProgram(argc, argv, std::atoi(argv[2]));
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const auto measureProgram = [&] { return Measure("main program", self, {kProgramMode, "0"}); };
+    const auto measureBare = [] { return Measure("bare program", PV_BARE_WINDOW, {}); };
 
     const fs::path root = fs::temp_directory_path() / ("plotvane-startup-bench-" + std::to_string(getpid()));
     setenv("PLOTVANE_PLATFORM_ROOT", root.c_str(), 1);
@@ -196,15 +189,17 @@ int main(int argc, char **argv)
                            (fs::path(PV_DIST_DIR) / pv::spelling::kDictionaryFolder).string()
                                + pv::spelling::kDefaultDictionary + pv::spelling::kDictionaryExtension);
     const pv::bench::Database database = pv::bench::GenerateDatabase(pv::GetPlotvaneFolder(), 1);
-    Measure("window"); // the file system's caches warm, as on a second start
+    // The file system's caches warm, as on a second start.
+    measureBare();
+    measureProgram();
 
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
+    const int runs = argc > 1 ? std::max(9, std::atoi(argv[1])) : 11;
     std::vector<double> bareTimes, windowTimes, listedTimes;
     std::vector<long> barePeaks, windowPeaks;
     // The two alternate, so a busy moment of the machine falls on both.
     for (int run = 0; run < runs; ++run) {
-        const Start bare = Measure("bare");
-        const Start window = Measure("window");
+        const Start bare = measureBare();
+        const Start window = measureProgram();
         bareTimes.push_back(bare.painted);
         barePeaks.push_back(bare.peakKilobytes);
         windowTimes.push_back(window.painted);
@@ -215,14 +210,32 @@ int main(int argc, char **argv)
     const long barePeak = Median(barePeaks), windowPeak = Median(windowPeaks);
     const double size = static_cast<double>(database.disk.size());
     std::printf("Start-up, medians of %d starts, story database of %.1f MB:\n", runs, size / 1e6);
-    std::printf("  bare Qt main window, first paint           %8.1f ms, peak %6.1f MiB\n", bareTime,
+    std::printf("  bare Qt program, first paint               %8.1f ms, peak %6.1f MiB\n", bareTime,
                 barePeak / 1024.0);
-    std::printf("  main window, first paint                   %8.1f ms\n", windowTime);
-    std::printf("  main window, screenplays listed            %8.1f ms, peak %6.1f MiB\n", Median(listedTimes),
+    std::printf("  main program, first paint                  %8.1f ms\n", windowTime);
+    std::printf("  main program, screenplays listed           %8.1f ms, peak %6.1f MiB\n", Median(listedTimes),
                 windowPeak / 1024.0);
-    std::printf("  first paint, main window / bare window     %8.2f   (held to at most 2)\n", windowTime / bareTime);
-    std::printf("  peak memory above the bare window          %8.2f x the database size (held to under 3)\n",
+    std::printf("  first paint, main program / bare program   %8.2f   (held to at most 2)\n", windowTime / bareTime);
+    std::printf("  peak memory above the bare program         %8.2f x the database size (held to at most 3)\n",
                 (windowPeak - barePeak) * 1024.0 / size);
+
+    // Memory over a day's work: one more start, then opens and saves.
+    const Start used = Measure("main program in use", self, {kProgramMode, std::to_string(kUses)});
+    std::printf("Memory of the main program over %d opens and saves, each of another screenplay:\n", kUses);
+    std::printf("                                               resident   heap in use\n");
+    long first = 0, last = 0;
+    for (const std::string &note : used.notes) {
+        int uses = 0;
+        long kilobytes = 0, inUse = 0;
+        if (std::sscanf(note.c_str(), "held %d %ld %ld", &uses, &kilobytes, &inUse) != 3)
+            continue;
+        if (uses == 0)
+            first = kilobytes;
+        last = kilobytes;
+        std::printf("  after %3d                                  %8.1f MiB  %8.1f MiB\n", uses, kilobytes / 1024.0,
+                    inUse / 1024.0);
+    }
+    std::printf("  resident, grown by                         %8.1f MiB (held to a few)\n", (last - first) / 1024.0);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;

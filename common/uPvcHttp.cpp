@@ -1,14 +1,12 @@
 #include "common/uPvcHttp.h"
 
+#include "common/CurlLibrary.h"
 #include "common/uPvcStr.h"
 #include "platform/TextEncoding.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <mutex>
 
 namespace pv {
 namespace {
@@ -27,24 +25,21 @@ std::string Seconds(milliseconds limit)
     return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
 }
 
-void GlobalInitOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+constexpr char kNoNetworkLibrary[] = "the network library could not be loaded";
 
+// Only made once Curl() has loaded the library.
 struct UrlHandle
 {
-    void operator()(CURLU *url) const { curl_url_cleanup(url); }
+    void operator()(CURLU *url) const { Curl()->urlCleanup(url); }
 };
 
 std::string UrlPart(CURLU *url, CURLUPart part)
 {
     char *text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
+    if (Curl()->urlGet(url, part, &text, 0) != CURLUE_OK || !text)
         return {};
     std::string out(text);
-    curl_free(text);
+    Curl()->free(text);
     return out;
 }
 
@@ -128,17 +123,18 @@ std::string LinesEndedWithCrLf(std::string_view text)
 
 // ---- libcurl
 
+// Only made once Curl() has loaded the library.
 struct EasyHandle
 {
-    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL *easy) const { Curl()->easyCleanup(easy); }
 };
 struct MultiHandle
 {
-    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM *multi) const { Curl()->multiCleanup(multi); }
 };
 struct HeaderList
 {
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist *list) const { Curl()->slistFreeAll(list); }
 };
 
 // What the callbacks of one transfer fill.
@@ -191,61 +187,63 @@ HttpResponse Failed(std::string reason)
 
 HttpResponse CurlTransport::Send(const HttpCall &call)
 {
-    GlobalInitOnce();
-    const std::unique_ptr<CURL, EasyHandle> easy(curl_easy_init());
-    const std::unique_ptr<CURLM, MultiHandle> multi(curl_multi_init());
+    const CurlFunctions *curl = Curl();
+    if (!curl)
+        return Failed(kNoNetworkLibrary);
+    const std::unique_ptr<CURL, EasyHandle> easy(curl->easyInit());
+    const std::unique_ptr<CURLM, MultiHandle> multi(curl->multiInit());
     if (!easy || !multi)
         return Failed("the network library could not be started");
 
     std::unique_ptr<curl_slist, HeaderList> headers;
     for (const std::string &header : call.headers)
-        headers.reset(curl_slist_append(headers.release(), header.c_str()));
+        headers.reset(curl->slistAppend(headers.release(), header.c_str()));
     Transfer transfer;
     transfer.maxBody = call.limits.maxBodyBytes;
     char errorText[CURL_ERROR_SIZE] = {};
 
     CURL *handle = easy.get();
-    curl_easy_setopt(handle, CURLOPT_URL, call.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kHttpOnly);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kHttpOnly);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(kMostRedirects));
+    curl->easySetopt(handle, CURLOPT_URL, call.url.c_str());
+    curl->easySetopt(handle, CURLOPT_PROTOCOLS_STR, kHttpOnly);
+    curl->easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kHttpOnly);
+    curl->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easySetopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(kMostRedirects));
     // Neither a configured proxy nor the *_proxy variables are used.
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl->easySetopt(handle, CURLOPT_PROXY, "");
+    curl->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(handle, CURLOPT_FORBID_REUSE, 1L);
+    curl->easySetopt(handle, CURLOPT_HTTPHEADER, headers.get());
     // Turns decoding on; the header itself goes out as the caller's list has it.
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(call.limits.perStep.count()));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(call.limits.total.count()));
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(call.limits.maxBodyBytes));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &TakeBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &TakeHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl->easySetopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl->easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(call.limits.perStep.count()));
+    curl->easySetopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(call.limits.total.count()));
+    curl->easySetopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(call.limits.maxBodyBytes));
+    curl->easySetopt(handle, CURLOPT_WRITEFUNCTION, &TakeBody);
+    curl->easySetopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl->easySetopt(handle, CURLOPT_HEADERFUNCTION, &TakeHeader);
+    curl->easySetopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl->easySetopt(handle, CURLOPT_ERRORBUFFER, errorText);
     if (call.method == "GET") {
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curl->easySetopt(handle, CURLOPT_HTTPGET, 1L);
     } else if (call.method == "HEAD") {
-        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+        curl->easySetopt(handle, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, call.body.c_str());
+        curl->easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
+        curl->easySetopt(handle, CURLOPT_POSTFIELDS, call.body.c_str());
         if (call.method != "POST")
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, call.method.c_str());
+            curl->easySetopt(handle, CURLOPT_CUSTOMREQUEST, call.method.c_str());
     }
 
     // Driven here rather than by curl_easy_perform, so that a cancel or a
     // silent server is noticed within a poll interval.
-    curl_multi_add_handle(multi.get(), handle);
+    curl->multiAddHandle(multi.get(), handle);
     const auto started = Clock::now();
     auto lastProgress = started;
     curl_off_t lastBytes = -1;
     int running = 1;
     std::string stopped;
     while (running) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (curl->multiPerform(multi.get(), &running) != CURLM_OK) {
             stopped = "the network library failed";
             break;
         }
@@ -257,9 +255,9 @@ HttpResponse CurlTransport::Send(const HttpCall &call)
         }
         curl_off_t down = 0, up = 0;
         long headerBytes = 0;
-        curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &down);
-        curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &up);
-        curl_easy_getinfo(handle, CURLINFO_HEADER_SIZE, &headerBytes);
+        curl->easyGetinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &down);
+        curl->easyGetinfo(handle, CURLINFO_SIZE_UPLOAD_T, &up);
+        curl->easyGetinfo(handle, CURLINFO_HEADER_SIZE, &headerBytes);
         const curl_off_t moved = down + up + headerBytes;
         const auto now = Clock::now();
         if (moved != lastBytes) {
@@ -269,15 +267,15 @@ HttpResponse CurlTransport::Send(const HttpCall &call)
             stopped = "the server did not answer within " + Seconds(call.limits.perStep) + " seconds";
             break;
         }
-        curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(kPollInterval.count()), nullptr);
+        curl->multiPoll(multi.get(), nullptr, 0, static_cast<int>(kPollInterval.count()), nullptr);
     }
 
     CURLcode result = CURLE_OK;
     int left = 0;
-    while (const CURLMsg *message = curl_multi_info_read(multi.get(), &left))
+    while (const CURLMsg *message = curl->multiInfoRead(multi.get(), &left))
         if (message->msg == CURLMSG_DONE)
             result = message->data.result;
-    curl_multi_remove_handle(multi.get(), handle);
+    curl->multiRemoveHandle(multi.get(), handle);
 
     if (!stopped.empty())
         return Failed(stopped);
@@ -286,13 +284,13 @@ HttpResponse CurlTransport::Send(const HttpCall &call)
     if (result == CURLE_OPERATION_TIMEDOUT)
         return Failed("the server did not answer within " + Seconds(call.limits.total) + " seconds");
     if (result != CURLE_OK)
-        return Failed(errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(result)));
+        return Failed(errorText[0] ? std::string(errorText) : std::string(curl->easyStrerror(result)));
 
     HttpResponse response;
     long code = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    curl->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &code);
     const char *contentType = nullptr;
-    curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
+    curl->easyGetinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
     response.status.received = code > 0;
     response.status.code = static_cast<int>(code);
     response.status.text = std::move(transfer.statusText);
@@ -364,9 +362,11 @@ HttpAddress ParseHttpAddress(std::string_view address)
         return Refusal("only http and https addresses are opened");
     const std::string full = namesAScheme ? std::string(trimmed) : "https://" + std::string(trimmed);
 
-    GlobalInitOnce();
-    const std::unique_ptr<CURLU, UrlHandle> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, full.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    const CurlFunctions *curl = Curl();
+    if (!curl)
+        return Refusal(kNoNetworkLibrary);
+    const std::unique_ptr<CURLU, UrlHandle> url(curl->url());
+    if (!url || curl->urlSet(url.get(), CURLUPART_URL, full.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return Refusal("it is not a valid web address");
     const std::string scheme = LowerText(UrlPart(url.get(), CURLUPART_SCHEME));
     const std::string host = LowerText(UrlPart(url.get(), CURLUPART_HOST));

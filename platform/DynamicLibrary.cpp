@@ -16,15 +16,32 @@ std::string LoaderError(std::string_view fallback)
     return message ? std::string(message) : std::string(fallback);
 }
 
+// Why the name may not be handed to the loader at all; "" when it may.
+std::string NameRefusal(const std::string &name)
+{
+    if (name.empty())
+        return "no library file named";
+    if (name.find('\0') != std::string::npos)
+        return "the library path holds a NUL byte";
+    return {};
+}
+
 // Why the path may not be handed to the loader; "" when it may.
 std::string PathRefusal(const std::string &path)
 {
-    if (path.empty())
-        return "no library file named";
-    if (path.find('\0') != std::string::npos)
-        return "the library path holds a NUL byte";
+    if (!NameRefusal(path).empty())
+        return NameRefusal(path);
     if (path.front() != '/')
         return path + ": not a full path; only a full path is loaded";
+    return {};
+}
+
+std::string SonameRefusal(const std::string &soname)
+{
+    if (!NameRefusal(soname).empty())
+        return NameRefusal(soname);
+    if (soname.find('/') != std::string::npos)
+        return soname + ": not a library name; a system library is named without a folder";
     return {};
 }
 
@@ -32,15 +49,26 @@ std::string PathRefusal(const std::string &path)
 
 DynamicLibrary DynamicLibrary::Open(std::string_view fullPath)
 {
-    DynamicLibrary library;
     const std::string path(fullPath);
-    library.m_error = PathRefusal(path);
+    return Load(path, PathRefusal(path));
+}
+
+DynamicLibrary DynamicLibrary::OpenSystemLibrary(std::string_view soname)
+{
+    const std::string name(soname);
+    return Load(name, SonameRefusal(name));
+}
+
+DynamicLibrary DynamicLibrary::Load(const std::string &name, std::string refusal)
+{
+    DynamicLibrary library;
+    library.m_error = std::move(refusal);
     if (!library.m_error.empty())
         return library;
     dlerror();
-    library.m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library.m_handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library.m_handle)
-        library.m_error = LoaderError(path + ": cannot be loaded");
+        library.m_error = LoaderError(name + ": cannot be loaded");
     return library;
 }
 

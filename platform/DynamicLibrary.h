@@ -21,6 +21,12 @@ public:
     // NUL byte, or the loader refuses the file.
     static DynamicLibrary Open(std::string_view fullPath);
 
+    // Loads a library of the system by its soname ("libcurl.so.4"), found as
+    // the loader finds the libraries a program links: in its own search path,
+    // never the current folder. A name holding a slash is refused, as are the
+    // names Open refuses; otherwise as Open.
+    static DynamicLibrary OpenSystemLibrary(std::string_view soname);
+
     // True while the file at `fullPath` is loaded into this process, by
     // whoever loaded it; loads nothing itself. Same path rules as Open.
     static bool IsLoaded(std::string_view fullPath);
@@ -56,6 +62,8 @@ public:
     const std::string &Error() const { return m_error; }
 
 private:
+    static DynamicLibrary Load(const std::string &name, std::string refusal);
+
     void *m_handle = nullptr;
     std::string m_error;
 };

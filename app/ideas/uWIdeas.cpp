@@ -169,20 +169,17 @@ std::vector<int> TfWIdeas::ColumnWidths() const
             m_lvIdeas->header()->sectionSize(2)};
 }
 
-void TfWIdeas::SetNewIdeaDialog(TfWNewIdea *dialog)
+// The window that owns the Ideas dialog owns its forms too, so they open over
+// it as the other windows of the program do; a dialog of its own owns them.
+QWidget *TfWIdeas::FormOwner()
 {
-    m_newIdea = dialog;
-}
-
-void TfWIdeas::SetIdeasPrint(TfIdeasPrint *form)
-{
-    m_ideasPrint = form;
+    return parentWidget() ? parentWidget() : this;
 }
 
 TfIdeasPrint &TfWIdeas::IdeasPrint()
 {
     if (!m_ideasPrint)
-        m_ideasPrint = new TfIdeasPrint(this);
+        m_ideasPrint = new TfIdeasPrint(FormOwner());
     return *m_ideasPrint;
 }
 
@@ -197,7 +194,7 @@ void TfWIdeas::sbtnPrintClick()
 TfWNewIdea &TfWIdeas::NewIdeaDialog()
 {
     if (!m_newIdea)
-        m_newIdea = new TfWNewIdea(this);
+        m_newIdea = new TfWNewIdea(FormOwner());
     return *m_newIdea;
 }
 

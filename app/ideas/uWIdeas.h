@@ -42,10 +42,6 @@ public:
     };
     using StoreChanges = std::function<Stored(const std::vector<IdeaLine> &lines, IdeaChangeLists &changes)>;
 
-    void SetNewIdeaDialog(TfWNewIdea *dialog);
-    // The form the Print button prints the selected idea with; made on first use when none was given.
-    void SetIdeasPrint(TfIdeasPrint *form);
-
     // Fills the dialog from idea lines and runs it. On 1 (OK, or Yes to the
     // closing question) the changes were stored by `store` and `lines` holds
     // the ideas as they now stand; otherwise `lines` is left as it was.
@@ -74,6 +70,7 @@ private:
     void sbtnEditIdeaClick();
     void sbtnPrintClick();
     void ShowIdea(const IdeaLine &idea);
+    QWidget *FormOwner();
     TfWNewIdea &NewIdeaDialog();
     TfIdeasPrint &IdeasPrint();
 

@@ -1,8 +1,11 @@
 #pragma once
 
-// The program's forms the main window shows, each made once at start by the
-// program's window factory with the main window as its owner, and handed to
-// the window in one piece.
+#include "app/dialogs/FirstUseDialog.h"
+
+// The program's forms the main window shows, handed to the window in one piece
+// by the program's window factory, which names their owner. Each is made the
+// first time the writer opens it, as a window of its owner, and kept: a form
+// nobody opens costs the start nothing.
 namespace pv {
 
 class TfBeatSheet;
@@ -19,18 +22,21 @@ class TfWScreenPlayInfo;
 
 struct ProgramForms
 {
-    TfWScreenPlayInfo *screenplayInfo = nullptr;
-    TfWIdeas *ideas = nullptr;
-    TfWGuide *guide = nullptr;
-    TfWFind *find = nullptr;
-    TfSpellConfig *spellConfig = nullptr;
-    TfSkin *skin = nullptr;
-    TfToolCfg *toolCfg = nullptr;
-    TfEditor *editor = nullptr;
+    // Every form is made with `owner` as its owner.
+    void SetOwner(QWidget *owner);
+
+    FirstUseDialog<TfWScreenPlayInfo> screenplayInfo;
+    FirstUseDialog<TfWIdeas> ideas;
+    FirstUseDialog<TfWGuide> guide;
+    FirstUseDialog<TfWFind> find;
+    FirstUseDialog<TfSpellConfig> spellConfig;
+    FirstUseDialog<TfSkin> skin;
+    FirstUseDialog<TfToolCfg> toolCfg;
+    FirstUseDialog<TfEditor> editor;
     // The report sheets the open screenplay is printed on.
-    TfPrintDevelopmentParadigm *structure = nullptr;
-    TfBeatSheet *beatSheet = nullptr;
-    TfGuidePrint *guidePrint = nullptr;
+    FirstUseDialog<TfPrintDevelopmentParadigm> structure;
+    FirstUseDialog<TfBeatSheet> beatSheet;
+    FirstUseDialog<TfGuidePrint> guidePrint;
 };
 
 } // namespace pv

@@ -94,17 +94,19 @@ TfWPlotvane::TfWPlotvane(QWidget *parent) : QMainWindow(parent)
 
 TfWPlotvane::~TfWPlotvane() = default;
 
-void TfWPlotvane::UseForms(const ProgramForms &forms)
+void TfWPlotvane::UseForms(ProgramForms forms)
 {
-    m_forms = forms;
+    m_forms = std::move(forms);
     // The Guide prints the screenplay as last stored, not its own fields.
-    m_forms.guide->SetPrintGuide([this] { PrintSavedGuide(); });
+    m_forms.guide.WhenMade([this](TfWGuide &guide) { guide.SetPrintGuide([this] { PrintSavedGuide(); }); });
     // A word clicked in the large editor shares its commands with the entries'.
-    m_forms.editor->UseSpelling(m_spelling.Session(),
-                                {[this](const EntryMenuRequest &request, QMenu &spellingMenu) {
-                                     m_spelling.PrepareSpellingMenu(request, spellingMenu);
-                                 },
-                                 [this](QAction *item) { m_spelling.SpellWordClick(item); }});
+    m_forms.editor.WhenMade([this](TfEditor &editor) {
+        editor.UseSpelling(m_spelling.Session(),
+                           {[this](const EntryMenuRequest &request, QMenu &spellingMenu) {
+                                m_spelling.PrepareSpellingMenu(request, spellingMenu);
+                            },
+                            [this](QAction *item) { m_spelling.SpellWordClick(item); }});
+    });
 }
 
 void TfWPlotvane::FormCreate()
@@ -270,8 +272,8 @@ void TfWPlotvane::SaveAppLayout()
     WriteSetting(settings::kPanels, panels);
     const int columns[] = {m_lvScreenPlays->header()->sectionSize(0), m_lvScreenPlays->header()->sectionSize(1)};
     WriteSetting(settings::kColumns, columns);
-    if (m_forms.ideas)
-        WriteSetting(settings::kIdeaColumns, m_forms.ideas->ColumnWidths());
+    if (const TfWIdeas *ideas = m_forms.ideas.IfMade())
+        WriteSetting(settings::kIdeaColumns, ideas->ColumnWidths());
 }
 
 void TfWPlotvane::showEvent(QShowEvent *event)

@@ -52,9 +52,9 @@ public:
     explicit TfWPlotvane(QWidget *parent = nullptr);
     ~TfWPlotvane() override;
 
-    // The program's forms, made by the program's window factory after the
-    // window; every command that shows one needs them.
-    void UseForms(const ProgramForms &forms);
+    // The program's forms, handed in by the program's window factory after
+    // the window is made; each is made when a command first shows it.
+    void UseForms(ProgramForms forms);
 
     // Opens the story database and lists its screenplays: every one whose
     // texts hold `find` (all for an empty one); the one with id `selectId`

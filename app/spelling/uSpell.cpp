@@ -1,6 +1,7 @@
 #include "app/spelling/uSpell.h"
 
 #include "app/dialogs/DialogFields.h"
+#include "app/dialogs/FirstUseDialog.h"
 #include "app/spelling/OnlineLookup.h"
 #include "platform/qt/DialogService.h"
 
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -18,9 +18,9 @@ namespace {
 
 constexpr QSize kDesignedClientSize(360, 231);
 
-QPointer<TfSpell> &ProgramDialog()
+FirstUseDialog<TfSpell> &ProgramDialog()
 {
-    static QPointer<TfSpell> dialog;
+    static FirstUseDialog<TfSpell> dialog;
     return dialog;
 }
 
@@ -165,14 +165,14 @@ void TfSpell::FillSuggestions(const QStringList &suggestions)
     m_WordList->setCurrentRow(-1);
 }
 
-void SetProgramSpellDialog(TfSpell *dialog)
+void SetProgramSpellDialogOwner(QWidget *owner)
 {
-    ProgramDialog() = dialog;
+    ProgramDialog().SetOwner(owner);
 }
 
 TfSpell *ProgramSpellDialog()
 {
-    return ProgramDialog().data();
+    return ProgramDialog().Get();
 }
 
 SpellAnswer ShowSpellDialog(TfSpell &dialog, QString &word, const QStringList &suggestions, bool replaceAllowed)

@@ -48,9 +48,10 @@ private:
     QPushButton *m_sBitBtn1 = nullptr;
 };
 
-// The program's one Spelling dialog, made at start; checks make their own
-// while there is none. nullptr forgets it.
-void SetProgramSpellDialog(TfSpell *dialog);
+// The program's one Spelling dialog, made at its first use as a window of
+// `owner` and reused; checks make their own while no owner is set. nullptr
+// forgets the owner.
+void SetProgramSpellDialogOwner(QWidget *owner);
 TfSpell *ProgramSpellDialog();
 
 // Asks about `word` in `dialog`, modally; `word` becomes what the writer left

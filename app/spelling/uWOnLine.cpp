@@ -1,12 +1,12 @@
 #include "app/spelling/uWOnLine.h"
 
 #include "app/dialogs/DialogFields.h"
+#include "app/dialogs/FirstUseDialog.h"
 #include "platform/qt/DialogService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -65,22 +65,22 @@ void TfOnLine::lbSpellDblClick()
 
 namespace {
 
-QPointer<TfOnLine> &ProgramOnLine()
+FirstUseDialog<TfOnLine> &ProgramOnLine()
 {
-    static QPointer<TfOnLine> dialog;
+    static FirstUseDialog<TfOnLine> dialog;
     return dialog;
 }
 
 } // namespace
 
-void SetProgramOnLineDialog(TfOnLine *dialog)
+void SetProgramOnLineDialogOwner(QWidget *owner)
 {
-    ProgramOnLine() = dialog;
+    ProgramOnLine().SetOwner(owner);
 }
 
 TfOnLine *ProgramOnLineDialog()
 {
-    return ProgramOnLine().data();
+    return ProgramOnLine().Get();
 }
 
 } // namespace pv

@@ -31,9 +31,10 @@ private:
     QPushButton *m_btnCancel = nullptr;
 };
 
-// The program's one On-Line Speller, made at start and reused; while none is
-// set, each lookup shows a window of its own.
-void SetProgramOnLineDialog(TfOnLine *dialog);
+// The program's one On-Line Speller, made at its first use as a window of
+// `owner` and reused; while no owner is set, each lookup shows a window of its
+// own. nullptr forgets the owner.
+void SetProgramOnLineDialogOwner(QWidget *owner);
 TfOnLine *ProgramOnLineDialog();
 
 } // namespace pv

@@ -1,5 +1,10 @@
 #include "app/program/MainWindowFactory.h"
 #include "app/program/ProgramEntry.h"
+#include "app/editing/uEditor.h"
+#include "app/editing/uWFind.h"
+#include "app/ideas/uWIdeas.h"
+#include "app/spelling/uSpell.h"
+#include "app/spelling/uWOnLine.h"
 #include "app/mainwindow/StatusBox.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "MainWindowFixture.h"
@@ -21,6 +26,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QSplitter>
 #include <QTextEdit>
@@ -114,7 +120,6 @@ TEST_F(MainWindowTest, TheProgramsWindowsPublishTheMainWindowAtItsFirstShow)
                                     QLatin1String(platform::kMainWindowCaption));
     };
     ProgramWindows windows = CreateProgramWindows();
-    EXPECT_EQ(windows.otherWindows.size(), 16u);
     EXPECT_FALSE(find());
     windows.mainWindow->show();
     EXPECT_TRUE(find());
@@ -129,6 +134,40 @@ TEST_F(MainWindowTest, TheProgramStartsAgainWhenItsMainWindowAsksForARestart)
     emit static_cast<TfWPlotvane &>(*windows.mainWindow).restartRequested();
     EXPECT_TRUE(RestartRequested());
     RequestRestart(false);
+}
+
+// A window the writer never opens is never made, so the start does not pay
+// for it; one that is opened is made then, as a window of the main one, and
+// the same one comes back each time after.
+TEST_F(MainWindowTest, TheProgramsOtherWindowsAreMadeAtTheirFirstOpeningAndKept)
+{
+    ProgramWindows windows = CreateProgramWindows();
+    QWidget &main = *windows.mainWindow;
+    EXPECT_TRUE(main.findChildren<TfWFind *>().isEmpty());
+    EXPECT_TRUE(main.findChildren<TfWIdeas *>().isEmpty());
+    EXPECT_TRUE(main.findChildren<TfEditor *>().isEmpty());
+    EXPECT_TRUE(main.findChildren<TfSpell *>().isEmpty());
+    EXPECT_TRUE(main.findChildren<TfOnLine *>().isEmpty());
+
+    for (int opening = 0; opening < 2; ++opening) {
+        Dialogs().ExpectModal("fWFind", [](QDialog &dialog) { dialog.findChild<QPushButton *>("btnCancel")->click(); });
+        main.findChild<QAction *>("Find1")->trigger();
+        EXPECT_EQ(main.findChildren<TfWFind *>().size(), 1) << opening;
+    }
+    EXPECT_TRUE(Dialogs().AllAnswered());
+
+    TfSpell *spelling = ProgramSpellDialog();
+    ASSERT_NE(spelling, nullptr);
+    EXPECT_EQ(spelling->parentWidget(), &main);
+    EXPECT_EQ(ProgramSpellDialog(), spelling);
+    TfOnLine *onLine = ProgramOnLineDialog();
+    ASSERT_NE(onLine, nullptr);
+    EXPECT_EQ(onLine->parentWidget(), &main);
+    EXPECT_EQ(ProgramOnLineDialog(), onLine);
+
+    windows.otherWindows.clear();
+    windows.mainWindow.reset();
+    EXPECT_EQ(ProgramSpellDialog(), nullptr) << "the owner is gone, and the dialog with it";
 }
 
 TEST_F(MainWindowTest, TheLayoutIsStoredAtCloseAndRestoredAtTheNextStart)

@@ -6,6 +6,9 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -179,6 +182,30 @@ TEST(HttpRefusalTest, OnlyHttpAndHttpsAddressesAreRequested)
     const HttpTextResponse answer = HttpRequestText("GET", "", closed);
     EXPECT_FALSE(answer.status);
     EXPECT_EQ(answer.text, "");
+}
+
+bool LibcurlIsMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/libcurl.so") != std::string::npos)
+            return true;
+    return false;
+}
+
+// A program that links the requests does not load libcurl (and the libraries
+// it needs) until an address is first read; a fresh process shows it.
+TEST(HttpLibraryTest, LibcurlIsLoadedByTheFirstAddressNotWithTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = LibcurlIsMapped();
+            const bool parsed = !ParseHttpAddress("example.org/page").Refused();
+            std::fprintf(stderr, "before %d parsed %d after %d\n", before, parsed, LibcurlIsMapped());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "before 0 parsed 1 after 1");
 }
 
 TEST(HttpAddressTest, AnAddressKeepsItsSchemeAndGetsHttpsOnlyWithoutOne)

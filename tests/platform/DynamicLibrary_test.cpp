@@ -58,6 +58,24 @@ TEST(DynamicLibraryTest, RefusesWhatIsNotAFullPathToALibrary)
     EXPECT_FALSE(DynamicLibrary::IsLoaded(kProbe));
 }
 
+// A system library is named as a program links it, by its soname alone; any
+// folder in the name, even the full path of a real library, is refused.
+TEST(DynamicLibraryTest, OpensASystemLibraryByItsSonameOnly)
+{
+    DynamicLibrary math = DynamicLibrary::OpenSystemLibrary("libm.so.6");
+    ASSERT_TRUE(math.IsOpen()) << math.Error();
+    EXPECT_NE(math.Symbol("cos"), nullptr) << math.Error();
+
+    const std::string relative = (fs::path(".") / fs::relative(kProbe)).string();
+    for (const std::string &name : {kProbe, relative, std::string("libm.so.6") + std::string(1, '\0'),
+                                    std::string(), std::string("libno-such-library.so.1")}) {
+        DynamicLibrary library = DynamicLibrary::OpenSystemLibrary(name);
+        EXPECT_FALSE(library.IsOpen()) << name;
+        EXPECT_NE(library.Error(), "") << name;
+    }
+    EXPECT_FALSE(DynamicLibrary::IsLoaded(kProbe));
+}
+
 TEST(DynamicLibraryTest, CloseUnloadsOnceAndIsSafeToRepeat)
 {
     {
