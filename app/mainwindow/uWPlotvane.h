@@ -128,8 +128,6 @@ public:
     void EndSession();
     // Stores the window's position, the panel sizes and the column widths.
     void SaveAppLayout();
-    // Renames old ".xml" screenplay files of the story folder once.
-    bool RenameLegacyXmlFiles();
 
     // Builds the toolbar afresh from its settings and arranges it to the window's width.
     void ResetQmToolBar();
@@ -212,7 +210,6 @@ private:
     void ReadAutosaveSettings();
     // Stores the autosave item's check mark; it takes effect at the next start.
     void StoreAutosaveChoice();
-    void RunFirstRunSteps();
     void RestoreLayout();
     void ApplyPanelSizes();
     void MoveToEntry(int index);
