@@ -49,6 +49,10 @@ public:
     // Shows the record in the entries and counts what they made of it as
     // stored; the entries' lock, the navigation and the guidance stay as they were.
     virtual void ShowRecordAsStored(const TPlotvane_Data &record) = 0;
+    // Shows a record changed outside the entries in them, unlocked, with the
+    // window at `entry` and every entry checked anew; counts it as stored, yet
+    // stores it with the next save.
+    virtual void ShowChangedRecord(const TPlotvane_Data &record, int entry) = 0;
 
     // --- The question about unsaved changes -------------------------------------
     // Asks whether to save changes when the screen differs.

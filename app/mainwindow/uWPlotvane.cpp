@@ -8,21 +8,18 @@
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "common/Settings.h"
-#include "common/TextCase.h"
 #include "common/qt/uPvcSys.h"
 #include "common/qt/uPvcTaskbar.h"
 #include "common/qt/uPvcTheme.h"
-#include "common/uPvFileOp.h"
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
-#include "common/uPvcStr.h"
 #include "common/uPvcUrl.h"
 #include "platform/Clock.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
 #include "platform/qt/Themes.h"
-#include "storydb/StoryDbFormat.h"
 #include "storydb/StoryFolder.h"
+#include "storydb/StoryFolderUpkeep.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -41,7 +38,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 namespace pv {
 namespace {
@@ -49,15 +45,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kProgramVersion[] = "1.0.1";
-constexpr char kFirstRunDone[] = "4";
 constexpr int kAutoSaveTickMs = 1000;
 constexpr int kLatestDatabaseOpeningMs = 250;
-
-// The samples the program once shipped; a first run removes them.
-constexpr const char *kRetiredSamples[] = {
-    "AmericanBeauty.plotvane", "LiarLiar.plotvane", "PanicRoom.plotvane",
-    "TheIncredibles.plotvane", "StarWars.plotvane",
-};
 
 // The work area of the screen the window is on: the screen less its panels.
 QRect WorkArea(const QWidget *window)
@@ -179,50 +168,6 @@ void TfWPlotvane::StoreAutosaveChoice()
 QAction *TfWPlotvane::MenuCommand(const char *name) const
 {
     return menuBar()->findChild<QAction *>(QLatin1String(name));
-}
-
-void TfWPlotvane::RunFirstRunSteps()
-{
-    if (ReadSetting(settings::kUserSetup) == kFirstRunDone)
-        return;
-    const std::string folder = GetPlotvaneFolder();
-    ForceFolders(folder);
-    const std::string samples = GetProgramFolder() + "Samples/";
-    std::error_code ignored;
-    for (const char *retired : kRetiredSamples) {
-        fs::remove(fs::path(folder) / retired, ignored);
-        fs::remove(fs::path(samples) / retired, ignored);
-    }
-    WriteSetting(settings::kUserSetup, kFirstRunDone);
-    for (const FolderEntry &entry : ListFolderEntries(samples, false)) {
-        const fs::path sample = entry.path;
-        if (entry.isFolder || !Contains(LowerText(sample.filename().string()), ".plotvane"))
-            continue;
-        const fs::path target = fs::path(folder) / sample.filename();
-        if (!fs::exists(fs::symlink_status(target, ignored)))
-            CopyFileOrSchedule(sample.string(), target.string(), true);
-    }
-}
-
-bool TfWPlotvane::RenameLegacyXmlFiles()
-{
-    if (ReadSetting(settings::kRenamed))
-        return false;
-    WriteSetting(settings::kRenamed, true);
-    const std::vector<FolderEntry> entries = ListFolderEntries(GetPlotvaneFolder(), false);
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        const fs::path file = entry->path;
-        if (entry->isFolder || SameTextIgnoringCase(file.filename().string(), kStoryDatabaseFileName)
-            || !Contains(UpperText(file.extension().string()), ".XML"))
-            continue;
-        fs::path renamed = file;
-        renamed.replace_extension(".plotvane");
-        std::error_code ignored;
-        // Never over a file that is there already.
-        if (!fs::exists(fs::symlink_status(renamed, ignored)))
-            fs::rename(file, renamed, ignored);
-    }
-    return true;
 }
 
 void TfWPlotvane::RestoreLayout()

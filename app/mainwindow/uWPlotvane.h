@@ -65,6 +65,7 @@ public:
     void RecordToScreen(const TPlotvane_Data &record);
     TPlotvane_Data ScreenToRecord() const override;
     void ShowRecordAsStored(const TPlotvane_Data &record) override;
+    void ShowChangedRecord(const TPlotvane_Data &record, int entry) override;
     // The screen differs from the screenplay as last stored, or a save is forced.
     bool ScreenDiffers() const;
     UnsavedChanges AskToSaveChanges() override;
@@ -83,9 +84,10 @@ public:
     void sbtnEditScreenplayClick();
     void sbtnRemoveScreenplayClick();
 
-    // The ideas of the database in the Ideas dialog, and their changes back into it.
+    // The ideas of the database in the Ideas dialog, and their changes back
+    // into it; the open screenplay's beats in the Guide window, and its
+    // changes back on screen.
     void btnIdeasClick();
-    // The open screenplay's beats in the Guide window, and its changes back on screen.
     void btnGuideClick();
 
     // File > Print: the open screenplay as last stored, after the question
@@ -126,8 +128,6 @@ public:
     void EndSession();
     // Stores the window's position, the panel sizes and the column widths.
     void SaveAppLayout();
-    // Renames old ".xml" screenplay files of the story folder once.
-    bool RenameLegacyXmlFiles();
 
     // Builds the toolbar afresh from its settings and arranges it to the window's width.
     void ResetQmToolBar();
@@ -211,7 +211,6 @@ private:
     void ReadAutosaveSettings();
     // Stores the autosave item's check mark; it takes effect at the next start.
     void StoreAutosaveChoice();
-    void RunFirstRunSteps();
     void RestoreLayout();
     void ApplyPanelSizes();
     void MoveToEntry(int index);

@@ -87,6 +87,18 @@ void TfWPlotvane::ShowRecordAsStored(const TPlotvane_Data &record)
     UpdateStatusStrip();
 }
 
+void TfWPlotvane::ShowChangedRecord(const TPlotvane_Data &record, int entry)
+{
+    LockEntries(false);
+    MoveToEntry(entry);
+    RecordToScreen(record);
+    // Any entry may have changed: all of them are checked now.
+    m_spelling.Marks().UnderlineAll();
+    m_document.SetSaved(ScreenToRecord());
+    UpdateStatusStrip();
+    m_document.ForceSave();
+}
+
 bool TfWPlotvane::ScreenDiffers() const
 {
     return m_document.Differs(ScreenToRecord());

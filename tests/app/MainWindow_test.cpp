@@ -18,6 +18,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "platform/qt/Themes.h"
 #include "storydb/StoryFolder.h"
+#include "storydb/StoryFolderUpkeep.h"
 #include "storydb/uWPlotvane_File.h"
 
 #include <QAction>
@@ -227,7 +228,7 @@ TEST_F(MainWindowTest, OldXmlFilesAreRenamedOnceAndTheDatabaseIsLeftAlone)
     EXPECT_FALSE(fs::exists(StoryFolder() / "old.XML"));
     EXPECT_TRUE(fs::exists(StoryFolder() / "kept.xml"));
     EXPECT_TRUE(fs::exists(StoryDatabasePath(StoryFolder())));
-    EXPECT_FALSE(window->RenameLegacyXmlFiles());
+    EXPECT_FALSE(RenameLegacyXmlFiles());
 }
 
 TEST_F(MainWindowTest, ASearchListsOnlyTheMatchingScreenplays)
