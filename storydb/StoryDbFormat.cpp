@@ -184,7 +184,7 @@ public:
 private:
     [[gnu::noinline]] void Grow(std::size_t more)
     {
-        m_text.resize(std::max(m_text.size() * 2, m_used + more));
+        m_text.resize(std::max(m_text.size() + m_text.size() / 2, m_used + more));
         m_data = m_text.data();
     }
 
@@ -472,8 +472,9 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
     for (std::string_view piece : pieces)
         size += piece.size();
     StoryDbLayout layout;
-    // Room for every "&" of a long entry to become \u2600 without a copy.
-    TextCursor disk(layout.disk, size + size / 4);
+    // Room for an "&" every forty bytes to become \u2600 without a copy: the
+    // room is written over at once, so it counts for the save's peak memory.
+    TextCursor disk(layout.disk, size + size / 8);
     std::optional<LoadedFormWriter> loaded;
     if (withLoadedForm)
         loaded.emplace(layout.loaded, size + 2);
