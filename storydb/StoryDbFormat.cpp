@@ -7,7 +7,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -147,52 +146,6 @@ QuoteEntities QuoteEntitiesOf(std::string_view trimmedLine)
 
 constexpr std::string_view kQuoteEntity = "&quot;";
 
-// A string filled through a cursor. A save writes hundreds of thousands of
-// short runs (every "&" of a long entry ends one), and an append call for each
-// costs more than the copying itself.
-class TextCursor
-{
-public:
-    TextCursor(std::string &text, std::size_t expected) : m_text(text)
-    {
-        m_text.resize(expected);
-        m_data = m_text.data();
-    }
-    void Put(std::string_view bytes)
-    {
-        std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
-        m_used += bytes.size();
-    }
-    // At least `count` bytes to write at the cursor; MoveTo then says how far
-    // they were written.
-    char *Room(std::size_t count)
-    {
-        if (m_text.size() - m_used < count)
-            Grow(count);
-        return m_data + m_used;
-    }
-    void MoveTo(const char *end) { m_used = static_cast<std::size_t>(end - m_data); }
-    void Put(char c) { Put(std::string_view(&c, 1)); }
-    void PutBlanks(std::size_t count)
-    {
-        std::memset(Room(count), ' ', count);
-        m_used += count;
-    }
-    std::size_t Size() const { return m_used; }
-    void Finish() { m_text.resize(m_used); }
-
-private:
-    [[gnu::noinline]] void Grow(std::size_t more)
-    {
-        m_text.resize(std::max(m_text.size() + m_text.size() / 2, m_used + more));
-        m_data = m_text.data();
-    }
-
-    std::string &m_text;
-    char *m_data = nullptr;
-    std::size_t m_used = 0;
-};
-
 bool Holds(std::string_view text, std::size_t at, std::string_view part)
 {
     return text.substr(at, part.size()) == part;
@@ -223,30 +176,24 @@ std::size_t FindAmpersand(std::string_view text, std::size_t from)
 // Appends a trimmed line as it goes to the disk: "&quot;" as a plain double
 // quote (except where kept) and every other "&" as \u2600. Whether a quote
 // entity was turned, so that the line no longer reads back as it stands.
-bool PutDiskContent(TextCursor &disk, std::string_view line, QuoteEntities quotes)
+bool PutDiskContent(std::string &disk, std::string_view line, QuoteEntities quotes)
 {
-    char *out = disk.Room(line.size() * kStoredAmpersand.size());
-    const auto copy = [&](std::string_view bytes) {
-        std::memcpy(out, bytes.data(), bytes.size());
-        out += bytes.size();
-    };
     bool turned = false;
     std::size_t from = 0;
     for (std::size_t amp = FindAmpersand(line, 0); amp != std::string_view::npos; amp = FindAmpersand(line, from)) {
-        copy(line.substr(from, amp - from));
+        disk.append(line.substr(from, amp - from));
         const bool quote = quotes == QuoteEntities::AsQuotes && Holds(line, amp, kQuoteEntity);
-        copy(quote ? std::string_view("\"") : kStoredAmpersand);
+        disk.append(quote ? std::string_view("\"") : kStoredAmpersand);
         from = amp + (quote ? kQuoteEntity.size() : 1);
         turned = turned || quote;
     }
-    copy(line.substr(from));
-    disk.MoveTo(out);
+    disk.append(line.substr(from));
     return turned;
 }
 
 // Appends a trimmed line as it reads back from its disk form: a turned quote
 // entity as a double quote and a \u2600 of the text as "&".
-void PutLoadedContent(TextCursor &loaded, std::string_view line, QuoteEntities quotes)
+void PutLoadedContent(std::string &loaded, std::string_view line, QuoteEntities quotes)
 {
     std::size_t from = 0;
     for (std::size_t next = FindEither(line, 0, '&', '\\'); next != std::string_view::npos;
@@ -260,11 +207,11 @@ void PutLoadedContent(TextCursor &loaded, std::string_view line, QuoteEntities q
             ++next;
             continue;
         }
-        loaded.Put(line.substr(from, next - from));
-        loaded.Put(line[next] == '&' ? '"' : '&');
+        loaded.append(line.substr(from, next - from));
+        loaded.push_back(line[next] == '&' ? '"' : '&');
         next = from = next + replaced.size();
     }
-    loaded.Put(line.substr(from));
+    loaded.append(line.substr(from));
 }
 
 // The loaded form of the text, made mostly of runs of the pieces themselves: a
@@ -273,7 +220,7 @@ void PutLoadedContent(TextCursor &loaded, std::string_view line, QuoteEntities q
 class LoadedFormWriter
 {
 public:
-    LoadedFormWriter(std::string &text, std::size_t expected) : m_cursor(text, expected) {}
+    LoadedFormWriter(std::string &text, std::size_t expected) : m_text(text) { m_text.reserve(expected); }
 
     void StartPiece(std::string_view piece)
     {
@@ -307,14 +254,14 @@ public:
             }
             FlushRun();
             if (!firstLine)
-                m_cursor.Put(kCrLf);
+                m_text.append(kCrLf);
             m_runOpen = true;
             m_runBegin = raw.begin;
             m_runEnd = raw.begin + raw.text.size();
             return;
         }
         StartWrittenLine(blanks, firstLine);
-        PutLoadedContent(m_cursor, line, quotes);
+        PutLoadedContent(m_text, line, quotes);
     }
 
     // A line written here rather than copied: the break and the blanks.
@@ -322,27 +269,23 @@ public:
     {
         FlushRun();
         if (!firstLine)
-            m_cursor.Put(kCrLf);
-        m_cursor.PutBlanks(blanks);
+            m_text.append(kCrLf);
+        m_text.append(blanks, ' ');
     }
-    void Put(std::string_view bytes) { m_cursor.Put(bytes); }
-    std::size_t Size() const { return m_cursor.Size(); }
+    void Put(std::string_view bytes) { m_text.append(bytes); }
+    std::size_t Size() const { return m_text.size(); }
 
-    void Finish()
-    {
-        FlushRun();
-        m_cursor.Finish();
-    }
+    void Finish() { FlushRun(); }
 
 private:
     void FlushRun()
     {
         if (m_runOpen)
-            m_cursor.Put(m_piece.substr(m_runBegin, m_runEnd - m_runBegin));
+            m_text.append(m_piece.substr(m_runBegin, m_runEnd - m_runBegin));
         m_runOpen = false;
     }
 
-    TextCursor m_cursor;
+    std::string &m_text;
     std::string_view m_piece;
     std::optional<NextByte> m_backslashes;
     bool m_runOpen = false;
@@ -472,9 +415,10 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
     for (std::string_view piece : pieces)
         size += piece.size();
     StoryDbLayout layout;
-    // Room for an "&" every forty bytes to become \u2600 without a copy: the
-    // room is written over at once, so it counts for the save's peak memory.
-    TextCursor disk(layout.disk, size + size / 8);
+    // Room for every "&" of a long entry to become \u2600 without a copy; pages
+    // that stay unused cost nothing.
+    std::string &disk = layout.disk;
+    disk.reserve(size + size / 4);
     std::optional<LoadedFormWriter> loaded;
     if (withLoadedForm)
         loaded.emplace(layout.loaded, size + 2);
@@ -515,10 +459,10 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
             level = objectLevel = ObjectRegionLevel(line, objectLevel);
         const std::size_t blanks = line.empty() ? 0 : static_cast<std::size_t>(level) * 4;
         if (!firstLine)
-            disk.Put(kCrLf);
-        disk.PutBlanks(blanks);
+            disk.append(kCrLf);
+        disk.append(blanks, ' ');
         if (idLine) {
-            disk.Put(idLineStart);
+            disk.append(idLineStart);
             std::size_t loadedPlace = 0;
             if (loaded) {
                 loaded->StartWrittenLine(blanks, firstLine);
@@ -527,9 +471,9 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
                 loaded->Put(hintedId);
                 loaded->Put(idLineEnd);
             }
-            idPlaces.emplace_back(disk.Size(), loadedPlace);
-            disk.Put(hintedId);
-            disk.Put(idLineEnd);
+            idPlaces.emplace_back(disk.size(), loadedPlace);
+            disk.append(hintedId);
+            disk.append(idLineEnd);
             firstLine = false;
             return;
         }
@@ -544,7 +488,6 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
             loaded->StartPiece(piece);
         ForEachLine(piece, layOutLine);
     }
-    disk.Finish();
     if (loaded)
         loaded->Finish();
     const std::string nextId = std::to_string(NextAfter(highestId));
