@@ -6,6 +6,7 @@
 // archive flushed afterwards.
 //
 //   package_bench [program folder]     (default: the build's program folder)
+#include "TarRun.h"
 #include "setup/PackageExtraction.h"
 #include "setup/PakPacker.h"
 
@@ -16,13 +17,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -53,17 +50,7 @@ double MedianSeconds(const std::function<void()> &prepare, const std::function<v
 
 void RunTar(const std::vector<std::string> &arguments)
 {
-    std::vector<std::string> words{"tar"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, "tar", nullptr, nullptr, argv.data(), environ) != 0)
-        Fail("tar cannot be started");
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!pv::bench::RunTar(arguments))
         Fail("tar failed");
 }
 

@@ -274,7 +274,7 @@ void PrintLongEntryRatio()
     std::string text = saved.savedText;
     text.insert(text.rfind("</database>"), pv::BuildScreenplayObject(record));
 
-    const int mostRuns = 5;
+    const int mostRuns = 9;
     const double enough = 20; // seconds of stores, after which no further run starts
     std::vector<double> stores, plains;
     double spent = 0;

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -138,17 +139,32 @@ private:
     bool m_kept = false;
 };
 
+// `flush` applied to the opened folder; the error number, or 0.
+int FlushThroughFolder(const fs::path &folder, int (*flush)(int))
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = flush(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
 // Without the folder's fsync the rename itself may be lost in a crash.
 int SyncFolder(const fs::path &folder)
 {
     Note(FileStep::SyncFolder, folder);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
+    const int result = FlushThroughFolder(folder, ::fsync);
     // Some file systems cannot sync a folder; their renames are durable anyway.
     return result == EINVAL ? 0 : result;
+}
+
+// One flush for every file of the file system: many new files cost one disk
+// round-trip rather than one each.
+int SyncFileSystem(const fs::path &folder)
+{
+    Note(FileStep::SyncFileSystem, folder);
+    return FlushThroughFolder(folder, ::syncfs);
 }
 
 } // namespace
@@ -241,6 +257,43 @@ WriteResult RenameDurably(const fs::path &from, const fs::path &to)
 WriteResult LinkDurably(const fs::path &existing, const fs::path &link)
 {
     return DurableNameChange(FileStep::Link, existing, link, ::link, "linked");
+}
+
+void FilePlacement::Add(const fs::path &file, const fs::path &target)
+{
+    m_files.emplace_back(file, target);
+}
+
+FilePlacement::Outcome FilePlacement::Commit()
+{
+    Outcome outcome;
+    if (m_files.empty())
+        return outcome;
+    const fs::path &first = m_files.front().second;
+    if (const int syncError = SyncFileSystem(FolderOf(first))) {
+        for (const auto &[file, target] : m_files)
+            outcome.failures.push_back(
+                Failure(target, "its new content could not be flushed to disk", SystemReason(syncError)).error);
+        m_files.clear();
+        return outcome;
+    }
+    std::vector<fs::path> folders;
+    for (const auto &[file, target] : m_files) {
+        if (::rename(file.c_str(), target.c_str()) != 0) {
+            outcome.failures.push_back(SystemFailure(target, "the file could not be replaced", errno).error);
+            continue;
+        }
+        Note(FileStep::Rename, file, target);
+        outcome.placed.push_back(target);
+        if (std::ranges::find(folders, FolderOf(target)) == folders.end())
+            folders.push_back(FolderOf(target));
+    }
+    for (const fs::path &folder : folders)
+        if (const int syncError = SyncFolder(folder))
+            outcome.failures.push_back(
+                Failure(folder, "the new names in it could not be flushed to disk", SystemReason(syncError)).error);
+    m_files.clear();
+    return outcome;
 }
 
 void SetFileStepObserverForTesting(FileStepObserver *observer)

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The one way files the user cares about reach the disk: a crash, a full disk
 // or a refused write leaves either the old file or the new one, never a mix.
@@ -57,6 +59,31 @@ WriteResult RenameDurably(const std::filesystem::path &from, const std::filesyst
 // Gives the file `existing` the second name `link` and flushes its folder.
 WriteResult LinkDurably(const std::filesystem::path &existing, const std::filesystem::path &link);
 
+// Many complete files put in place together, as an install puts a package's
+// files: one flush of the file system takes all their contents to the disk,
+// then each file takes its target's name by rename, and each folder that got a
+// name is flushed once. A crash leaves every target as it was or whole, as a
+// write of each through WriteFileAtomically would, for two flushes in all
+// rather than two a file.
+class FilePlacement
+{
+public:
+    // `file` is to replace `target` (in the same file system); nothing happens
+    // before Commit.
+    void Add(const std::filesystem::path &file, const std::filesystem::path &target);
+    // The targets each file took, and the failures, one for each file that
+    // did not take its place.
+    struct Outcome
+    {
+        std::vector<std::filesystem::path> placed;
+        std::vector<std::string> failures;
+    };
+    Outcome Commit();
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> m_files;
+};
+
 // The temp file WriteFileAtomically uses for `target`.
 std::filesystem::path SavingPathFor(const std::filesystem::path &target);
 
@@ -78,6 +105,7 @@ enum class FileStep {
     Link,       // `target` made a second name of `path`
     Remove,     // the name `path` removed
     SyncFolder, // the names in the folder `path` flushed to disk
+    SyncFileSystem, // every file of the file system that holds `path` flushed to disk
 };
 struct FileStepRecord
 {

@@ -121,6 +121,7 @@ private:
     void RollBackCreatedFolders();
     void InstallFiles(const fs::path &stagingFolder);
     void InstallPackedFile(const fs::path &file);
+    void PlaceStagedFile(const fs::path &file, const fs::path &target, unsigned mode);
     bool InstallInto(const fs::path &source, const fs::path &target, unsigned mode, const fs::path &base);
     void InstallForUser(const fs::path &source, const InstallPlace &place);
     void CopyRemover();
@@ -155,6 +156,8 @@ private:
     std::vector<fs::path> m_createdFolders;
     std::optional<std::string> m_storyFolder;
     bool m_iconInstalled = false;
+    // The unpacked files bound for the install folder, put in place together.
+    platform::FilePlacement m_placement;
 };
 
 bool InstallRun::AcceptChoices()
@@ -352,16 +355,36 @@ void InstallRun::InstallFiles(const fs::path &stagingFolder)
         m_conversation.SetProgress(static_cast<int>(i), static_cast<int>(files.size()));
         InstallPackedFile(files[i]);
     }
+    const platform::FilePlacement::Outcome placed = m_placement.Commit();
+    for (const fs::path &target : placed.placed)
+        m_manifest.AddFile(target);
+    for (const std::string &failure : placed.failures)
+        Fail(failure);
 }
 
 void InstallRun::InstallPackedFile(const fs::path &file)
 {
     for (const InstallPlace &place : InstallPlacesFor(file.filename().string())) {
         if (place.base == InstallBase::Install)
-            InstallInto(file, m_installFolder / place.RelativePath(), place.Mode(), m_installFolder);
+            PlaceStagedFile(file, m_installFolder / place.RelativePath(), place.Mode());
         else
             InstallForUser(file, place);
     }
+}
+
+// The unpacked file itself takes the target's name, as the staging folder lies
+// in the install folder: nothing is copied, and the files are flushed together.
+// A file of two places in the install folder would be taken by the first; the
+// table gives none two.
+void InstallRun::PlaceStagedFile(const fs::path &file, const fs::path &target, unsigned mode)
+{
+    if (!MakeInstallFolders(target.parent_path(), m_installFolder))
+        return;
+    if (const platform::WriteResult prepared = PrepareFileToPlace(file, target, mode); !prepared) {
+        Fail(prepared.error);
+        return;
+    }
+    m_placement.Add(file, target);
 }
 
 bool InstallRun::InstallInto(const fs::path &source, const fs::path &target, unsigned mode, const fs::path &base)

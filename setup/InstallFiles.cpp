@@ -109,19 +109,45 @@ platform::WriteResult InstallFileCopy(const fs::path &source, const fs::path &ta
     return InstallFileBytes(*bytes, target, mode);
 }
 
-platform::WriteResult InstallFileBytes(std::string_view bytes, const fs::path &target, unsigned mode)
+namespace {
+
+// A link or a folder at the target is left alone.
+std::optional<std::string> TargetRefusal(const fs::path &target)
 {
     struct stat info{};
     if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-        return {false, "Could not install \"" + target.string()
-                           + "\": something other than a file stands in its place."};
+        return "Could not install \"" + target.string() + "\": something other than a file stands in its place.";
+    return std::nullopt;
+}
+
+// `file` is the new content of `target`.
+platform::WriteResult GiveMode(const fs::path &file, const fs::path &target, unsigned mode)
+{
+    if (::chmod(file.c_str(), static_cast<mode_t>(mode)) != 0)
+        return {false, "Could not install \"" + target.string() + "\": its permissions could not be set ("
+                           + SystemReason(errno) + ")."};
+    return {true, {}};
+}
+
+} // namespace
+
+platform::WriteResult InstallFileBytes(std::string_view bytes, const fs::path &target, unsigned mode)
+{
+    if (const std::optional<std::string> refusal = TargetRefusal(target))
+        return {false, *refusal};
     platform::PendingFile pending(target, bytes);
     if (!pending.Prepared())
         return pending.Prepared();
-    if (::chmod(platform::SavingPathFor(target).c_str(), static_cast<mode_t>(mode)) != 0)
-        return {false, "Could not install \"" + target.string() + "\": its permissions could not be set ("
-                           + SystemReason(errno) + ")."};
+    if (const platform::WriteResult moded = GiveMode(platform::SavingPathFor(target), target, mode); !moded)
+        return moded;
     return pending.Commit();
+}
+
+platform::WriteResult PrepareFileToPlace(const fs::path &file, const fs::path &target, unsigned mode)
+{
+    if (const std::optional<std::string> refusal = TargetRefusal(target))
+        return {false, *refusal};
+    return GiveMode(file, target, mode);
 }
 
 InstallUserScope::InstallUserScope(const InstallUser &user) : m_user(user)

@@ -34,6 +34,11 @@ platform::WriteResult InstallFileCopy(const std::filesystem::path &source, const
                                       unsigned mode);
 // The same with the file's content in hand.
 platform::WriteResult InstallFileBytes(std::string_view bytes, const std::filesystem::path &target, unsigned mode);
+// Readies a whole file that is to take `target`'s place by rename (see
+// platform::FilePlacement): it gets `mode`, and a link or a folder at `target`
+// is refused and left alone.
+platform::WriteResult PrepareFileToPlace(const std::filesystem::path &file, const std::filesystem::path &target,
+                                         unsigned mode);
 
 // While it lives, the process acts for the user the install is for: the
 // platform layer's user folders (home, settings, story folder, desktop) are

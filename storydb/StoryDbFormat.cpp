@@ -7,6 +7,9 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <optional>
 #include <set>
@@ -123,10 +126,12 @@ int ObjectRegionLevel(std::string_view line, int previousLevel)
         {"<attribute ", 2}, {"</attribute>", 2}, {"<object ", 1}, {"</object>", 1},
         {"</database>", 0},
     }};
+    if (!StartsWith(line, "<"))
+        return 0;
     for (const Rule &rule : rules)
         if (StartsWith(line, rule.prefix))
             return rule.level;
-    return StartsWith(line, "<") ? previousLevel : 0;
+    return previousLevel;
 }
 
 // How a line is carried to the disk. An object's start line keeps its
@@ -141,65 +146,151 @@ QuoteEntities QuoteEntitiesOf(std::string_view trimmedLine)
 
 constexpr std::string_view kQuoteEntity = "&quot;";
 
-// The bytes [begin, end) of a piece of the text: appended to the disk form with
-// "&quot;" as a plain double quote (except where kept) and every other "&" as
-// \u2600, and to the loaded form as they read back from that disk form.
-class LineWriter
+bool Holds(std::string_view text, std::size_t at, std::string_view part)
+{
+    return text.substr(at, part.size()) == part;
+}
+
+// The first "&" at or after `from`, or npos. Sixteen bytes are looked at
+// together: in prose with entities an "&" comes every few words, too often for
+// a library call per search to pay.
+std::size_t FindAmpersand(std::string_view text, std::size_t from)
+{
+#if defined(__SSE2__)
+    const __m128i ampersands = _mm_set1_epi8('&');
+    std::size_t at = from;
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at));
+        if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, ampersands)))
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    }
+    for (; at < text.size(); ++at)
+        if (text[at] == '&')
+            return at;
+    return std::string_view::npos;
+#else
+    return FindEither(text, from, '&', '&');
+#endif
+}
+
+// Appends a trimmed line as it goes to the disk: "&quot;" as a plain double
+// quote (except where kept) and every other "&" as \u2600. Whether a quote
+// entity was turned, so that the line no longer reads back as it stands.
+bool PutDiskContent(std::string &disk, std::string_view line, QuoteEntities quotes)
+{
+    bool turned = false;
+    std::size_t from = 0;
+    for (std::size_t amp = FindAmpersand(line, 0); amp != std::string_view::npos; amp = FindAmpersand(line, from)) {
+        disk.append(line.substr(from, amp - from));
+        const bool quote = quotes == QuoteEntities::AsQuotes && Holds(line, amp, kQuoteEntity);
+        disk.append(quote ? std::string_view("\"") : kStoredAmpersand);
+        from = amp + (quote ? kQuoteEntity.size() : 1);
+        turned = turned || quote;
+    }
+    disk.append(line.substr(from));
+    return turned;
+}
+
+// Appends a trimmed line as it reads back from its disk form: a turned quote
+// entity as a double quote and a \u2600 of the text as "&".
+void PutLoadedContent(std::string &loaded, std::string_view line, QuoteEntities quotes)
+{
+    std::size_t from = 0;
+    for (std::size_t next = FindEither(line, 0, '&', '\\'); next != std::string_view::npos;
+         next = FindEither(line, next, '&', '\\')) {
+        std::string_view replaced;
+        if (line[next] == '&' && quotes == QuoteEntities::AsQuotes && Holds(line, next, kQuoteEntity))
+            replaced = kQuoteEntity;
+        else if (line[next] == '\\' && Holds(line, next, kStoredAmpersand))
+            replaced = kStoredAmpersand;
+        if (replaced.empty()) {
+            ++next;
+            continue;
+        }
+        loaded.append(line.substr(from, next - from));
+        loaded.push_back(line[next] == '&' ? '"' : '&');
+        next = from = next + replaced.size();
+    }
+    loaded.append(line.substr(from));
+}
+
+// The loaded form of the text, made mostly of runs of the pieces themselves: a
+// text that was saved before reads back as it stands, but for the lines that
+// changed, so those runs are copied whole rather than line by line.
+class LoadedFormWriter
 {
 public:
-    LineWriter(StoryDbLayout &layout, bool withLoadedForm)
-        : m_layout(layout), m_withLoadedForm(withLoadedForm)
-    {}
+    LoadedFormWriter(std::string &text, std::size_t expected) : m_text(text) { m_text.reserve(expected); }
 
-    void StartPiece(std::string_view piece) { m_piece = piece; }
-
-    void Append(std::size_t begin, std::size_t end, QuoteEntities quotes)
+    void StartPiece(std::string_view piece)
     {
-        // Only the loaded form reads a backslash: \u2600 in the text reads back as "&".
-        const std::string_view line = m_piece.substr(0, end);
-        const char backslash = m_withLoadedForm ? '\\' : '&';
-        std::size_t diskFrom = begin;
-        std::size_t loadedFrom = begin;
-        for (std::size_t next = FindEither(line, begin, '&', backslash); next != std::string_view::npos;
-             next = FindEither(line, next, '&', backslash)) {
-            if (line[next] == '&') {
-                const bool quote = quotes == QuoteEntities::AsQuotes && Holds(line, next, kQuoteEntity);
-                AppendDisk(diskFrom, next, quote ? std::string_view("\"") : kStoredAmpersand);
-                AppendLoaded(loadedFrom, next, quote ? "\"" : "&");
-                next = diskFrom = loadedFrom = next + (quote ? kQuoteEntity.size() : 1);
-            } else if (Holds(line, next, kStoredAmpersand)) {
-                AppendLoaded(loadedFrom, next, "&");
-                next = loadedFrom = next + kStoredAmpersand.size();
-            } else {
-                ++next;
-            }
-        }
-        m_layout.disk.append(m_piece.substr(diskFrom, end - diskFrom));
-        if (m_withLoadedForm)
-            m_layout.loaded.append(m_piece.substr(loadedFrom, end - loadedFrom));
+        FlushRun();
+        m_piece = piece;
+        m_backslashes.emplace(piece, '\\');
     }
+
+    // Whether the trimmed `line` of the piece reads back from its disk form as
+    // it stands in the text.
+    bool ReadsBackUnchanged(std::string_view line, bool quotesTurned)
+    {
+        const auto end = static_cast<std::size_t>(line.data() - m_piece.data()) + line.size();
+        return !quotesTurned && m_backslashes->From(static_cast<std::size_t>(line.data() - m_piece.data())) >= end;
+    }
+
+    // The line, after a line break unless it is the first, with `blanks` in
+    // front: copied from the piece where it stands there in that form.
+    void PutLine(const TextLine &raw, std::string_view line, std::size_t blanks, bool firstLine,
+                 bool unchanged, QuoteEntities quotes)
+    {
+        const bool standsSo = unchanged && raw.text.size() == blanks + line.size()
+                              && line.data() == raw.text.data() + blanks
+                              && raw.text.substr(0, blanks).find_first_not_of(' ') == std::string_view::npos;
+        if (standsSo) {
+            // The run goes on when the line break in front is the one written.
+            if (m_runOpen && !firstLine && m_runEnd + kCrLf.size() == raw.begin
+                && Holds(m_piece, m_runEnd, kCrLf)) {
+                m_runEnd = raw.begin + raw.text.size();
+                return;
+            }
+            FlushRun();
+            if (!firstLine)
+                m_text.append(kCrLf);
+            m_runOpen = true;
+            m_runBegin = raw.begin;
+            m_runEnd = raw.begin + raw.text.size();
+            return;
+        }
+        StartWrittenLine(blanks, firstLine);
+        PutLoadedContent(m_text, line, quotes);
+    }
+
+    // A line written here rather than copied: the break and the blanks.
+    void StartWrittenLine(std::size_t blanks, bool firstLine)
+    {
+        FlushRun();
+        if (!firstLine)
+            m_text.append(kCrLf);
+        m_text.append(blanks, ' ');
+    }
+    void Put(std::string_view bytes) { m_text.append(bytes); }
+    std::size_t Size() const { return m_text.size(); }
+
+    void Finish() { FlushRun(); }
 
 private:
-    static bool Holds(std::string_view line, std::size_t at, std::string_view part)
+    void FlushRun()
     {
-        return line.substr(at, part.size()) == part;
-    }
-    void AppendDisk(std::size_t from, std::size_t to, std::string_view replacement)
-    {
-        m_layout.disk.append(m_piece.substr(from, to - from));
-        m_layout.disk.append(replacement);
-    }
-    void AppendLoaded(std::size_t from, std::size_t to, std::string_view replacement)
-    {
-        if (!m_withLoadedForm)
-            return;
-        m_layout.loaded.append(m_piece.substr(from, to - from));
-        m_layout.loaded.append(replacement);
+        if (m_runOpen)
+            m_text.append(m_piece.substr(m_runBegin, m_runEnd - m_runBegin));
+        m_runOpen = false;
     }
 
-    StoryDbLayout &m_layout;
-    bool m_withLoadedForm;
+    std::string &m_text;
     std::string_view m_piece;
+    std::optional<NextByte> m_backslashes;
+    bool m_runOpen = false;
+    std::size_t m_runBegin = 0;
+    std::size_t m_runEnd = 0;
 };
 
 // A byte-order mark belongs in front of a file, never in its text: the reader
@@ -326,29 +417,36 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
     StoryDbLayout layout;
     // Room for every "&" of a long entry to become \u2600 without a copy; pages
     // that stay unused cost nothing.
-    layout.disk.reserve(size + size / 4);
+    std::string &disk = layout.disk;
+    disk.reserve(size + size / 4);
+    std::optional<LoadedFormWriter> loaded;
     if (withLoadedForm)
-        layout.loaded.reserve(size + size / 8);
-    LineWriter writer(layout, withLoadedForm);
-    std::string_view piece;
+        loaded.emplace(layout.loaded, size + 2);
     const auto layOutLine = [&](const TextLine &rawLine) {
         std::string_view line = TrimView(rawLine.text);
         if (firstLine)
             line = WithoutLeadingByteOrderMarks(line);
-        NoteObjectId(line, highestId);
-        // Only the database's own line is renewed; one inside an object is that object's text.
-        const bool idLine = !insideObject && StartsWith(line, idLineStart);
+        // Most lines are the prose of an entry: only a tag moves the region,
+        // opens or closes an object or names an id.
+        const bool tagLine = StartsWith(line, "<");
+        bool idLine = false;
+        bool lineIsInsideObject = insideObject;
+        if (tagLine) {
+            NoteObjectId(line, highestId);
+            // Only the database's own line is renewed; one inside an object is that object's text.
+            idLine = !insideObject && StartsWith(line, idLineStart);
 
-        if (region == Region::BeforeInfo && StartsWith(line, "<databaseInfo>"))
-            region = Region::Info;
-        if (region != Region::Objects && StartsWith(line, "<object "))
-            region = Region::Objects;
+            if (region == Region::BeforeInfo && StartsWith(line, "<databaseInfo>"))
+                region = Region::Info;
+            if (region != Region::Objects && StartsWith(line, "<object "))
+                region = Region::Objects;
 
-        if (StartsWithNoCase(line, "<object "))
-            insideObject = true;
-        const bool lineIsInsideObject = insideObject;
-        if (StartsWithNoCase(line, "</object>"))
-            insideObject = false;
+            if (StartsWithNoCase(line, "<object "))
+                insideObject = true;
+            lineIsInsideObject = insideObject;
+            if (StartsWithNoCase(line, "</object>"))
+                insideObject = false;
+        }
 
         // A dropped line must not count for the indentation of the next: the
         // next save would no longer see it, and lay the text out differently.
@@ -359,37 +457,39 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
             level = infoIndenter.LevelOf(idLine ? "<nextObjectID></nextObjectID>" : line);
         else if (region == Region::Objects)
             level = objectLevel = ObjectRegionLevel(line, objectLevel);
-        if (!firstLine) {
-            layout.disk += kCrLf;
-            if (withLoadedForm)
-                layout.loaded += kCrLf;
-        }
-        firstLine = false;
         const std::size_t blanks = line.empty() ? 0 : static_cast<std::size_t>(level) * 4;
-        layout.disk.append(blanks, ' ');
-        if (withLoadedForm)
-            layout.loaded.append(blanks, ' ');
+        if (!firstLine)
+            disk.append(kCrLf);
+        disk.append(blanks, ' ');
         if (idLine) {
-            layout.disk += idLineStart;
-            if (withLoadedForm)
-                layout.loaded += idLineStart;
-            idPlaces.emplace_back(layout.disk.size(), layout.loaded.size());
-            layout.disk += hintedId;
-            if (withLoadedForm)
-                layout.loaded += hintedId;
-            layout.disk += idLineEnd;
-            if (withLoadedForm)
-                layout.loaded += idLineEnd;
+            disk.append(idLineStart);
+            std::size_t loadedPlace = 0;
+            if (loaded) {
+                loaded->StartWrittenLine(blanks, firstLine);
+                loaded->Put(idLineStart);
+                loadedPlace = loaded->Size();
+                loaded->Put(hintedId);
+                loaded->Put(idLineEnd);
+            }
+            idPlaces.emplace_back(disk.size(), loadedPlace);
+            disk.append(hintedId);
+            disk.append(idLineEnd);
+            firstLine = false;
             return;
         }
-        const auto begin = static_cast<std::size_t>(line.data() - piece.data());
-        writer.Append(begin, begin + line.size(), QuoteEntitiesOf(line));
+        const QuoteEntities quotes = QuoteEntitiesOf(line);
+        const bool quotesTurned = PutDiskContent(disk, line, quotes);
+        if (loaded)
+            loaded->PutLine(rawLine, line, blanks, firstLine, loaded->ReadsBackUnchanged(line, quotesTurned), quotes);
+        firstLine = false;
     };
-    for (std::string_view each : pieces) {
-        piece = each;
-        writer.StartPiece(piece);
+    for (std::string_view piece : pieces) {
+        if (loaded)
+            loaded->StartPiece(piece);
         ForEachLine(piece, layOutLine);
     }
+    if (loaded)
+        loaded->Finish();
     const std::string nextId = std::to_string(NextAfter(highestId));
     if (nextId != hintedId) {
         for (auto place = idPlaces.rbegin(); place != idPlaces.rend(); ++place) {

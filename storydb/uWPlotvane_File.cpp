@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -59,6 +60,17 @@ void RotateBackups(const fs::path &folder)
         return;
     if (const auto bytes = platform::ReadFileBytes(database))
         platform::WriteFileAtomically(newest, *bytes);
+}
+
+// SaveRecordText of the bytes, on a thread of its own when one can be had.
+std::future<std::string> ChecksumMeanwhile(std::string_view bytes)
+{
+    const auto checksum = [bytes] { return SaveRecordText(bytes); };
+    try {
+        return std::async(std::launch::async, checksum);
+    } catch (const std::system_error &) {
+        return std::async(std::launch::deferred, checksum);
+    }
 }
 
 // The loaded form of a database file's text: CR LF after every line, \u2600 as
@@ -263,13 +275,17 @@ fs::path StoryBackupPath(const fs::path &folder, int generation)
 platform::WriteResult WriteStoryDatabaseFile(const fs::path &folder, std::string_view bytes, BackupPolicy backups)
 {
     const fs::path database = StoryDatabasePath(folder);
+    // The record's checksum is worked out while the new file goes to the disk:
+    // the flush waits on the disk, the checksum on the processor.
+    std::future<std::string> record = ChecksumMeanwhile(bytes);
     platform::PendingFile pending(database, bytes);
+    const std::string recordText = record.get();
     if (!pending.Prepared())
         return pending.Prepared();
     // From here on a power cut may leave the new file in place of the old
     // one, or beside it with the database missing; the record is what lets
     // the next start tell the whole new file from a torn or older one.
-    if (const platform::WriteResult recorded = platform::WriteFileAtomically(SaveRecordPath(folder), SaveRecordText(bytes));
+    if (const platform::WriteResult recorded = platform::WriteFileAtomically(SaveRecordPath(folder), recordText);
         !recorded)
         return recorded;
     if (backups == BackupPolicy::Rotate)

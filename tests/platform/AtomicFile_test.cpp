@@ -70,6 +70,28 @@ TEST_F(AtomicFileTest, ReportsRealFailuresWithTheSystemReason)
     EXPECT_EQ(ReadWholeFile(folder / "inside.txt"), "kept");
 }
 
+// A file that cannot take its place is told by its target; the others are
+// placed all the same, and the one left over is untouched.
+TEST_F(AtomicFileTest, APlacementPutsEachFileInPlaceAndTellsTheOnesThatCouldNot)
+{
+    WriteWholeFile(Root() / "new-a", "a, new");
+    WriteWholeFile(Root() / "new-b", "b");
+    WriteWholeFile(Target(), "a, old");
+    const fs::path unreachable = Root() / "no such folder" / "b";
+
+    FilePlacement placement;
+    placement.Add(Root() / "new-a", Target());
+    placement.Add(Root() / "new-b", unreachable);
+    const FilePlacement::Outcome outcome = placement.Commit();
+
+    EXPECT_THAT(outcome.placed, ::testing::ElementsAre(Target()));
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_THAT(outcome.failures[0], HasSubstr(unreachable.string()));
+    EXPECT_EQ(ReadWholeFile(Target()), "a, new");
+    EXPECT_FALSE(fs::exists(Root() / "new-a"));
+    EXPECT_EQ(ReadWholeFile(Root() / "new-b"), "b");
+}
+
 TEST_F(AtomicFileTest, OverwritesALeftoverTempFileFromACrash)
 {
     WriteWholeFile(SavingPathFor(Target()), "half-written leftover that is longer");

@@ -12,6 +12,7 @@
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
+#include "platform/AtomicFile.h"
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/WindowRegistry.h"
@@ -337,6 +338,67 @@ TEST_F(InstallTest, TheProgramFolderIsInstalledWithItsModesSettingsShortcutsAndM
     EXPECT_THAT(manifest->Folders(), Contains(InstallFolder().string() + "/"));
     for (const std::string &entry : manifest->Entries())
         EXPECT_TRUE(fs::exists(entry)) << entry;
+}
+
+// The steps of the atomic writer an install takes, in order.
+class StepLog final : public platform::FileStepObserver
+{
+public:
+    StepLog() { platform::SetFileStepObserverForTesting(this); }
+    ~StepLog() override { platform::SetFileStepObserverForTesting(nullptr); }
+    void Observe(const platform::FileStepRecord &record) override
+    {
+        steps.push_back({record.step, record.path.lexically_normal(), record.target.lexically_normal(), {}});
+    }
+    std::vector<platform::FileStepRecord> steps;
+};
+
+bool IsWithin(const fs::path &path, const fs::path &folder)
+{
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// A crash leaves each installed file as it was or whole: a file takes its name
+// only once its content is on the disk, and the name is flushed after. The
+// contents of the package's files are flushed together, not one by one: a
+// flush is a disk round-trip, and the package holds some two hundred files.
+TEST_F(InstallTest, EachFileTakesItsNameOnlyWhenItsContentIsOnTheDiskAndTheContentsAreFlushedTogether)
+{
+    UseDistPackage();
+    ScriptedConversation conversation = SayingYes();
+    StepLog log;
+    ASSERT_THAT(InstallHere(conversation).failures, IsEmpty());
+
+    const fs::path folder = fs::weakly_canonical(InstallFolder());
+    int contentFlushes = 0;
+    int renames = 0;
+    std::set<fs::path> flushedFiles;
+    bool fileSystemFlushed = false;
+    for (std::size_t i = 0; i < log.steps.size(); ++i) {
+        const platform::FileStepRecord &step = log.steps[i];
+        if (step.step == platform::FileStep::SyncFile && IsWithin(step.path, folder)) {
+            flushedFiles.insert(step.path);
+            ++contentFlushes;
+        }
+        if (step.step == platform::FileStep::SyncFileSystem && IsWithin(step.path / "x", folder)) {
+            fileSystemFlushed = true;
+            ++contentFlushes;
+        }
+        if (step.step != platform::FileStep::Rename || !IsWithin(step.target, folder))
+            continue;
+        SCOPED_TRACE(step.target);
+        ++renames;
+        EXPECT_TRUE(fileSystemFlushed || flushedFiles.contains(step.path)) << "renamed before its content was flushed";
+        const auto folderFlush = std::find_if(log.steps.begin() + static_cast<std::ptrdiff_t>(i), log.steps.end(),
+                                              [&](const platform::FileStepRecord &later) {
+                                                  return later.step == platform::FileStep::SyncFolder
+                                                      && later.path == step.target.parent_path();
+                                              });
+        EXPECT_NE(folderFlush, log.steps.end()) << "its new name was never flushed";
+    }
+    EXPECT_GT(renames, 100);
+    EXPECT_LE(contentFlushes, 5);
 }
 
 TEST_F(InstallTest, TheInstalledProgramStartsFromTheInstallFolderAndShowsItsWindow)

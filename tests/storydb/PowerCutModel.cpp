@@ -326,7 +326,8 @@ void StepRecorder::Observe(const platform::FileStepRecord &record)
     case FileStep::Rename: m_steps.push_back({DiskStep::Rename, name, target, {}}); break;
     case FileStep::Link: m_steps.push_back({DiskStep::Link, name, target, {}}); break;
     case FileStep::Remove: m_steps.push_back({DiskStep::Remove, name, {}, {}}); break;
-    case FileStep::SyncFolder: break;
+    case FileStep::SyncFolder:
+    case FileStep::SyncFileSystem: break;
     }
 }
 

@@ -105,6 +105,46 @@ TEST_F(StoryDbFormatTest, TheLayoutOfALaidOutTextStaysAsItIs)
     }
 }
 
+// A saved text's lines are copied into the loaded form as they stand, and only
+// lines a save changes are written anew: whichever of them a text holds, and
+// wherever it is cut into pieces, the loaded form is what reading the disk form
+// back gives.
+TEST_F(StoryDbFormatTest, TheLoadedFormIsWhatTheDiskFormReadsBackAsWhereverThePiecesAreCut)
+{
+    const std::string saved = Loaded(test::ReadFixture("tiny-database-saved.xml"));
+    const auto changed = [&](std::string_view from, std::string_view to) {
+        EXPECT_NE(saved.find(from), std::string::npos) << from;
+        return ReplaceAll(saved, from, to);
+    };
+    const std::string texts[] = {
+        saved,
+        // Lines that stand otherwise than a save writes them: indentation of
+        // blanks too many or of a tab, a blank behind, a lone LF or CR.
+        changed("    <object ", "     <object "),
+        changed("        <attribute name=\"projname\"", "\t<attribute name=\"projname\""),
+        changed("</object>\r\n", "</object> \r\n"),
+        changed("</object>\r\n", "</object>\n"),
+        changed("</object>\r\n", "</object>\r"),
+        // What a save turns: a quote entity (but in a start line), and a stored
+        // ampersand that reads back as "&".
+        changed("Comedy", "&quot;Comedy&quot; \\u2600 \\u260"),
+        changed("id=\"z112\"", "id=\"z&quot;112\""),
+        "\xEF\xBB\xBF" + saved,
+    };
+    for (const std::string &text : texts) {
+        const std::string disk = RelayoutStoryDatabase(text);
+        std::vector<std::size_t> cuts{0};
+        ForEachLine(text, [&](const TextLine &line) { cuts.push_back(line.next); });
+        for (const std::size_t cut : cuts) {
+            const std::string_view whole = text;
+            const std::string_view pieces[] = {whole.substr(0, cut), whole.substr(cut)};
+            const StoryDbLayout layout = LayOutStoryDatabase(pieces, true);
+            EXPECT_EQ(layout.disk, disk) << text << "\ncut at " << cut;
+            EXPECT_EQ(layout.loaded, Loaded(disk)) << text << "\ncut at " << cut;
+        }
+    }
+}
+
 // An object's lines are its own: a next-id line inside one (a hand edit, a
 // merge gone wrong) is kept as it stands.
 TEST_F(StoryDbFormatTest, OnlyTheDatabasesOwnNextIdLineIsRenewed)
