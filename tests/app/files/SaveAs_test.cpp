@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include "app/files/FileMessages.h"
 #include "app/files/ScreenplayDocumentWriter.h"

@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include "app/document/EntryTable.h"
 #include "app/reports/ReportPreview.h"

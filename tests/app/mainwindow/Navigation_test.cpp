@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "tests/app/MainWindowFixture.h"
 #include "app/mainwindow/GuidancePages.h"
 #include "app/mainwindow/StatusBox.h"
 

@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include "app/toolbar/ToolTable.h"
 #include "app/toolbar/uToolCfg.h"

@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include "app/ideas/IdeaLines.h"
 #include "storydb/StoryDbFormat.h"

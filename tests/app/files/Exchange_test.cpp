@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include "app/document/ScreenplayDocument.h"
 #include "app/files/FileMessages.h"

@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <QComboBox>
 #include <QDialog>

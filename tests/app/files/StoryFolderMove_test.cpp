@@ -6,7 +6,7 @@
 #include "storydb/uWPlotvane_File.h"
 #include "tests/support/TempPlatformRoot.h"
 
-#include "FailingWrite.h"
+#include "tests/app/FailingWrite.h"
 
 #include <gtest/gtest.h>
 

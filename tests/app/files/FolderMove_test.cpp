@@ -1,6 +1,6 @@
-#include "MainWindowFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
-#include "FailingWrite.h"
+#include "tests/app/FailingWrite.h"
 #include "app/files/StoryFolderMove.h"
 #include "app/program/ProgramEntry.h"
 #include "common/uPvReg.h"

@@ -1,5 +1,5 @@
-#include "MainWindowFixture.h"
-#include "PdfText.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/app/PdfText.h"
 
 #include "app/reports/ReportPreview.h"
 #include "app/reports/SheetDocument.h"

@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/support/FakeSpellLibrary.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RecordingLauncher.h"

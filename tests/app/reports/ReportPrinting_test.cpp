@@ -1,4 +1,4 @@
-#include "PdfText.h"
+#include "tests/app/PdfText.h"
 
 #include "app/reports/ReportSheets.h"
 #include "app/reports/SheetDocument.h"
