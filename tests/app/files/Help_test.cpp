@@ -1,5 +1,6 @@
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/PdfText.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RecordingLauncher.h"
 
@@ -249,8 +250,7 @@ protected:
     {
         test::MainWindowFixture::SetUp();
         const fs::path browser = ProgramFolder() / kBrowserProgramName;
-        test::WriteWholeFile(browser, "#!/bin/sh\nexit 0\n");
-        fs::permissions(browser, fs::perms::owner_all);
+        test::WriteFakeProgram(browser);
         m_browser = browser.string();
         ASSERT_TRUE(WriteMachineSetting(settings::kUpdateUrl.name, server.Origin() + "/build.txt"));
         ASSERT_TRUE(WriteMachineSetting(settings::kUpdateUrlDbg.name, server.Origin() + "/build-test.txt"));

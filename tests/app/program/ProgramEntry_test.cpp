@@ -2,6 +2,7 @@
 
 #include "common/uPvcDir.h"
 #include "platform/Launcher.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/RecordingLauncher.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/InstanceLock.h"
@@ -115,12 +116,6 @@ public:
     std::vector<Call> calls;
 };
 
-void WriteProgram(const fs::path &path, fs::perms permissions = fs::perms::owner_all)
-{
-    test::WriteWholeFile(path, "#!/bin/sh\n");
-    fs::permissions(path, permissions);
-}
-
 class ProgramEntryTest : public test::TempPlatformRoot
 {
 protected:
@@ -128,7 +123,7 @@ protected:
     {
         TempPlatformRoot::SetUp();
         m_programFolder = Root() / "opt" / "Plotvane";
-        WriteProgram(m_programFolder / platform::kSplashProgramName);
+        test::WriteFakeProgram(m_programFolder / platform::kSplashProgramName);
         SetProgramFolderForTesting(m_programFolder.string());
         SetRunningCopyWaitForTesting(2s);
     }
@@ -276,7 +271,7 @@ TEST_F(ProgramEntryTest, ACopyThatFindsTheLockTakenWaitsForTheOtherCopy)
 TEST_F(ProgramEntryTest, TheSplashComesFromTheProgramFolderWhateverTheWorkingFolder)
 {
     const fs::path workingFolder = Root() / "somewhere else";
-    WriteProgram(workingFolder / platform::kSplashProgramName);
+    test::WriteFakeProgram(workingFolder / platform::kSplashProgramName);
     const fs::path previousFolder = fs::current_path();
     fs::current_path(workingFolder);
 
@@ -294,7 +289,7 @@ TEST_F(ProgramEntryTest, TheSplashComesFromTheProgramFolderWhateverTheWorkingFol
         SCOPED_TRACE(each.name);
         fs::remove(SplashPath());
         if (each.splash)
-            WriteProgram(SplashPath(), *each.splash);
+            test::WriteFakeProgram(SplashPath(), *each.splash);
         test::RecordingLauncher launcher;
         windowsCreated = 0;
 

@@ -1,4 +1,5 @@
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/FakeSpellLibrary.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RecordingLauncher.h"
@@ -23,7 +24,6 @@
 namespace pv {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::DialogKind;
 using test::LoopbackHttpServer;
 using test::TextMatch;
@@ -106,17 +106,12 @@ TEST(LookupAddressTest, TheServiceIsKnownByItsHost)
 
 // The on-line lookup against a spelling service of the test's own, with a
 // desktop opener that only records what it was given.
-class OnlineLookupTest : public test::TempPlatformRoot
+class OnlineLookupTest : public test::FakeOpenerRoot
 {
 protected:
     void SetUp() override
     {
-        test::TempPlatformRoot::SetUp();
-        const fs::path opener = Root() / "bin" / "xdg-open";
-        test::WriteWholeFile(opener, "#!/bin/sh\nexit 0\n");
-        fs::permissions(opener, fs::perms::owner_all);
-        Environment().Set("PATH", opener.parent_path().c_str());
-        m_opener = opener.string();
+        test::FakeOpenerRoot::SetUp();
         SetProgramFolderForTesting((Root() / "program").string() + "/");
         SetSpellServiceForTesting(SpellServiceSite{QString::fromStdString(server.Origin()), "127.0.0.1"});
     }
@@ -126,7 +121,7 @@ protected:
         platform::SetHeldModifiersForTesting(std::nullopt);
         SetSpellServiceForTesting(std::nullopt);
         SetProgramFolderForTesting(std::nullopt);
-        test::TempPlatformRoot::TearDown();
+        test::FakeOpenerRoot::TearDown();
     }
 
     void ExpectTheWaitUntilAnswered()
@@ -136,7 +131,7 @@ protected:
         });
     }
 
-    std::vector<Call> Opened(const std::string &address) const { return {{m_opener, {address}}}; }
+    std::vector<Call> Opened(const std::string &address) const { return {{Opener().string(), {address}}}; }
     std::string ServiceAddress(const std::string &word) const
     {
         return server.Origin() + "/cgi-bin/spell.exe?action=CHECKWORD&string=" + word;
@@ -150,7 +145,6 @@ protected:
     }};
     test::ScriptedDialogs dialogs{[](const QString &message) { ADD_FAILURE() << message.toStdString(); }};
     test::RecordingLauncher launcher;
-    std::string m_opener;
 };
 
 TEST_F(OnlineLookupTest, TheSpellingDialogAsksTheServiceForTheEncodedWord)
