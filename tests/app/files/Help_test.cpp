@@ -22,7 +22,6 @@
 #include "app/spelling/uWSpellConfig.h"
 #include "app/toolbar/uSkin.h"
 #include "app/toolbar/uToolCfg.h"
-#include "app/toolbar/ToolTable.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvReg.h"
 #include "common/uPvcUrl.h"
@@ -465,13 +464,12 @@ TEST_F(HelpDocumentsTest, TheHelpDescribesEveryMenuAndItem)
     ASSERT_GT(captions.size(), 30);
     for (const QString &caption : captions)
         EXPECT_TRUE(help.contains(caption)) << caption.toStdString();
-    // The toolbar's tools with their hints, and the screenplay list's buttons.
-    for (const tWPvToolInfo &tool : ToolInfo()) {
-        for (const std::string_view text : {tool.sName, tool.sHint}) {
-            const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).replace('_', ' ');
-            EXPECT_TRUE(help.contains(shown)) << shown.toStdString();
-        }
-    }
+    // The toolbar's nine tools with their hints, and the screenplay list's buttons.
+    for (const char *tool : {"Beat Sheet", "Print Beat Sheet", "Export", "Export items from library", "Guide",
+                             "Show Guide Window", "Ideas", "Show Ideas Window", "Import", "Import items into library",
+                             "Info", "Shows Screenplay info Window", "New Idea", "Create a new idea", "Save",
+                             "Saves the current project", "Structure", "Print Structure"})
+        EXPECT_TRUE(help.contains(QLatin1String(tool))) << tool;
     for (const char *button : {"sbtnAddScreenplay", "sbtnEditScreenplay", "sbtnRemoveScreenplay"}) {
         const QString name = Window().findChild<QPushButton *>(button)->accessibleName();
         EXPECT_TRUE(help.contains(name)) << name.toStdString();

@@ -7,10 +7,40 @@
 #include <QSlider>
 #include <QTextBrowser>
 
+#include <iterator>
+
 namespace pv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The main window's seven sections as the writer meets them: the panel that
+// shows an entry, the entries it holds, and its labels on the navigation bar.
+struct SectionRow
+{
+    const char *panel;
+    int firstEntry;
+    int lastEntry;
+    const char *label;
+    const char *actLabel; // nullptr before the acts begin
+};
+constexpr SectionRow kSections[] = {
+    {"pan4Q", 0, 3, "sQuestions", nullptr},
+    {"pan4A", 4, 7, "sArchetypes", nullptr},
+    {"panFormula", 8, 8, "sFormula", nullptr},
+    {"panActI", 9, 21, "sOrphan", "sLabel5"},
+    {"panActIIa", 22, 35, "sWanderer", "sLabel6"},
+    {"panActIIb", 36, 49, "sWarrior", "sLabel8"},
+    {"panActIII", 50, 53, "sMartyr", "sLabel10"},
+};
+
+const char *PanelOfEntry(int index)
+{
+    for (const SectionRow &section : kSections)
+        if (index >= section.firstEntry && index <= section.lastEntry)
+            return section.panel;
+    return "";
+}
 
 class NavigationTest : public test::MainWindowFixture
 {
@@ -20,9 +50,8 @@ protected:
     QString VisibleSection()
     {
         QString shown;
-        for (const SectionInfo &section : Sections()) {
-            QWidget *panel = Window().findChild<QWidget *>(QString::fromLatin1(section.panelName.data(),
-                                                                               int(section.panelName.size())));
+        for (const SectionRow &section : kSections) {
+            QWidget *panel = Window().findChild<QWidget *>(section.panel);
             if (panel->isVisible())
                 shown += panel->objectName();
         }
@@ -43,8 +72,7 @@ TEST_F(NavigationTest, EveryEntryShowsItsSectionFocusAndPages)
     for (int index = 53; index >= 0; --index) {
         Track()->setValue(index);
         const EntryInfo &entry = Entries()[static_cast<std::size_t>(index)];
-        const SectionInfo &section = SectionOfEntry(index);
-        EXPECT_EQ(VisibleSection().toStdString(), section.panelName) << index;
+        EXPECT_EQ(VisibleSection().toStdString(), PanelOfEntry(index)) << index;
         ASSERT_NE(QApplication::focusWidget(), nullptr) << index;
         EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), entry.controlName) << index;
         const GuidancePages pages = GuidancePagesOf(index);
@@ -128,12 +156,10 @@ TEST_F(NavigationTest, TheBarFitsTheWindowAndEveryLabelTakesItsClicks)
 {
     auto *bar = Window().findChild<QFrame *>("panTrack");
     std::vector<QLabel *> labels;
-    for (const SectionInfo &section : Sections()) {
-        labels.push_back(Window().findChild<QLabel *>(QString::fromLatin1(section.labelName.data(),
-                                                                          int(section.labelName.size()))));
-        if (!section.actLabelName.empty())
-            labels.push_back(Window().findChild<QLabel *>(
-                QString::fromLatin1(section.actLabelName.data(), int(section.actLabelName.size()))));
+    for (const SectionRow &section : kSections) {
+        labels.push_back(Window().findChild<QLabel *>(section.label));
+        if (section.actLabel)
+            labels.push_back(Window().findChild<QLabel *>(section.actLabel));
     }
     const auto box = [&](int index) { return StatusBoxes()[static_cast<std::size_t>(index)]; };
     for (int width = Window().minimumWidth(); width <= 1700; width += 61) {
@@ -155,13 +181,14 @@ TEST_F(NavigationTest, TheBarFitsTheWindowAndEveryLabelTakesItsClicks)
                 EXPECT_FALSE(label->geometry().intersects(labels[j]->geometry()))
                     << label->objectName().toStdString() << " and " << labels[j]->objectName().toStdString();
         }
-        for (const SectionInfo &section : Sections()) {
-            if (section.separatorPicture.empty())
-                continue;
-            const auto *picture = bar->findChild<QLabel *>(QStringLiteral("Image%1").arg(section.number - 1));
+        // A picture stands in front of every section but the first: Image1 to Image6.
+        for (int number = 1; number < std::ssize(kSections); ++number) {
+            const int firstEntry = kSections[number].firstEntry;
+            const auto *picture = bar->findChild<QLabel *>(QStringLiteral("Image%1").arg(number));
+            ASSERT_NE(picture, nullptr) << number;
             const int centre = picture->geometry().center().x();
-            EXPECT_GT(centre, box(section.firstEntry - 1)->geometry().right()) << section.number;
-            EXPECT_LT(centre, box(section.firstEntry)->x()) << section.number;
+            EXPECT_GT(centre, box(firstEntry - 1)->geometry().right()) << number;
+            EXPECT_LT(centre, box(firstEntry)->x()) << number;
         }
     }
 }

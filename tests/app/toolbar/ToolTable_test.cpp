@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <span>
+
 namespace pv {
 namespace {
 
@@ -14,21 +17,33 @@ TEST(ToolTableTest, IdsNameTheirToolsAndOtherIdsADash)
         std::string name;
         std::string hint;
     };
-    const Case cases[] = {
+    const Case tools[] = {
         {100, "Beat Sheet", "Print Beat Sheet"},
+        {101, "Export", "Export items from library"},
+        {102, "Guide", "Show Guide Window"},
+        {103, "Ideas", "Show Ideas Window"},
+        {104, "Import", "Import items into library"},
+        {105, "Info", "Shows Screenplay info Window"},
         {106, "New Idea", "Create a new idea"},
+        {107, "Save", "Saves the current project"},
         {108, "Structure", "Print Structure"},
+    };
+    const Case others[] = {
         {-3, "", ""},
         {-1, "-", "-"},
         {99, "-", "-"},
         {109, "-", "-"},
     };
-    for (const Case &each : cases) {
-        EXPECT_EQ(ToolNameById(each.id), each.name) << each.id;
-        EXPECT_EQ(ToolHintById(each.id), each.hint) << each.id;
+    for (const Case &each : tools) {
+        EXPECT_EQ(GetToolId(each.id), each.id);
+        EXPECT_EQ(GetToolCaption(each.id), each.name) << each.id;
     }
-    for (const tWPvToolInfo &tool : ToolInfo())
-        EXPECT_EQ(GetToolId(tool.iIndex), tool.iIndex);
+    for (const auto &table : {std::span<const Case>(tools), std::span<const Case>(others)})
+        for (const Case &each : table) {
+            EXPECT_EQ(ToolNameById(each.id), each.name) << each.id;
+            EXPECT_EQ(ToolHintById(each.id), each.hint) << each.id;
+        }
+    EXPECT_EQ(ToolInfo().size(), std::size(tools));
 }
 
 TEST(ToolTableTest, ALayoutReadsTokenByTokenWithBadTokensAsSeparators)
