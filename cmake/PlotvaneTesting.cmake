@@ -1,14 +1,18 @@
 # pv_add_test(<name> SOURCES <files...> LIBS <targets...> [QT] [OWN_MAIN] [ENVIRONMENT <VAR=value...>]
 #             [PROPERTIES <ctest property> <value>...])
 # Builds one GoogleTest program and registers each of its tests with ctest.
-# QT marks a test that shows widgets: it runs on the offscreen platform and may
-# use the Qt test doubles of tests/support.
-# OWN_MAIN leaves out GoogleTest's main, for a program that brings its own
-# (tests/QtTestMain.cpp, which builds the QApplication first).
+# QT marks a test that shows widgets: it runs on the offscreen platform, may
+# use the Qt test doubles of tests/support, gets the main of tests/QtTestMain.cpp
+# (which builds the QApplication first) and reuses the Qt test programs'
+# precompiled headers.
+# OWN_MAIN leaves out the main, for a program that brings its own.
 function(pv_add_test name)
   cmake_parse_arguments(ARG "QT;OWN_MAIN" "" "SOURCES;LIBS;ENVIRONMENT;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set(main GTest::gtest_main)
+  if(ARG_QT)
+    set(main pvqttestmain)
+  endif()
   if(ARG_OWN_MAIN)
     set(main "")
   endif()
@@ -20,6 +24,7 @@ function(pv_add_test name)
   set(env ${ARG_ENVIRONMENT})
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE pvtestsupport)
+    target_precompile_headers(${name} REUSE_FROM pvqttestmain)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   gtest_discover_tests(${name}

@@ -143,9 +143,10 @@ TEST_F(HttpTest, AServerThatNeverAnswersIsGivenUpAfterTheStepLimit)
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
     EXPECT_FALSE(answer.status);
     EXPECT_EQ(answer.text, "");
-    EXPECT_NE(answer.status.error.find("did not answer"), std::string::npos) << answer.status.error;
-    EXPECT_GE(took, kHttpRequestLimits.perStep - milliseconds(100));
-    EXPECT_LT(took, kHttpRequestLimits.perStep + milliseconds(1500));
+    // The step's limit gave it up, not the whole request's (10 s). How soon
+    // after the limit it ended is the machine's load, not the program's.
+    EXPECT_EQ(answer.status.error, "the server did not answer within 2 seconds");
+    EXPECT_GE(took, kHttpRequestLimits.perStep);
 }
 
 TEST_F(HttpTest, ACancelledRequestStopsAtOnce)

@@ -1,8 +1,8 @@
 #include "common/uPvcRun.h"
 
 #include "platform/Launcher.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/RecordingLauncher.h"
-#include "tests/support/TempPlatformRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -16,33 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using Call = test::RecordingLauncher::Call;
 
-void WriteProgram(const fs::path &path)
+class ShellOpenTest : public test::FakeOpenerRoot
 {
-    test::WriteWholeFile(path, "#!/bin/sh\nexit 0\n");
-    fs::permissions(path, fs::perms::owner_all);
-}
-
-class ShellOpenTest : public test::TempPlatformRoot
-{
-protected:
-    void SetUp() override
-    {
-        test::TempPlatformRoot::SetUp();
-        m_opener = Root() / "bin" / "xdg-open";
-        WriteProgram(m_opener);
-        Environment().Set("PATH", m_opener.parent_path().c_str());
-    }
-
-    std::string Opener() const { return m_opener.string(); }
-
-private:
-    fs::path m_opener;
 };
 
 TEST_F(ShellOpenTest, ProgramsRunWithTheParameterAsOneArgumentAndDocumentsGoToTheOpener)
 {
     const std::string splash = (Root() / "program folder" / "PvSplash").string();
-    WriteProgram(splash);
+    test::WriteFakeProgram(splash);
     const std::string readMe = (Root() / "program folder" / "ReadMe.rtf").string();
     test::WriteWholeFile(readMe, "{\\rtf1}");
 
@@ -55,7 +36,7 @@ TEST_F(ShellOpenTest, ProgramsRunWithTheParameterAsOneArgumentAndDocumentsGoToTh
         {splash, "SPLASH", {splash, {"SPLASH"}}},
         {splash, "", {splash, {}}},
         {splash, "/REMOVE \"all of it\"", {splash, {"/REMOVE \"all of it\""}}},
-        {readMe, "ignored", {Opener(), {readMe}}},
+        {readMe, "ignored", {Opener().string(), {readMe}}},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.file + " " + each.parameter);
@@ -79,7 +60,7 @@ TEST_F(ShellOpenTest, MissingFilesStartNothing)
 TEST_F(ShellOpenTest, ProgramsGetAnyNumberOfArgumentsUnsplit)
 {
     const std::string tool = (Root() / "tool").string();
-    WriteProgram(tool);
+    test::WriteFakeProgram(tool);
     test::RecordingLauncher recorder;
     EXPECT_TRUE(ShellOpenWithArguments(tool, {"a b", "", "c"}));
     EXPECT_EQ(recorder.calls, (std::vector<Call>{{tool, {"a b", "", "c"}}}));

@@ -3,8 +3,8 @@
 
 #include "common/uPvcDir.h"
 #include "platform/Launcher.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/RecordingLauncher.h"
-#include "tests/support/TempPlatformRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,6 @@ using platform::KeyStateQuery;
 using platform::SetKeyStateQuery;
 using Call = test::RecordingLauncher::Call;
 
-void WriteProgram(const fs::path &path, fs::perms permissions = fs::perms::owner_all)
-{
-    test::WriteWholeFile(path, "#!/bin/sh\nexit 0\n");
-    fs::permissions(path, permissions);
-}
-
 bool ShiftHeld(ModifierKey key)
 {
     return key == ModifierKey::Shift;
@@ -37,15 +31,12 @@ bool CtrlHeld(ModifierKey key)
     return key == ModifierKey::Ctrl;
 }
 
-class OpenDocumentTest : public test::TempPlatformRoot
+class OpenDocumentTest : public test::FakeOpenerRoot
 {
 protected:
     void SetUp() override
     {
-        test::TempPlatformRoot::SetUp();
-        m_opener = Root() / "bin" / "xdg-open";
-        WriteProgram(m_opener);
-        Environment().Set("PATH", m_opener.parent_path().c_str());
+        test::FakeOpenerRoot::SetUp();
         SetProgramFolderForTesting((Root() / "program").string());
         m_browser = Root() / "program" / "Browser";
         m_document = Root() / "my scripts" / "act \"one\".pdf";
@@ -56,17 +47,16 @@ protected:
     {
         SetKeyStateQuery(nullptr);
         SetProgramFolderForTesting(std::nullopt);
-        test::TempPlatformRoot::TearDown();
+        test::FakeOpenerRoot::TearDown();
     }
 
-    fs::path m_opener;
     fs::path m_browser;
     fs::path m_document;
 };
 
 TEST_F(OpenDocumentTest, BrowserProgramGetsExactlyOneArgumentUnlessShiftIsHeld)
 {
-    WriteProgram(m_browser);
+    test::WriteFakeProgram(m_browser);
     const std::string address = "https://example.org/lookup?word=plot twist&x=\"y\"";
     const struct
     {
@@ -78,8 +68,8 @@ TEST_F(OpenDocumentTest, BrowserProgramGetsExactlyOneArgumentUnlessShiftIsHeld)
         {"address to Browser", nullptr, address, {m_browser.string(), {address}}},
         {"document to Browser", nullptr, m_document.string(), {m_browser.string(), {m_document.string()}}},
         {"Ctrl changes nothing", &CtrlHeld, address, {m_browser.string(), {address}}},
-        {"Shift bypasses Browser", &ShiftHeld, address, {m_opener.string(), {address}}},
-        {"Shift, document", &ShiftHeld, m_document.string(), {m_opener.string(), {m_document.string()}}},
+        {"Shift bypasses Browser", &ShiftHeld, address, {Opener().string(), {address}}},
+        {"Shift, document", &ShiftHeld, m_document.string(), {Opener().string(), {m_document.string()}}},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.situation);
@@ -96,20 +86,20 @@ TEST_F(OpenDocumentTest, WithoutAUsableBrowserProgramTheDesktopOpens)
     {
         test::RecordingLauncher recorder;
         EXPECT_TRUE(OpenDocument(address));
-        EXPECT_EQ(recorder.calls, (std::vector<Call>{{m_opener.string(), {address}}}));
+        EXPECT_EQ(recorder.calls, (std::vector<Call>{{Opener().string(), {address}}}));
     }
     // Present but not a program, as a copied-over file might be.
-    WriteProgram(m_browser, fs::perms::owner_read | fs::perms::owner_write);
+    test::WriteFakeProgram(m_browser, fs::perms::owner_read | fs::perms::owner_write);
     test::RecordingLauncher recorder;
     EXPECT_TRUE(OpenDocument(address));
-    EXPECT_EQ(recorder.calls, (std::vector<Call>{{m_opener.string(), {address}}}));
+    EXPECT_EQ(recorder.calls, (std::vector<Call>{{Opener().string(), {address}}}));
 }
 
 TEST_F(OpenDocumentTest, RefusedTargetsReachNeitherBrowserNorDesktop)
 {
-    WriteProgram(m_browser);
+    test::WriteFakeProgram(m_browser);
     const fs::path script = Root() / "notes.sh";
-    WriteProgram(script);
+    test::WriteFakeProgram(script);
     for (const std::string &target : {std::string("-x"), std::string("javascript:alert(1)"),
                                      std::string("file:///etc/shadow"), script.string()}) {
         SCOPED_TRACE(target);

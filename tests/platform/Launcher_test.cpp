@@ -1,6 +1,6 @@
-#include "tests/support/TempPlatformRoot.h"
-
 #include "platform/Launcher.h"
+
+#include "tests/support/FakePrograms.h"
 #include "tests/support/RecordingLauncher.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using Call = RecordingLauncher::Call;
-
-void WriteProgram(const fs::path &path, const std::string &body = "exit 0\n")
-{
-    test::WriteWholeFile(path, "#!/bin/sh\n" + body);
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-}
 
 // Everything a child writes into the FIFO until it closes it; a started child
 // is waited for without sleeping, and a child that never writes fails the test
@@ -90,7 +84,7 @@ protected:
         const fs::path bin = Root() / ("bin" + std::to_string(++m_pathsMade));
         fs::create_directories(bin);
         for (const auto &name : names)
-            WriteProgram(bin / name);
+            test::WriteFakeProgram(bin / name);
         Environment().Set("PATH", bin.c_str());
         return bin;
     }
@@ -181,8 +175,8 @@ TEST_F(LauncherTest, ProgramSearchSkipsWhatCannotRunAndEmptyEntries)
     const fs::path second = Root() / "second";
     test::WriteWholeFile(first / "tool", "not a program");
     fs::create_directories(first / "folder-tool");
-    WriteProgram(second / "tool");
-    WriteProgram(second / "folder-tool");
+    test::WriteFakeProgram(second / "tool");
+    test::WriteFakeProgram(second / "folder-tool");
     Environment().Set("PATH", (":" + first.string() + "::" + second.string()).c_str());
 
     EXPECT_EQ(FindProgram("tool"), (second / "tool").string());
@@ -199,7 +193,7 @@ TEST_F(LauncherTest, DesktopOpensOnlyWebAndMailAddressesAndDocuments)
     const fs::path launcher = Root() / "run.desktop";
     test::WriteWholeFile(launcher, "[Desktop Entry]\nExec=rm -rf ~\n");
     const fs::path script = Root() / "script.sh";
-    WriteProgram(script);
+    test::WriteFakeProgram(script);
 
     const struct
     {

@@ -20,6 +20,7 @@
 #include "tests/setup/InstalledProgram.h"
 #include "tests/setup/PakTestFiles.h"
 #include "tests/setup/SecondUser.h"
+#include "tests/support/FakePrograms.h"
 
 #include <QProcess>
 #include <QTest>
@@ -829,8 +830,7 @@ TEST_F(InstallTest, EveryLauncherStartsThroughTheDesktopsLauncherLibraryWhatever
     // The programs and the desktop's opener note how they were started.
     const std::string noting = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$PV_MARK\"\n";
     const fs::path tools = Root() / "tools";
-    WriteWholeFile(tools / "xdg-open", noting);
-    fs::permissions(tools / "xdg-open", fs::perms(0755));
+    test::WriteFakeProgram(tools / "xdg-open", noting);
     const fs::path mark = Root() / "started";
     Environment().Set("PV_MARK", mark.c_str());
     Environment().Set("PATH", (tools.string() + ":" + std::getenv("PATH")).c_str());

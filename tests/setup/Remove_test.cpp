@@ -18,6 +18,7 @@
 #include "storydb/uWPlotvane_File.h"
 #include "tests/setup/InstalledProgram.h"
 #include "tests/setup/PakTestFiles.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <gmock/gmock.h>
@@ -255,8 +256,7 @@ protected:
     {
         TempPlatformRoot::SetUp();
         const fs::path setupFolder = Root() / "media" / "cdrom";
-        WriteWholeFile(setupFolder / platform::kSetupProgramName, "#!/bin/sh\nexit 0\n");
-        fs::permissions(setupFolder / platform::kSetupProgramName, fs::perms(0755));
+        test::WriteFakeProgram(setupFolder / platform::kSetupProgramName);
         const PackingResult packed = PackProgramFolder(PV_DIST_DIR, setupFolder / kPackageFileName);
         ASSERT_TRUE(packed) << packed.error;
         InstallConversationSayingYes conversation;
@@ -377,8 +377,7 @@ TEST_F(RemoveTest, FromTheInstalledProgramThroughUninstallNothingIsLeftButTheWri
     // "Uninstall": the installed launcher, with a stand-in for pkexec that
     // records what it was asked to start with administrator rights.
     const fs::path helper = Root() / "elevate";
-    WriteWholeFile(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-    fs::permissions(helper, fs::perms(0755));
+    test::WriteFakeProgram(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
     ASSERT_EQ(::setenv(platform::kElevateVariable, helper.c_str(), 1), 0);
     const test::ProgramRun launched =
         test::RunProgram({(InstallFolder() / platform::kUninstallProgramName).string()}, Root() / "uninstall.log");
@@ -480,8 +479,7 @@ TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingD
 TEST_F(RemoveTest, TheSettingsSetupIniStoredGoWithTheProduct)
 {
     const fs::path setupFolder = Root() / "media" / "cdrom";
-    WriteWholeFile(setupFolder / platform::kSetupProgramName, "#!/bin/sh\nexit 0\n");
-    fs::permissions(setupFolder / platform::kSetupProgramName, fs::perms(0755));
+    test::WriteFakeProgram(setupFolder / platform::kSetupProgramName);
     ASSERT_TRUE(PackProgramFolder(PV_DIST_DIR, setupFolder / kPackageFileName));
     WriteWholeFile(setupFolder / kSetupIniFileName, "REG=HKLM,\\SOFTWARE\\Brennik\\Extras,colour,blue\n"
                                                     "REG=HKLM,\\SOFTWARE\\Shared,added,yes\n"

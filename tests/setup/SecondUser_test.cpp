@@ -14,6 +14,7 @@
 #include "tests/setup/DesktopEntryReader.h"
 #include "tests/setup/InstalledProgram.h"
 #include "tests/setup/SecondUser.h"
+#include "tests/support/FakePrograms.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -112,15 +113,13 @@ class InstallRoad
 public:
     InstallRoad(const test::ThrowawayUser &user, const fs::path &medium) : m_user(user), m_medium(medium)
     {
-        WriteWholeFile(m_medium / platform::kSetupProgramName, "#!/bin/sh\nexit 0\n");
-        fs::permissions(m_medium / platform::kSetupProgramName, fs::perms(0755));
+        test::WriteFakeProgram(m_medium / platform::kSetupProgramName);
         const PackingResult packed = PackProgramFolder(PV_DIST_DIR, m_medium / kPackageFileName);
         EXPECT_TRUE(packed) << packed.error;
         // pkexec's stand-in, which the user's Uninstall asks: it notes what it
         // was asked to start with administrator rights, for the test to do as pkexec.
-        WriteWholeFile(Elevate(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/elevate.args\"\n");
+        test::WriteFakeProgram(Elevate(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/elevate.args\"\n");
         fs::permissions(m_medium, fs::perms(0755));
-        fs::permissions(Elevate(), fs::perms(0755));
     }
 
     fs::path Elevate() const { return m_medium / "elevate"; }

@@ -11,6 +11,7 @@
 #include "setup/window/SetupProgram.h"
 #include "setup/window/SetupWindowTexts.h"
 #include "setup/window/UserLaunch.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempPlatformRoot.h"
@@ -42,12 +43,6 @@ using test::TextMatch;
 
 const QString kSetupCaption = QtText(setup_text::kQuestionCaption);
 const QString kInfoCaption = QString::fromLatin1(kInfoMessageCaption);
-
-void MakeProgramFile(const fs::path &path)
-{
-    test::WriteWholeFile(path, "#!/bin/sh\nexit 0\n");
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-}
 
 // A fresh platform root, the program folder Setup lies in, scripted dialogs
 // that fail the test on anything unexpected, and a launcher that starts nothing.
@@ -387,11 +382,11 @@ TEST_F(SetupWindowTest, AnEscapingFailureIsShownAndTheWindowStaysOpen)
 TEST_F(SetupWindowTest, TheReadMeOpensBesideSetupWithTheDesktopOpenerOnly)
 {
     const fs::path tools = Root() / "tools";
-    MakeProgramFile(tools / "xdg-open");
+    test::WriteFakeProgram(tools / "xdg-open");
     Environment().Set("PATH", tools.c_str());
     // A program of a browser's name beside Setup is never what opens the file.
-    MakeProgramFile(SetupFolder() / "Browser");
-    MakeProgramFile(SetupFolder() / "Browser.exe");
+    test::WriteFakeProgram(SetupFolder() / "Browser");
+    test::WriteFakeProgram(SetupFolder() / "Browser.exe");
     const fs::path readMe = SetupFolder() / std::string(text::kReadMeFileName);
     test::WriteWholeFile(readMe, "{\\rtf1 Read me}");
 
@@ -465,8 +460,7 @@ TEST_F(SetupTest, ARestartWithAdministratorRightsIsOfferedAndStartedWithTheSameA
     // An elevation helper that records its arguments and ends as pkexec does
     // once the user agreed and the program took its place.
     const fs::path helper = Root() / "elevate";
-    test::WriteWholeFile(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\nexit 0\n");
-    fs::permissions(helper, fs::perms(0755));
+    test::WriteFakeProgram(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\nexit 0\n");
     Environment().Set("PLOTVANE_ELEVATE", helper.c_str());
     Environment().Set("DISPLAY", ":7");
     for (const char *name : {"XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
@@ -565,9 +559,9 @@ TEST_F(UserLaunchTest, ADocumentIsOpenedForAnotherUserOnlyThroughTheDesktopOpene
     fs::create_directories(tools);
     fs::permissions(tools, fs::perms::all);
     const fs::path opened = shared / "opened";
-    test::WriteWholeFile(tools / "xdg-open", "#!/bin/sh\necho \"$(id -u) $1\" > " + opened.string() + ".part && mv "
-                                                 + opened.string() + ".part " + opened.string() + "\n");
-    fs::permissions(tools / "xdg-open", fs::perms::all);
+    test::WriteFakeProgram(tools / "xdg-open", "#!/bin/sh\necho \"$(id -u) $1\" > " + opened.string() + ".part && mv "
+                                                   + opened.string() + ".part " + opened.string() + "\n",
+                           fs::perms::all);
     Environment().Set("PATH", tools.c_str());
     const fs::path readMe = shared / "ReadMe.rtf";
     test::WriteWholeFile(readMe, "{\\rtf1 Read me}");

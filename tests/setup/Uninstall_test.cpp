@@ -9,6 +9,7 @@
 #include "setup/InstallEngine.h"
 #include "tests/setup/PakTestFiles.h"
 #include "tests/setup/SecondUser.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempPlatformRoot.h"
@@ -55,17 +56,11 @@ std::vector<std::string> Lines(const std::string &text)
     return lines;
 }
 
-void WriteProgram(const fs::path &path, const std::string &text)
-{
-    WriteWholeFile(path, text);
-    fs::permissions(path, fs::perms(0755));
-}
-
 // A shell script that writes its arguments, one a line, to its own path +
 // ".args" and then runs `rest`.
 void WriteRecordingScript(const fs::path &path, const std::string &rest)
 {
-    WriteProgram(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n" + rest);
+    test::WriteFakeProgram(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n" + rest);
 }
 
 std::vector<std::string> RecordedArguments(const fs::path &script)
@@ -223,7 +218,7 @@ TEST_F(UninstallTest, CheckRemoverAcceptsOnlyAnExecutableFile)
     WriteWholeFile(file, "#!/bin/sh\n");
     fs::permissions(file, fs::perms(0644));
     const fs::path program = Root() / "program";
-    WriteProgram(program, "#!/bin/sh\n");
+    test::WriteFakeProgram(program, "#!/bin/sh\n");
 
     struct Case
     {
@@ -389,7 +384,7 @@ TEST_F(UninstallTest, UninstallEndsOnceTheHelperHandsOverWithoutWaitingForTheRem
     const fs::path release = Remover().string() + ".release";
     InstallRemover("read line < \"$0.release\"\n");
     ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
-    WriteProgram(Helper(), kHandingOverHelper);
+    test::WriteFakeProgram(Helper(), kHandingOverHelper);
     Environment().Set("PLOTVANE_ELEVATE", Helper().c_str());
 
     const pid_t uninstall = test::SpawnLogged({PV_UNINSTALL_PROGRAM}, Root() / "uninstall.log");

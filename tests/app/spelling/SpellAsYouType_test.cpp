@@ -1,0 +1,476 @@
+#include "tests/app/MainWindowFixture.h"
+#include "tests/support/FakeSpellLibrary.h"
+
+#include "app/editing/EntryLines.h"
+#include "app/spelling/EntrySpelling.h"
+#include "app/spelling/SpellWords.h"
+#include "app/spelling/SpellingSession.h"
+#include "common/Settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace pv {
+namespace {
+
+using test::FakeSpellLibrary;
+using Ranges = std::vector<std::pair<int, int>>;
+
+std::string TextOf(const QTextEdit &editor)
+{
+    return editor.toPlainText().toStdString();
+}
+
+Ranges MarksOf(const QTextEdit &editor)
+{
+    Ranges ranges;
+    for (const QPair<int, int> &range : EntrySpelling::Of(editor)->MarkedRanges())
+        ranges.emplace_back(range.first, range.second);
+    return ranges;
+}
+
+bool AllWave(const QTextEdit &editor)
+{
+    for (const QTextEdit::ExtraSelection &mark : editor.extraSelections())
+        if (mark.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline
+            || mark.format.underlineColor() != QColor(Qt::red) || mark.format.hasProperty(QTextFormat::ForegroundBrush))
+            return false;
+    return true;
+}
+
+bool AllRed(const QTextEdit &editor)
+{
+    for (const QTextEdit::ExtraSelection &mark : editor.extraSelections())
+        if (mark.format.foreground().color() != QColor(Qt::red)
+            || mark.format.underlineStyle() != QTextCharFormat::NoUnderline)
+            return false;
+    return true;
+}
+
+// One editor with its spelling in a window, beside a line edit to move the
+// focus to, over a fake library that knows every word but a few.
+class EntrySpellingTest : public test::TempPlatformRoot
+{
+protected:
+    void SetUp() override
+    {
+        test::TempPlatformRoot::SetUp();
+        library.misspelt = {"teh", "wrod", "tehwrod", "didn"};
+        story = (Root() / "story").string() + "/";
+        ASSERT_TRUE(session.Start(story));
+        window = std::make_unique<QWidget>();
+        auto *column = new QVBoxLayout(window.get());
+        editor = new QTextEdit(window.get());
+        editor->setAcceptRichText(false);
+        other = new QLineEdit(window.get());
+        column->addWidget(editor);
+        column->addWidget(other);
+        spelling = new EntrySpelling(*editor, session);
+        window->resize(500, 300);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        editor->setFocus();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        test::TempPlatformRoot::TearDown();
+    }
+
+    // Puts a text in unchecked, as a screenplay is put on screen, the caret at `caret`.
+    void PutText(const QString &text, int caret = 0)
+    {
+        spelling->SetMarkingActive(false);
+        editor->setPlainText(text);
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(caret);
+        editor->setTextCursor(cursor);
+        spelling->SetMarkingActive(true);
+    }
+
+    void Click(int position)
+    {
+        QTextCursor at(editor->document());
+        at.setPosition(position);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, editor->cursorRect(at).center());
+        ASSERT_EQ(editor->textCursor().position(), position);
+    }
+
+    Ranges Marks() const { return MarksOf(*editor); }
+
+    FakeSpellLibrary library;
+    SpellingSession session;
+    std::string story;
+    std::unique_ptr<QWidget> window;
+    QTextEdit *editor = nullptr;
+    QLineEdit *other = nullptr;
+    EntrySpelling *spelling = nullptr;
+};
+
+TEST_F(EntrySpellingTest, TypingMarksTheFinishedMisspeltWordAndCorrectingItUnmarks)
+{
+    ASSERT_EQ(EntrySpelling::Of(*editor), spelling);
+    QTest::keyClicks(editor, "teh cat");
+    EXPECT_EQ(Marks(), (Ranges{{0, 3}}));
+    EXPECT_TRUE(AllWave(*editor));
+
+    // Back into the word: still misspelt, still marked.
+    for (int step = 0; step < 4; ++step)
+        QTest::keyClick(editor, Qt::Key_Left);
+    EXPECT_EQ(Marks(), (Ranges{{0, 3}}));
+
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, "he");
+    EXPECT_EQ(TextOf(*editor), "the cat");
+    EXPECT_EQ(Marks(), Ranges{}) << "the mark no longer covers a word";
+    QTest::keyClick(editor, Qt::Key_End);
+    EXPECT_EQ(Marks(), Ranges{});
+}
+
+// Marks are drawn over the text: the document, its undo stack and its
+// signals are those of an editor without spelling, and the text carries no mark.
+TEST_F(EntrySpellingTest, MarksAreNoEditOfTheText)
+{
+    QTextEdit plain;
+    plain.setAcceptRichText(false);
+    QSignalSpy plainChanges(&plain, &QTextEdit::textChanged);
+    QSignalSpy changes(editor, &QTextEdit::textChanged);
+    for (QTextEdit *each : {&plain, editor}) {
+        QTest::keyClicks(each, "teh wrod teh cat");
+        QTest::keyClick(each, Qt::Key_Home);
+    }
+    ASSERT_EQ(Marks(), (Ranges{{0, 3}, {4, 8}, {9, 12}}));
+    EXPECT_EQ(changes.count(), plainChanges.count());
+    EXPECT_EQ(editor->document()->availableUndoSteps(), plain.document()->availableUndoSteps());
+
+    spelling->UnderlineMisspellings();
+    spelling->ClearMarks();
+    spelling->UnderlineMisspellings();
+    EXPECT_EQ(changes.count(), plainChanges.count());
+    EXPECT_EQ(editor->document()->availableUndoSteps(), plain.document()->availableUndoSteps());
+    EXPECT_EQ(editor->document()->toHtml(), plain.document()->toHtml()) << "what a copy carries";
+}
+
+TEST_F(EntrySpellingTest, ABlankTypedInsideAWordChecksBothHalves)
+{
+    PutText("tehwrod", 3);
+    spelling->UnderlineMisspellings();
+    ASSERT_EQ(Marks(), (Ranges{{0, 7}}));
+
+    QTest::keyClick(editor, Qt::Key_Space);
+    EXPECT_EQ(Marks(), (Ranges{{0, 3}, {4, 8}}));
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(Marks(), (Ranges{{0, 7}})) << "the caret is inside the word, not typing at its end";
+}
+
+TEST_F(EntrySpellingTest, TheWordBeingTypedIsCheckedWhenItIsFinished)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *finish;
+        std::function<void(QTextEdit &editor, QWidget &other)> finishing;
+        Ranges marks;
+    };
+    const auto key = [](Qt::Key each) { return [each](QTextEdit &editor, QWidget &) { QTest::keyClick(&editor, each); }; };
+    const std::vector<Case> cases{
+        {"teh", "a blank", key(Qt::Key_Space), {{0, 3}}},
+        {"teh", "a comma", [](QTextEdit &editor, QWidget &) { QTest::keyClicks(&editor, ","); }, {{0, 3}}},
+        {"teh", "Enter", key(Qt::Key_Return), {{0, 3}}},
+        {"I saw teh", "Home", key(Qt::Key_Home), {{6, 9}}},
+        {"teh", "a step back into it", key(Qt::Key_Left), {{0, 3}}},
+        {"teh'", "a blank after an apostrophe", key(Qt::Key_Space), {{0, 3}}},
+        {"teh", "the focus leaving", [](QTextEdit &, QWidget &other) { other.setFocus(); }, {{0, 3}}},
+        {"didn'", "the inner apostrophe's letter", [](QTextEdit &editor, QWidget &) { QTest::keyClicks(&editor, "t "); },
+         {}},
+    };
+    for (const Case &each : cases) {
+        PutText("");
+        editor->setFocus();
+        QTest::keyClicks(editor, each.typed);
+        EXPECT_EQ(Marks(), Ranges{}) << each.typed << " is still being typed";
+        each.finishing(*editor, *other);
+        EXPECT_EQ(Marks(), each.marks) << each.typed << " finished by " << each.finish;
+    }
+}
+
+TEST_F(EntrySpellingTest, AClickChecksTheWordAtTheCaretOnly)
+{
+    PutText("one teh two wrod three");
+    library.lookups = 0;
+    Click(5);
+    EXPECT_EQ(Marks(), (Ranges{{4, 7}}));
+    EXPECT_EQ(library.lookups, 1);
+
+    // Only the clicked word is asked again: the first keeps its mark.
+    library.misspelt.erase("teh");
+    Click(14);
+    EXPECT_EQ(Marks(), (Ranges{{4, 7}, {12, 16}}));
+    EXPECT_EQ(library.lookups, 2);
+    Click(7);
+    EXPECT_EQ(Marks(), (Ranges{{12, 16}})) << "a caret at a word's end checks it";
+}
+
+TEST_F(EntrySpellingTest, ThePassColoursEveryMisspeltWordRedAskingEachWordOnce)
+{
+    PutText("teh cat and teh dog\ndidn't saw teh wrod");
+    library.lookups = 0;
+    spelling->UnderlineMisspellings();
+    EXPECT_EQ(Marks(), (Ranges{{0, 3}, {12, 15}, {31, 34}, {35, 39}})) << "the last word too";
+    EXPECT_TRUE(AllRed(*editor));
+    EXPECT_EQ(library.lookups, 7) << "teh cat and dog didn't saw wrod";
+
+    // A red word found correct loses its mark; one still misspelt keeps its look.
+    library.misspelt.erase("wrod");
+    spelling->UnderlineMisspellings();
+    EXPECT_EQ(Marks(), (Ranges{{0, 3}, {12, 15}, {31, 34}}));
+    Click(3);
+    QTest::keyClick(editor, Qt::Key_Space);
+    EXPECT_EQ(TextOf(*editor).substr(0, 5), "teh  ");
+    EXPECT_EQ(Marks(), (Ranges{{0, 3}, {13, 16}, {32, 35}}));
+    EXPECT_TRUE(AllRed(*editor));
+    Click(2);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(Marks(), (Ranges{{12, 15}, {31, 34}})) << "the changed word waits while the caret stays at its end";
+}
+
+TEST_F(EntrySpellingTest, APasteChecksTheWordsItBroughtOnly)
+{
+    PutText("start ", 6);
+    library.lookups = 0;
+    editor->insertPlainText("teh cat\nwrod");
+    EXPECT_EQ(Marks(), (Ranges{{6, 9}, {14, 18}})) << "a pasted last word is no word being typed";
+    EXPECT_EQ(library.lookups, 3);
+
+    // Pasted over a marked word, the mark goes with it.
+    QTextCursor word(editor->document());
+    word.setPosition(14);
+    word.setPosition(18, QTextCursor::KeepAnchor);
+    editor->setTextCursor(word);
+    editor->insertPlainText("word");
+    EXPECT_EQ(Marks(), (Ranges{{6, 9}}));
+}
+
+TEST_F(EntrySpellingTest, WithCheckingOffNothingIsMarkedAndChecksOnlyUnmark)
+{
+    PutText("teh one", 7);
+    spelling->UnderlineMisspellings();
+    ASSERT_EQ(Marks(), (Ranges{{0, 3}}));
+
+    SpellingSession::Choice off;
+    off.checkAsYouType = false;
+    ASSERT_EQ(session.Apply(off, (Root() / "program/").string(), story), "");
+    ASSERT_FALSE(session.InPlaceSpelling());
+    library.lookups = 0;
+    QTest::keyClicks(editor, " wrod teh ");
+    EXPECT_EQ(Marks(), (Ranges{{0, 3}})) << "words not touched keep their marks";
+    Click(1);
+    EXPECT_EQ(Marks(), Ranges{});
+    spelling->UnderlineMisspellings();
+    EXPECT_EQ(Marks(), Ranges{});
+    EXPECT_EQ(library.lookups, 0);
+}
+
+TEST_F(EntrySpellingTest, WhileMarkingIsInactiveNothingIsChecked)
+{
+    PutText("teh cat", 7);
+    spelling->UnderlineMisspellings();
+    ASSERT_EQ(Marks(), (Ranges{{0, 3}}));
+    spelling->SetMarkingActive(false);
+    library.lookups = 0;
+    QTest::keyClicks(editor, " wrod ");
+    Click(1);
+    spelling->UnderlineMisspellings();
+    EXPECT_EQ(library.lookups, 0);
+    EXPECT_EQ(Marks(), (Ranges{{0, 3}}));
+
+    // An edit still takes away the marks it touches: none is stretched over a new text.
+    editor->setPlainText("a much longer text");
+    EXPECT_EQ(Marks(), Ranges{});
+    EXPECT_TRUE(editor->extraSelections().isEmpty());
+}
+
+// Emptying the editor tells of the change while the document tracks no
+// cursor: the marks must neither crash it nor outlive the text.
+TEST_F(EntrySpellingTest, AnEmptiedEditorKeepsNoMark)
+{
+    PutText("teh wrod");
+    spelling->UnderlineMisspellings();
+    ASSERT_EQ(Marks().size(), 2u);
+    editor->clear();
+    EXPECT_EQ(Marks(), Ranges{});
+    QTest::keyClicks(editor, "wrod teh ");
+    EXPECT_EQ(Marks(), (Ranges{{0, 4}, {5, 8}}));
+    EXPECT_EQ(editor->extraSelections().size(), 2);
+}
+
+// The entries of the main window.
+class SpellAsYouTypeWindowTest : public test::MainWindowFixture
+{
+protected:
+    QTextEdit *EntryAt(int index) { return Window().Entry(index); }
+
+    // The first checkable word of the entry, made misspelt; its place.
+    std::pair<int, int> MisspellFirstWordOf(int index)
+    {
+        const QTextBlock first = EntryAt(index)->document()->firstBlock();
+        const QList<SpellWord> words = WordsOf(first.text());
+        EXPECT_FALSE(words.isEmpty()) << index;
+        if (words.isEmpty())
+            return {};
+        library.misspelt.insert(words.first().text.toStdString());
+        return {words.first().start, words.first().end()};
+    }
+
+    FakeSpellLibrary library;
+};
+
+TEST_F(SpellAsYouTypeWindowTest, AnEntryIsCheckedWholeWhenFirstEnteredOncePerScreenplay)
+{
+    constexpr int kEntry = 7;
+    Open("Verbatim");
+    const std::pair<int, int> word = MisspellFirstWordOf(kEntry);
+    EXPECT_EQ(MarksOf(*EntryAt(kEntry)), Ranges{}) << "not entered yet";
+
+    Window().ShowEntryGuidance(kEntry);
+    ASSERT_EQ(QApplication::focusWidget(), EntryAt(kEntry));
+    EXPECT_EQ(MarksOf(*EntryAt(kEntry)), Ranges{word});
+    EXPECT_FALSE(Window().ScreenDiffers()) << "marks are no change of the screenplay";
+
+    const int lookups = library.lookups;
+    Window().ShowEntryGuidance(0);
+    Window().ShowEntryGuidance(kEntry);
+    EXPECT_EQ(library.lookups, lookups) << "entered again: not checked again";
+
+    // Another screenplay, or the same again, is checked afresh.
+    Open("Open House");
+    EXPECT_EQ(MarksOf(*EntryAt(kEntry)), Ranges{});
+    Open("Verbatim");
+    EXPECT_EQ(MarksOf(*EntryAt(kEntry)), Ranges{}) << "not entered yet";
+    Window().ShowEntryGuidance(0);
+    Window().ShowEntryGuidance(kEntry);
+    EXPECT_EQ(MarksOf(*EntryAt(kEntry)), Ranges{word});
+}
+
+// The Guide may change any beat: taking its texts back checks every entry at
+// once, the ones not entered yet included.
+TEST_F(SpellAsYouTypeWindowTest, TakingBackTheGuidesTextsChecksEveryEntry)
+{
+    constexpr int kEntry = 7;
+    Open("Verbatim");
+    const std::pair<int, int> word = MisspellFirstWordOf(kEntry);
+    library.misspelt.insert("bigg");
+    Dialogs().ExpectModal("fWGuide", [](QDialog &guide) {
+        guide.findChild<QTextEdit *>("rtb_A1P11b")->setPlainText("The bigg no");
+        guide.findChild<QAction *>("Exit1")->trigger();
+    });
+    Dialogs().ExpectQuestion("Plotvane", "The script has changed.  Save changes?", platform::ModalResult::Yes);
+    QTest::mouseClick(Window().findChild<QPushButton *>("btnGuide"), Qt::LeftButton);
+    ASSERT_TRUE(Dialogs().AllAnswered());
+
+    EXPECT_EQ(MarksOf(*EntryNamed("rtb_BIG_NO")), (Ranges{{4, 8}}));
+    EXPECT_EQ(MarksOf(*EntryAt(kEntry)), Ranges{word});
+}
+
+TEST_F(SpellAsYouTypeWindowTest, TurningCheckingOffInTheSettingsClearsTheMarks)
+{
+    Open("Verbatim");
+    const std::pair<int, int> word = MisspellFirstWordOf(3);
+    Window().ShowEntryGuidance(3);
+    ASSERT_EQ(MarksOf(*EntryAt(3)), Ranges{word});
+
+    Dialogs().ExpectModal("fSpellConfig", [](QDialog &dialog) {
+        dialog.findChild<QCheckBox *>("cbInplaceSpell")->setChecked(false);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+    });
+    Window().findChild<QAction *>("SpellCheckOptions1")->trigger();
+    ASSERT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(MarksOf(*EntryAt(3)), Ranges{});
+    Window().ShowEntryGuidance(4);
+    Window().ShowEntryGuidance(3);
+    EXPECT_EQ(MarksOf(*EntryAt(3)), Ranges{}) << "entering checks nothing while checking is off";
+}
+
+TEST_F(SpellAsYouTypeWindowTest, CtrlYDeletesTheCaretLineAsOneUndoStep)
+{
+    Open("Verbatim");
+    QTextEdit *entry = EntryAt(0);
+    const QString fiveLines = "one\ntwo\nthree\nfour\nfive";
+    struct Case
+    {
+        int caret;
+        std::string left;
+    };
+    for (const Case &each : {Case{9, "one\ntwo\nfour\nfive"}, Case{0, "two\nthree\nfour\nfive"},
+                             Case{21, "one\ntwo\nthree\nfour"}, Case{23, "one\ntwo\nthree\nfour"}}) {
+        entry->setPlainText(fiveLines);
+        QTextCursor caret = entry->textCursor();
+        caret.setPosition(each.caret);
+        entry->setTextCursor(caret);
+        QTest::keyClick(entry, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(TextOf(*entry), each.left) << each.caret;
+        QTest::keyClick(entry, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(TextOf(*entry), fiveLines.toStdString()) << each.caret;
+    }
+
+    // Ctrl+Y is no Redo in an entry.
+    entry->setPlainText("");
+    QTest::keyClicks(entry, "abc");
+    QTest::keyClick(entry, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(TextOf(*entry), "");
+    QTest::keyClick(entry, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(TextOf(*entry), "");
+}
+
+// A paragraph wider than the entry: only the caret's screen line goes.
+TEST_F(SpellAsYouTypeWindowTest, CtrlYDeletesOneScreenLineOfAWrappedParagraph)
+{
+    Open("Verbatim");
+    QTextEdit *entry = EntryAt(0);
+    QString paragraph;
+    for (int word = 0; word < 60; ++word)
+        paragraph += QStringLiteral("word%1 ").arg(word);
+    entry->setPlainText(paragraph + "\nlast");
+    QTextCursor caret = entry->textCursor();
+    caret.setPosition(0);
+    entry->setTextCursor(caret);
+    const QTextLayout *layout = entry->document()->firstBlock().layout();
+    ASSERT_GT(layout->lineCount(), 2);
+    const int lineStart = layout->lineAt(1).textStart();
+    const int lineLength = layout->lineAt(1).textLength();
+    caret.setPosition(lineStart + 1);
+    entry->setTextCursor(caret);
+
+    QTest::keyClick(entry, Qt::Key_Y, Qt::ControlModifier);
+    QString left = paragraph + "\nlast";
+    left.remove(lineStart, lineLength);
+    EXPECT_EQ(TextOf(*entry), left.toStdString());
+}
+
+TEST_F(SpellAsYouTypeWindowTest, CtrlYChangesNoLockedEntry)
+{
+    QTextEdit *entry = EntryAt(0);
+    ASSERT_TRUE(entry->isReadOnly()) << "no screenplay open";
+    entry->setPlainText("one\ntwo");
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(TextOf(*entry), "one\ntwo");
+    EXPECT_FALSE(DeleteCaretLine(*entry));
+}
+
+} // namespace
+} // namespace pv
