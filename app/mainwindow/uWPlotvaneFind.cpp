@@ -1,4 +1,5 @@
 // Edit > Find and Find Next, as the entry finder runs them in the Find dialog.
+#include "app/editing/uWFind.h"
 #include "app/mainwindow/uWPlotvane.h"
 
 namespace pv {

@@ -1,6 +1,8 @@
 // The Ideas dialog and the Guide window as the main window opens them.
 #include "app/guide/GuideCommand.h"
+#include "app/guide/uWGuide.h"
 #include "app/ideas/IdeasCommand.h"
+#include "app/ideas/uWIdeas.h"
 #include "app/mainwindow/uWPlotvane.h"
 
 namespace pv {

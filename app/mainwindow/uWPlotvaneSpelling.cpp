@@ -1,5 +1,6 @@
 // The spelling commands of the menus, as the entries' spelling runs them.
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/spelling/uWSpellConfig.h"
 
 namespace pv {
 

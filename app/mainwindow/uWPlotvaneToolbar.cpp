@@ -1,6 +1,8 @@
 // The toolbar of the main window: its tools run, and its configuration and
 // the themes by the window's toolbar.
 #include "app/mainwindow/uWPlotvane.h"
+#include "app/toolbar/uSkin.h"
+#include "app/toolbar/uToolCfg.h"
 
 namespace pv {
 
