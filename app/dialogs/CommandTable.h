@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/qt/QtText.h"
+
 #include <QAction>
 #include <QKeyCombination>
 #include <QKeySequence>
@@ -103,7 +105,7 @@ public:
         QList<QMenu *> open;
         for (const Row &row : m_rows) {
             if (row.kind == CommandRowKind::Menu) {
-                open = {Named(bar.addMenu(Text(row.caption)), row.name)};
+                open = {Named(bar.addMenu(QtText(row.caption)), row.name)};
                 continue;
             }
             if (!open.isEmpty())
@@ -137,21 +139,16 @@ public:
         QList<QAction *> items;
         for (const Row &row : m_rows)
             if (row.kind == CommandRowKind::Item && (row.look & look))
-                if (auto *item = holder.findChild<QAction *>(Text(row.name)))
+                if (auto *item = holder.findChild<QAction *>(QtText(row.name)))
                     items.append(item);
         return items;
     }
 
 private:
-    static QString Text(std::string_view text)
-    {
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    }
-
     template<class Object>
     static Object *Named(Object *object, std::string_view name)
     {
-        object->setObjectName(Text(name));
+        object->setObjectName(QtText(name));
         return object;
     }
 
@@ -170,7 +167,7 @@ private:
         case CommandRowKind::ToolOnly:
             break;
         case CommandRowKind::Submenu:
-            open.append(Named(menu.addMenu(Text(row.caption)), row.name));
+            open.append(Named(menu.addMenu(QtText(row.caption)), row.name));
             break;
         case CommandRowKind::EndSubmenu:
             open.removeLast();
@@ -189,7 +186,7 @@ private:
 
     void AddItem(const Row &row, QMenu &menu) const
     {
-        QAction *item = Named(menu.addAction(Text(row.caption)), row.name);
+        QAction *item = Named(menu.addAction(QtText(row.caption)), row.name);
         QList<QKeySequence> keys;
         for (const QKeyCombination combination : {row.keys, row.otherKeys})
             if (combination.key() != Qt::Key_unknown)

@@ -12,6 +12,7 @@
 #include "app/files/StoryFolderMove.h"
 
 #include "common/Settings.h"
+#include "common/qt/QtText.h"
 #include "common/qt/uPvcSys.h"
 #include "common/uPvcDir.h"
 #include "platform/ProgramNames.h"
@@ -32,11 +33,6 @@ namespace {
 using platform::DialogKind;
 using platform::ModalResult;
 
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString ProductCaption() { return QLatin1String(platform::kProductCaption); }
 
 // Writes the document of the filter's format and tells the writer how it went.
@@ -54,7 +50,7 @@ void WriteScreenplayDocument(QWidget *owner, const std::filesystem::path &file, 
 
 bool Confirmed(std::string_view question)
 {
-    return AskQuestion(Text(folder_move::kQuestionCaption), Text(question)) == static_cast<int>(ModalResult::Yes);
+    return AskQuestion(QtText(folder_move::kQuestionCaption), QtText(question)) == static_cast<int>(ModalResult::Yes);
 }
 
 // The refusal of a destination the writer typed, or nothing when it may be used.
@@ -86,11 +82,11 @@ struct MovePlan
 std::optional<MovePlan> PlanMove(QWidget *owner, const std::string &oldFolder)
 {
     const platform::DialogAnswer picked = platform::Dialogs().Ask(
-        {DialogKind::Folder, Text(folder_move::kPickerCaption), {}, QString::fromStdString(oldFolder), {}, owner});
+        {DialogKind::Folder, QtText(folder_move::kPickerCaption), {}, QString::fromStdString(oldFolder), {}, owner});
     if (picked.result != ModalResult::Ok)
         return std::nullopt;
     QString typed = QString::fromStdString(ProposedStoryFolder(picked.text.toStdString()));
-    if (!InputText(Text(folder_move::kInputCaption), Text(folder_move::kInputPrompt), typed))
+    if (!InputText(QtText(folder_move::kInputCaption), QtText(folder_move::kInputPrompt), typed))
         return std::nullopt;
 
     const DestinationCheck destination = CheckStoryFolderDestination(oldFolder, typed.toStdString());
@@ -232,10 +228,10 @@ void ScreenplayFileCommands::MoveStoryFolder(QTimer &autosave)
     // store them into a database that has already been copied.
     m_screen.Document().SetSaved(m_screen.ScreenToRecord());
     m_screen.RequestRestart();
-    ShowMessageText(Text(folder_move::kMoved));
+    ShowMessageText(QtText(folder_move::kMoved));
     // Under another caption the closing window is not taken for a running copy by the new one.
     QWidget &window = m_screen.Window();
-    window.setWindowTitle(Text(folder_move::kRestartingCaption));
+    window.setWindowTitle(QtText(folder_move::kRestartingCaption));
     window.close();
 }
 

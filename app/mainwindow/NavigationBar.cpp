@@ -1,6 +1,7 @@
 #include "app/mainwindow/NavigationBar.h"
 
 #include "app/mainwindow/StatusBox.h"
+#include "common/qt/QtText.h"
 #include "common/Settings.h"
 #include "common/uPvcDir.h"
 
@@ -46,20 +47,15 @@ const QColor &EmptyColour()
     return colour;
 }
 
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A label that moves the window to its section when clicked.
 class SectionLabel final : public QLabel
 {
 public:
     SectionLabel(std::string_view name, std::string_view text, int points, bool bold, QWidget *parent,
                  std::function<void()> clicked)
-        : QLabel(Text(text), parent), m_clicked(std::move(clicked))
+        : QLabel(QtText(text), parent), m_clicked(std::move(clicked))
     {
-        setObjectName(Text(name));
+        setObjectName(QtText(name));
         setCursor(Qt::PointingHandCursor);
         setAlignment(Qt::AlignHCenter);
         SetPoints(points, bold);
@@ -191,7 +187,7 @@ NavigationBar::NavigationBar(QWidget *parent) : QFrame(parent)
     }
     for (int tag = 1; tag <= kEntryCount; ++tag) {
         auto *box = new StatusBox(tag, this);
-        box->setAccessibleName(Text(Entries()[static_cast<std::size_t>(tag - 1)].label));
+        box->setAccessibleName(QtText(Entries()[static_cast<std::size_t>(tag - 1)].label));
         connect(box, &StatusBox::clicked, this, [this](int clicked) { emit entryPicked(clicked - 1); });
         m_boxes.push_back(box);
     }
@@ -308,7 +304,7 @@ void NavigationBar::LoadPictures(bool dark)
         QLabel *picture = m_pictures[static_cast<std::size_t>(section.number - 1)];
         if (!picture)
             continue;
-        const QString file = QString::fromStdString(GetProgramFolder()) + Text(section.separatorPicture)
+        const QString file = QString::fromStdString(GetProgramFolder()) + QtText(section.separatorPicture)
                              + (dark ? QStringLiteral("d.bmp") : QStringLiteral(".bmp"));
         QPixmap image;
         if (!image.load(file)) {

@@ -7,6 +7,7 @@
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
 #include "app/toolbar/QmToolbar.h"
+#include "common/qt/QtText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -161,7 +162,7 @@ QWidget *TfWPlotvane::BuildSectionPanel(const SectionInfo &section)
     }
     for (int index = section.firstEntry; index <= section.lastEntry; ++index) {
         const EntryInfo &info = Entries()[static_cast<std::size_t>(index)];
-        auto *label = new QLabel(QString::fromUtf8(info.label.data(), static_cast<int>(info.label.size())), content);
+        auto *label = new QLabel(QtText(info.label), content);
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);

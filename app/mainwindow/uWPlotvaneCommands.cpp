@@ -6,6 +6,7 @@
 #include "app/mainwindow/uWPlotvane.h"
 
 #include "common/Settings.h"
+#include "common/qt/QtText.h"
 #include "common/uPvReg.h"
 
 namespace pv {
@@ -13,11 +14,6 @@ namespace {
 
 using Row = CommandRow<TfWPlotvane>;
 using Menus = CommandMenus<TfWPlotvane>;
-
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // An edit command on the text field in use.
 template<EditCommand kCommand>
@@ -110,8 +106,8 @@ std::span<const CommandRow<TfWPlotvane>> TfWPlotvane::MenuCommands()
         Row::Menu("View1", "&View"),
         Row::Filled([](W &w, QMenu &view) {
             for (const SectionInfo &section : Sections()) {
-                QAction *item = view.addAction(Text(section.menuCaption));
-                item->setObjectName(Text(section.menuName));
+                QAction *item = view.addAction(QtText(section.menuCaption));
+                item->setObjectName(QtText(section.menuName));
                 item->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_F1 + section.number - 1)));
                 const int entry = section.firstEntry;
                 QObject::connect(item, &QAction::triggered, &w, [&w, entry] { w.MoveToSectionFromMenu(entry); });
