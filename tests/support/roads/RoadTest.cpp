@@ -20,6 +20,18 @@ std::string Describe(const UiQuery &query)
     return query.role + (query.name ? " \"" + *query.name + "\"" : std::string());
 }
 
+// In the sanitizer build a program still stops at the first memory fault,
+// but LeakSanitizer's check at its exit stays off: its thread-stopping
+// tracer crashes now and then (signal 11) in a program that ends with the
+// accessibility bridge's and D-Bus's threads still running, which fails a
+// road that went right. The tests that run the code in process check for
+// leaks.
+std::string SanitizerOptionsForPrograms()
+{
+    const char *given = std::getenv("ASAN_OPTIONS");
+    return (given && *given ? std::string(given) + ":" : std::string()) + "detect_leaks=0";
+}
+
 } // namespace
 
 RunningProgram::RunningProgram(ChildProcess process, fs::path log)
@@ -159,8 +171,12 @@ RunningProgram &RoadTest::Start(const fs::path &program, const std::vector<std::
     const fs::path runtime = m_root / "xdg-runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
-    ChildProcess process(ChildRequest{
-        command, {{kPlatformRootVariable, m_root.string()}, {"XDG_RUNTIME_DIR", runtime.string()}}, -1, log.string()});
+    ChildProcess process(ChildRequest{command,
+                                      {{kPlatformRootVariable, m_root.string()},
+                                       {"XDG_RUNTIME_DIR", runtime.string()},
+                                       {"ASAN_OPTIONS", SanitizerOptionsForPrograms()}},
+                                      -1,
+                                      log.string()});
     EXPECT_TRUE(process.Started()) << process.Problem();
     return m_programs.emplace_back(std::move(process), log);
 }
