@@ -6,7 +6,9 @@
 // the layout, the painting and the copy to the screen, not only the work a
 // timer inside the program sees.
 //
-// Run: build/bench/open_repaint_bench [--runs N]
+// Run: build/bench/open_repaint_bench [--runs N] [--program PATH]
+// (--program: another build's program, e.g. the one of an older tree, to set
+// its figures beside this build's in the same minutes)
 #include "GeneratedDatabase.h"
 #include "storydb/StoryFolder.h"
 #include "tests/support/roads/RoadTest.h"
@@ -33,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 int g_runs = 15;
+const char *g_program = PV_MAIN_PROGRAM;
 
 // After this long without a repaint the screen is taken as settled.
 constexpr auto kQuiet = 400ms;
@@ -141,9 +144,9 @@ TEST_F(OpenRepaint, ClickToLastRepaint)
 {
     setenv("PLOTVANE_PLATFORM_ROOT", Root().c_str(), 1);
     const bench::Database database = bench::GenerateDatabase(GetPlotvaneFolder(), 1);
-    std::printf("database: %.1f MB\n", static_cast<double>(database.disk.size()) / 1e6);
+    std::printf("program: %s\ndatabase: %.1f MB\n", g_program, static_cast<double>(database.disk.size()) / 1e6);
 
-    test::RunningProgram &program = Start(PV_MAIN_PROGRAM);
+    test::RunningProgram &program = Start(g_program);
     const test::UiElement window = program.WaitForWindow({"frame", "Plotvane for Windows"}, test::kShowLimit);
     ASSERT_TRUE(window);
     ASSERT_TRUE(program.WaitFor(window, {"table cell", "Screenplay 1"}, test::kShowLimit));
@@ -182,8 +185,11 @@ TEST_F(OpenRepaint, ClickToLastRepaint)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i + 1 < argc; ++i)
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0)
             pv::g_runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--program") == 0)
+            pv::g_program = argv[i + 1];
+    }
     return RUN_ALL_TESTS();
 }
