@@ -8,6 +8,7 @@
 #include "storydb/StoryDbObjects.h"
 
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -196,6 +197,35 @@ void ScreenplayList::mouseReleaseEvent(QMouseEvent *event)
     // already moved the selection.
     emit activated();
     QTreeWidget::mouseReleaseEvent(event);
+}
+
+// A list without the focus shows its selection in the inactive colours and
+// no frame around the current row; nothing else changes. The item view would
+// repaint the whole list with its header and scroll bar, twice for every
+// screenplay opened by a click: the click gives the list the focus and the
+// open hands it to the first entry.
+void ScreenplayList::focusInEvent(QFocusEvent *event)
+{
+    // As the item view does: the keyboard's focus gives a list without a
+    // current row the first one, to move on from, selecting nothing.
+    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason && topLevelItemCount() > 0)
+        selectionModel()->setCurrentIndex(indexFromItem(topLevelItem(0)), QItemSelectionModel::NoUpdate);
+    RepaintFocusedLook();
+}
+
+void ScreenplayList::focusOutEvent(QFocusEvent *)
+{
+    RepaintFocusedLook();
+}
+
+void ScreenplayList::RepaintFocusedLook()
+{
+    QRegion rows = visualRegionForSelection(selectionModel()->selection());
+    if (const QModelIndex current = currentIndex(); current.isValid()) {
+        const QRect cell = visualRect(current);
+        rows += QRect(0, cell.y(), viewport()->width(), cell.height());
+    }
+    viewport()->update(rows);
 }
 
 void ScreenplayList::keyPressEvent(QKeyEvent *event)

@@ -61,6 +61,9 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The focus changes only how the selected rows and the current row look.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Listed
@@ -88,6 +91,8 @@ private:
 
     Listed &ListedOf(std::string_view databaseText, const ObjectSpan &span, ObjectKey key, ListedObjects &listed);
     void BuildMenu();
+    // Repaints the rows that look different with and without the focus.
+    void RepaintFocusedLook();
 
     ListedObjects m_listed;
     QMenu *m_menu = nullptr;

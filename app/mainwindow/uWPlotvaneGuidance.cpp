@@ -29,10 +29,14 @@ void LoadPage(QTextBrowser &pane, const std::string &file, int zoom)
 {
     if (!std::filesystem::is_regular_file(file))
         return;
-    pane.setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
     QFont font = QApplication::font();
     font.setPointSizeF(font.pointSizeF() * zoom / kZoomOfProgramText);
-    pane.document()->setDefaultFont(font);
+    // Any new font lays the page out and repaints the pane again, even the
+    // same one: the pane shows the same page at the same size on most moves.
+    // Set before the page, so that a new page is laid out once.
+    if (pane.document()->defaultFont() != font)
+        pane.document()->setDefaultFont(font);
+    pane.setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
 }
 
 } // namespace

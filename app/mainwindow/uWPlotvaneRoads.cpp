@@ -190,12 +190,13 @@ void TfWPlotvane::OpenScreenplay(const std::string &id)
 // Shows the screenplay just opened or started, unlocked, at its first entry.
 void TfWPlotvane::ShowOpenScreenplay(const TPlotvane_Data &record)
 {
-    m_panTrack->setEnabled(false);
     LockEntries(false);
     m_panTrack->Track()->setValue(0);
     RecordToScreen(record);
     // What the editors made of the texts counts as unchanged.
     m_document.SetSaved(ScreenToRecord());
+    // Only a bar that was off changes: switching it off and on again between
+    // two screenplays would recolour and repaint the whole bar for nothing.
     m_panTrack->setEnabled(true);
     UpdateStatusStrip();
     ShowEntryGuidance(0);

@@ -1,10 +1,12 @@
 #include "tests/app/MainWindowFixture.h"
 #include "app/mainwindow/GuidancePages.h"
 #include "app/mainwindow/StatusBox.h"
+#include "common/Settings.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QSlider>
+#include <QTextDocument>
 #include <QTextBrowser>
 
 #include <iterator>
@@ -79,6 +81,28 @@ TEST_F(NavigationTest, EveryEntryShowsItsSectionFocusAndPages)
         EXPECT_EQ(PageOf("rtb_description1").toStdString(), pages.description) << index;
         EXPECT_EQ(PageOf("rtb_example1").toStdString(), pages.example) << index;
     }
+}
+
+// Each pane shows its pages at the zoom of its setting, read again at every
+// move to another entry.
+TEST_F(NavigationTest, ThePagesShowAtTheZoomOfTheirSetting)
+{
+    const auto expectZoom = [&](const char *pane, int zoom, int index) {
+        const double points = Window().findChild<QTextBrowser *>(pane)->document()->defaultFont().pointSizeF();
+        EXPECT_DOUBLE_EQ(points, QApplication::font().pointSizeF() * zoom / 200.0) << pane << " at " << index;
+    };
+    ASSERT_TRUE(WriteSetting(settings::kDescriptionZoom, 150));
+    ASSERT_TRUE(WriteSetting(settings::kExampleZoom, 300));
+    Open("Verbatim");
+    for (const int index : {5, 40}) {
+        Track()->setValue(index);
+        expectZoom("rtb_description1", 150, index);
+        expectZoom("rtb_example1", 300, index);
+    }
+    ASSERT_TRUE(WriteSetting(settings::kDescriptionZoom, 100));
+    Track()->setValue(41);
+    expectZoom("rtb_description1", 100, 41);
+    expectZoom("rtb_example1", 300, 41);
 }
 
 TEST(GuidancePageNames, FollowTheEntryIndex)

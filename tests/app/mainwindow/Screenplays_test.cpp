@@ -2,8 +2,12 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+
+#include <functional>
 
 #include "platform/AtomicFile.h"
 
@@ -285,6 +289,43 @@ TEST_F(ScreenplaysTest, CancellingTheAddLeavesTheOpenScreenplayAlone)
     Click("sbtnAddScreenplay");
     EXPECT_EQ(Window().SavedScreenplay().sName, "Verbatim");
     EXPECT_EQ(Names().size(), 3);
+}
+
+// The list repaints only the rows whose look the focus changes: what it shows
+// on screen after each move of the focus is what painting it afresh shows,
+// with the selection in the colours of a list with or without the focus.
+TEST_F(ScreenplaysTest, TheListOnScreenFollowsEveryMoveOfTheFocus)
+{
+    QPalette colours = List()->palette();
+    colours.setColor(QPalette::Active, QPalette::Highlight, Qt::red);
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, Qt::blue);
+    List()->setPalette(colours);
+    const auto expectShownAsPainted = [&](const char *step) {
+        QCoreApplication::processEvents();
+        const QRect place(List()->mapTo(&Window(), QPoint()), List()->size());
+        const QImage shown = Window().screen()->grabWindow(Window().winId(), place.x(), place.y(), place.width(),
+                                                           place.height()).toImage();
+        const QImage painted = List()->grab().toImage();
+        EXPECT_EQ(shown.convertToFormat(painted.format()), painted) << step;
+    };
+    QTextEdit *firstEntry = EntryNamed("rtb_QuestionOne");
+    const struct
+    {
+        const char *step;
+        std::function<void()> move;
+    } steps[] = {
+        {"a click opens a screenplay, the focus ends in its first entry", [&] { Open("Verbatim"); }},
+        {"the keyboard brings the focus back to the list", [&] { List()->setFocus(Qt::TabFocusReason); }},
+        {"a second screenplay is added to the selection", [&] {
+             List()->findItems("Open House", Qt::MatchExactly).first()->setSelected(true);
+         }},
+        {"the focus leaves for an entry", [&] { firstEntry->setFocus(Qt::TabFocusReason); }},
+    };
+    for (const auto &step : steps) {
+        step.move();
+        expectShownAsPainted(step.step);
+    }
+    EXPECT_FALSE(List()->hasFocus());
 }
 
 } // namespace
