@@ -3,6 +3,8 @@
 #include "common/qt/QtText.h"
 #include "common/uPvcStr.h"
 
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -23,7 +25,19 @@ std::string EditorText(const QTextEdit &editor)
 
 void SetEditorText(QTextEdit &editor, std::string_view text)
 {
-    editor.setPlainText(QtText(text));
+    // One replacement of the whole text rather than setPlainText's clearing
+    // and then inserting: emptied for a moment, a shown editor gives its
+    // scroll bar up and takes it back, resizing and laying the text out again
+    // each time, in every entry at every open.
+    QTextDocument &document = *editor.document();
+    // Switched off, the history is emptied: nothing to undo back into the text before.
+    document.setUndoRedoEnabled(false);
+    QTextCursor whole(&document);
+    whole.select(QTextCursor::Document);
+    whole.insertText(QtText(text), QTextCharFormat());
+    document.setUndoRedoEnabled(true);
+    document.setModified(false);
+    editor.setTextCursor(QTextCursor(&document));
 }
 
 } // namespace pv

@@ -19,7 +19,8 @@ std::string EntryTextForStorage(std::string_view text);
 // spaces and other characters stay as they are.
 std::string EditorText(const QTextEdit &editor);
 
-// Shows a text in an editor; CR, LF and CR LF all break lines.
+// Shows a text in an editor in place of all it held, with nothing to undo and
+// the caret at the start; CR, LF and CR LF all break lines.
 void SetEditorText(QTextEdit &editor, std::string_view text);
 
 } // namespace pv

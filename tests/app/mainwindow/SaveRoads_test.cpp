@@ -39,6 +39,30 @@ TEST_F(SaveRoadsTest, OpeningAScreenplayFillsTheEntriesAndUnlocksThem)
     EXPECT_FALSE(Window().ScreenDiffers());
 }
 
+// The texts of the screenplay opened replace the ones typed before, in the
+// entry on screen as in one not shown: nothing to undo back into them, the
+// caret at the start.
+TEST_F(SaveRoadsTest, OpeningAnotherScreenplayLeavesNothingToUndo)
+{
+    Open("Verbatim");
+    for (const char *name : {"rtb_QuestionOne", "rtb_FINAL_YES"})
+        TypeTwoLines(EntryNamed(name), "Typed over", name);
+    Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::No);
+    Open("Open House");
+    ASSERT_TRUE(Dialogs().AllAnswered());
+    for (const char *name : {"rtb_QuestionOne", "rtb_FINAL_YES"}) {
+        QTextEdit *entry = EntryNamed(name);
+        const QString shown = entry->toPlainText();
+        EXPECT_FALSE(shown.contains("Typed over")) << name;
+        EXPECT_FALSE(entry->document()->isUndoAvailable()) << name;
+        EXPECT_FALSE(entry->document()->isModified()) << name;
+        EXPECT_EQ(entry->textCursor().position(), 0) << name;
+        entry->undo();
+        EXPECT_EQ(entry->toPlainText(), shown) << name;
+    }
+    EXPECT_FALSE(Window().ScreenDiffers());
+}
+
 TEST_F(SaveRoadsTest, SwitchingWithoutChangesAsksNothing)
 {
     Open("Verbatim");
