@@ -1,5 +1,6 @@
 // Moving between the entries: the section panels, the entries' lock, the status
 // boxes of the navigation bar, Tab across section borders and the bar's layout.
+#include "app/editing/EntryLayout.h"
 #include "app/mainwindow/NavigationBar.h"
 #include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
@@ -18,9 +19,14 @@ namespace pv {
 void TfWPlotvane::ShowSectionPanel(int section)
 {
     // The new panel first, so that the focus leaving a hidden one has somewhere to go.
-    for (std::size_t i = 0; i < m_sectionPanels.size(); ++i)
-        if (static_cast<int>(i) + 1 == section)
-            m_sectionPanels[i]->setVisible(true);
+    for (std::size_t i = 0; i < m_sectionPanels.size(); ++i) {
+        if (static_cast<int>(i) + 1 != section)
+            continue;
+        m_sectionPanels[i]->setVisible(true);
+        // Texts put in while the section was out of sight were not laid out.
+        for (int index = Sections()[i].firstEntry; index <= Sections()[i].lastEntry; ++index)
+            ResumeLayout(*Entry(index));
+    }
     for (std::size_t i = 0; i < m_sectionPanels.size(); ++i)
         if (static_cast<int>(i) + 1 != section)
             m_sectionPanels[i]->setVisible(false);

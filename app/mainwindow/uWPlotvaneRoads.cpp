@@ -1,6 +1,7 @@
 // The open and save roads: opening a screenplay from the list, the question
 // about unsaved changes, saving by the menu and by the autosave timer, and the
 // transfer of a whole screenplay between a record and the screen.
+#include "app/editing/EntryLayout.h"
 #include "app/editing/EntryLines.h"
 #include "app/editing/ScreenTransfer.h"
 #include "app/mainwindow/NavigationBar.h"
@@ -66,8 +67,12 @@ void TfWPlotvane::RecordToScreen(const TPlotvane_Data &record)
     // Marks would stretch over the new texts; the entries are checked afresh as they are entered.
     m_spelling.Marks().Forget();
     m_spelling.Marks().SetActive(false);
-    for (int index = 0; index < kEntryCount; ++index)
+    for (int index = 0; index < kEntryCount; ++index) {
+        // Out of sight, an entry is laid out when its section shows (ShowSectionPanel).
+        if (m_sectionPanels[static_cast<std::size_t>(SectionOfEntry(index).number - 1)]->isHidden())
+            PauseLayout(*Entry(index));
         SetEditorText(*Entry(index), EntryField(record, index));
+    }
     ApplyEntryFont();
     m_spelling.Marks().SetActive(true);
 }

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QSlider>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextBrowser>
 
@@ -80,6 +82,30 @@ TEST_F(NavigationTest, EveryEntryShowsItsSectionFocusAndPages)
         const GuidancePages pages = GuidancePagesOf(index);
         EXPECT_EQ(PageOf("rtb_description1").toStdString(), pages.description) << index;
         EXPECT_EQ(PageOf("rtb_example1").toStdString(), pages.example) << index;
+    }
+}
+
+// An entry out of sight takes the texts of each screenplay opened whole, and
+// lays them out at its width when its section shows again.
+TEST_F(NavigationTest, ASectionOutOfSightShowsTheTextsOpenedMeanwhile)
+{
+    const int outOfSight[] = {4, 40};
+    Open("Verbatim");
+    for (const int index : outOfSight)
+        Track()->setValue(index);
+    Track()->setValue(0);
+    Open("Open House");
+    EXPECT_FALSE(Window().ScreenDiffers());
+    for (const int index : outOfSight) {
+        QTextEdit *entry = Window().Entry(index);
+        ASSERT_FALSE(entry->isVisible()) << index;
+        ASSERT_FALSE(entry->toPlainText().isEmpty()) << index;
+        Track()->setValue(index);
+        ASSERT_TRUE(entry->isVisible()) << index;
+        const QTextDocument &document = *entry->document();
+        EXPECT_EQ(document.pageSize().width(), entry->viewport()->width()) << index;
+        EXPECT_GT(document.firstBlock().layout()->lineCount(), 0) << index;
+        Track()->setValue(0);
     }
 }
 
