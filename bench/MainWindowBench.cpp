@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSlider>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -57,13 +58,18 @@ int main(int argc, char **argv)
     auto *list = window.findChild<QTreeWidget *>("lvScreenPlays");
 
     const int runs = 15;
-    const double open = MedianMilliseconds(
-        [&](int i) {
-            list->clearSelection();
-            list->topLevelItem(i % list->topLevelItemCount())->setSelected(true);
-            window.lvScreenPlaysClick();
-        },
-        runs);
+    const auto openScreenplay = [&](int i) {
+        list->clearSelection();
+        list->topLevelItem(i % list->topLevelItemCount())->setSelected(true);
+        window.lvScreenPlaysClick();
+    };
+    const double open = MedianMilliseconds(openScreenplay, runs);
+    // As the writer works: every section has been on screen once, so that
+    // every entry has had its text laid out.
+    auto *track = window.findChild<QSlider *>("sTrackBar1");
+    for (const int entry : {4, 8, 9, 22, 36, 50, 0})
+        track->setValue(entry);
+    const double openAfterSections = MedianMilliseconds(openScreenplay, runs);
     auto *save = window.findChild<QAction *>("Save1");
     const double saved = MedianMilliseconds(
         [&](int i) {
@@ -96,6 +102,7 @@ int main(int argc, char **argv)
     std::printf("Main window on a story database of %.1f MB, %d screenplays, medians of %d runs:\n",
                 database.disk.size() / 1e6, list->topLevelItemCount(), runs);
     std::printf("  open a screenplay (parse, fill 54 editors)   %8.1f ms (aim: under 50)\n", open);
+    std::printf("  the same, every section seen before          %8.1f ms\n", openAfterSections);
     std::printf("  File > Save after an edit (store, refill)    %8.1f ms\n", saved);
     std::printf("  plain write+fsync+rename of the same bytes   %8.1f ms\n", plain);
     std::printf("  File > Save / plain write                    %8.2f   (held to at most 2)\n", savedAgain / plain);
