@@ -3,14 +3,19 @@
 #include "app/spelling/SpellWords.h"
 #include "app/spelling/SpellingSession.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QHash>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <functional>
+#include <ranges>
 #include <string_view>
 
 namespace pv {
@@ -45,6 +50,36 @@ bool IsBeingTyped(const QString &text, const SpellWord &word, int caret)
     return caret == size || !IsWordCharacter(text.at(caret));
 }
 
+// Where a cursor at the position stands after `removed` characters at `at`
+// were replaced by `added` ones.
+int Followed(int position, int at, int removed, int added)
+{
+    if (position < at)
+        return position;
+    if (position < at + removed)
+        return at + added;
+    return position + added - removed;
+}
+
+// The paragraph's place in the document, nullopt while it is not laid out.
+// Read from its own layout: asking the document's layout would lay out every
+// paragraph before it that is still waiting.
+std::optional<QRectF> LaidOutRect(const QTextBlock &block)
+{
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return std::nullopt;
+    return layout->boundingRect().translated(layout->position());
+}
+
+// The first paragraph number in [0, count) for which `past` holds, when it
+// fails up to some number and holds from there on.
+int FirstBlockNumber(int count, const std::function<bool(int)> &past)
+{
+    const auto numbers = std::views::iota(0, count);
+    return *std::ranges::partition_point(numbers, [&](int number) { return !past(number); });
+}
+
 } // namespace
 
 EntrySpelling::EntrySpelling(QTextEdit &editor, const SpellingSession &session)
@@ -55,7 +90,14 @@ EntrySpelling::EntrySpelling(QTextEdit &editor, const SpellingSession &session)
     connect(document, &QTextDocument::contentsChange, this, &EntrySpelling::OnContentsChange);
     connect(document, &QTextDocument::contentsChanged, this, &EntrySpelling::OnContentsChanged);
     connect(&editor, &QTextEdit::cursorPositionChanged, this, &EntrySpelling::OnCaretMoved);
+    // Text coming on screen brings its marks. Later, from the event loop: these
+    // come in the middle of edits, when no cursor may be made or dropped.
+    connect(editor.verticalScrollBar(), &QScrollBar::valueChanged, this, &EntrySpelling::ShowMarks,
+            Qt::QueuedConnection);
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &EntrySpelling::ShowMarks, Qt::QueuedConnection);
     editor.installEventFilter(this);
+    editor.viewport()->installEventFilter(this);
 }
 
 EntrySpelling *EntrySpelling::Of(const QTextEdit &editor)
@@ -115,13 +157,17 @@ bool EntrySpelling::eventFilter(QObject *watched, QEvent *event)
     // Leaving the editor leaves the word being typed: it is finished.
     if (watched == &m_editor && event->type() == QEvent::FocusOut && m_markingActive && !m_selectionCheckBusy)
         CheckTypedWord();
+    if (watched == m_editor.viewport() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &EntrySpelling::ShowMarks, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
 
 // The document reports what an edit changed before it lays the text out
 // again and moves the caret; the check waits for the end of the edit.
-void EntrySpelling::OnContentsChange(int position, int /*charsRemoved*/, int charsAdded)
+void EntrySpelling::OnContentsChange(int position, int charsRemoved, int charsAdded)
 {
+    if (m_typedWordEnd)
+        m_typedWordEnd = Followed(*m_typedWordEnd, position, charsRemoved, charsAdded);
     // An empty document has no word to check (and emptying it may report a
     // change that no end of the edit follows).
     if (m_editor.document()->isEmpty()) {
@@ -150,15 +196,15 @@ void EntrySpelling::OnContentsChanged()
     if (m_editor.document()->isEmpty())
         return;
     if (!m_markingActive) {
-        if (!TakeMarksTouching(edit.from, edit.to).empty())
-            ShowMarks();
+        TakeMarksTouching(edit.from, edit.to);
+        ShowMarks();
         return;
     }
     if (m_selectionCheckBusy)
         return;
     const int caret = m_editor.textCursor().position();
     const bool typed = edit.keystroke && caret == edit.to;
-    if (!m_typedWordEnd.isNull() && m_typedWordEnd.position() != caret)
+    if (m_typedWordEnd && *m_typedWordEnd != caret)
         CheckTypedWord();
     ForgetTypedWord();
     CheckRange({edit.from, edit.to, typed ? std::optional<int>(caret) : std::nullopt});
@@ -170,8 +216,8 @@ void EntrySpelling::OnCaretMoved()
     if (!m_markingActive || m_selectionCheckBusy || m_pendingEdit)
         return;
     const int caret = m_editor.textCursor().position();
-    if (!m_typedWordEnd.isNull()) {
-        if (m_typedWordEnd.position() == caret)
+    if (m_typedWordEnd) {
+        if (*m_typedWordEnd == caret)
             return;
         CheckTypedWord();
     }
@@ -180,16 +226,16 @@ void EntrySpelling::OnCaretMoved()
 
 void EntrySpelling::CheckTypedWord()
 {
-    if (m_typedWordEnd.isNull())
+    if (!m_typedWordEnd)
         return;
-    const int end = m_typedWordEnd.position();
+    const int end = *m_typedWordEnd;
     ForgetTypedWord();
     CheckRange({end, end, std::nullopt});
 }
 
 void EntrySpelling::ForgetTypedWord()
 {
-    m_typedWordEnd = QTextCursor();
+    m_typedWordEnd.reset();
 }
 
 void EntrySpelling::CheckRange(const CheckedRange &range)
@@ -200,15 +246,14 @@ void EntrySpelling::CheckRange(const CheckedRange &range)
     CheckedRange clamped = range;
     clamped.from = std::clamp(range.from, 0, last);
     clamped.to = std::clamp(range.to, clamped.from, last);
-    bool changed = false;
     for (QTextBlock block = document.findBlock(clamped.from); block.isValid() && block.position() <= clamped.to;
          block = block.next())
-        changed = CheckBlockWords(block, clamped) || changed;
-    if (changed)
-        ShowMarks();
+        CheckBlockWords(block, clamped);
+    // Also when no mark changed: the edit may have brought other text on screen.
+    ShowMarks();
 }
 
-bool EntrySpelling::CheckBlockWords(const QTextBlock &block, const CheckedRange &range)
+void EntrySpelling::CheckBlockWords(const QTextBlock &block, const CheckedRange &range)
 {
     const QString text = block.text();
     const int base = block.position();
@@ -221,24 +266,25 @@ bool EntrySpelling::CheckBlockWords(const QTextBlock &block, const CheckedRange 
     while (to < text.size() && IsWordCharacter(text.at(to)))
         ++to;
     const std::vector<Mark> dropped = TakeMarksTouching(base + from, base + to);
-    const std::size_t kept = m_marks.size();
     for (const SpellWord &word : WordsTouching(text, from, to)) {
         if (range.typingCaret && IsBeingTyped(text, word, *range.typingCaret - base)) {
-            m_typedWordEnd = QTextCursor(m_editor.document());
-            m_typedWordEnd.setPosition(*range.typingCaret);
+            m_typedWordEnd = *range.typingCaret;
             continue;
         }
         if (!Misspelt(word.text))
             continue;
         const int start = base + word.start;
         const int end = base + word.end();
-        // A word still misspelt keeps the look it had.
+        // A word still misspelt keeps its mark, which the edit stretched over
+        // it, and with it its look; a new cursor would measure its line again.
         const auto same = std::find_if(dropped.begin(), dropped.end(), [&](const Mark &mark) {
             return mark.cursor.selectionStart() == start && mark.cursor.selectionEnd() == end;
         });
-        AddMark(start, end, same == dropped.end() ? MarkLook::Wave : same->look);
+        if (same != dropped.end())
+            KeepMark(*same);
+        else
+            AddMark(start, end, MarkLook::Wave);
     }
-    return !dropped.empty() || m_marks.size() != kept;
 }
 
 bool EntrySpelling::Misspelt(const QString &word) const
@@ -247,16 +293,20 @@ bool EntrySpelling::Misspelt(const QString &word) const
     return m_session.CheckWordAsYouType(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+// Marks never overlap and keep their order, so their ends are in order too.
+std::vector<EntrySpelling::Mark>::iterator EntrySpelling::FirstMarkEndingFrom(int position)
+{
+    return std::partition_point(m_marks.begin(), m_marks.end(),
+                                [position](const Mark &mark) { return mark.cursor.selectionEnd() < position; });
+}
+
 std::vector<EntrySpelling::Mark> EntrySpelling::TakeMarksTouching(int from, int to)
 {
-    std::vector<Mark> taken;
-    const auto touches = [&](const Mark &mark) {
-        return mark.cursor.selectionStart() <= to && mark.cursor.selectionEnd() >= from;
-    };
-    const auto kept = std::stable_partition(m_marks.begin(), m_marks.end(),
-                                            [&](const Mark &mark) { return !touches(mark); });
-    taken.assign(std::make_move_iterator(kept), std::make_move_iterator(m_marks.end()));
-    m_marks.erase(kept, m_marks.end());
+    const auto first = FirstMarkEndingFrom(from);
+    const auto last =
+        std::find_if(first, m_marks.end(), [to](const Mark &mark) { return mark.cursor.selectionStart() > to; });
+    std::vector<Mark> taken(std::make_move_iterator(first), std::make_move_iterator(last));
+    m_marks.erase(first, last);
     return taken;
 }
 
@@ -267,20 +317,63 @@ void EntrySpelling::AddMark(int start, int end, MarkLook look)
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     // Text typed right after the word stays outside its mark.
     cursor.setKeepPositionOnInsert(true);
-    m_marks.push_back({cursor, look});
+    KeepMark({cursor, look});
+}
+
+void EntrySpelling::KeepMark(const Mark &mark)
+{
+    const int start = mark.cursor.selectionStart();
+    const auto place = std::partition_point(m_marks.begin(), m_marks.end(),
+                                            [start](const Mark &other) { return other.cursor.selectionStart() <= start; });
+    m_marks.insert(place, mark);
 }
 
 void EntrySpelling::ShowMarks()
 {
     static const QTextCharFormat wave = MarkFormat(true);
     static const QTextCharFormat red = MarkFormat(false);
+    const auto [from, to] = PositionsNearTheScreen();
+    const auto first = FirstMarkEndingFrom(from);
+    const auto last =
+        std::find_if(first, m_marks.end(), [to](const Mark &mark) { return mark.cursor.selectionStart() > to; });
+    const auto same = [](const Mark &one, const Mark &other) {
+        return one.look == other.look && one.cursor.anchor() == other.cursor.anchor()
+               && one.cursor.position() == other.cursor.position();
+    };
+    if (std::equal(first, last, m_shown.begin(), m_shown.end(), same))
+        return;
+    m_shown.assign(first, last);
     QList<QTextEdit::ExtraSelection> selections;
     for (const QTextEdit::ExtraSelection &other : m_editor.extraSelections())
         if (!other.format.hasProperty(kSpellMarkProperty))
             selections.append(other);
-    for (const Mark &mark : m_marks)
+    for (const Mark &mark : m_shown)
         selections.append({mark.cursor, mark.look == MarkLook::Wave ? wave : red});
     m_editor.setExtraSelections(selections);
+}
+
+QPair<int, int> EntrySpelling::PositionsNearTheScreen() const
+{
+    const QTextDocument &document = *m_editor.document();
+    const int height = m_editor.viewport()->height();
+    const int top = m_editor.verticalScrollBar()->value();
+    const qreal nearTop = top - height;
+    const qreal nearBottom = top + 2 * height;
+    // Paragraphs are laid out from the top: one not laid out yet is below the screen.
+    const auto block = [&](int number) { return LaidOutRect(document.findBlockByNumber(number)); };
+    const int count = document.blockCount();
+    const int first = FirstBlockNumber(count, [&](int number) {
+        const std::optional<QRectF> rect = block(number);
+        return !rect || rect->bottom() > nearTop;
+    });
+    const int end = FirstBlockNumber(count, [&](int number) {
+        const std::optional<QRectF> rect = block(number);
+        return !rect || rect->top() >= nearBottom;
+    });
+    if (end <= first)
+        return {0, -1};
+    const QTextBlock last = document.findBlockByNumber(end - 1);
+    return {document.findBlockByNumber(first).position(), last.position() + last.length()};
 }
 
 } // namespace pv

@@ -18,7 +18,9 @@ class QTextEdit;
 // editor. Marks are overlays (the editor's extra selections), never formats of
 // the text: marking adds no undo step, changes no text and is never copied
 // with it. Each mark follows its word through edits elsewhere; an edit that
-// touches a marked word makes it be checked again.
+// touches a marked word makes it be checked again. A key costs what its edit
+// touches: only the marks on and near the screen are handed to the editor, so
+// neither the editor's bookkeeping nor its paint grows with the entry.
 //
 // The object lives as a child of its editor; Of() finds it.
 namespace pv {
@@ -80,23 +82,33 @@ private:
     // Checks the word left unchecked while it was typed, if any.
     void CheckTypedWord();
     void CheckRange(const CheckedRange &range);
-    // True when the block's marks changed.
-    bool CheckBlockWords(const QTextBlock &block, const CheckedRange &range);
+    void CheckBlockWords(const QTextBlock &block, const CheckedRange &range);
     bool Misspelt(const QString &word) const;
     // Removes the marks that overlap [from, to] or touch it; gives them back.
     std::vector<Mark> TakeMarksTouching(int from, int to);
+    // The first mark that ends at or after the position.
+    std::vector<Mark>::iterator FirstMarkEndingFrom(int position);
     void AddMark(int start, int end, MarkLook look);
+    // Puts the mark in its place among the others.
+    void KeepMark(const Mark &mark);
+    // Hands the editor the marks on and near the screen, when they are not the ones it holds.
     void ShowMarks();
+    // The document positions of the whole paragraphs on screen and a screen's height around it.
+    QPair<int, int> PositionsNearTheScreen() const;
     void ForgetTypedWord();
 
     QTextEdit &m_editor;
     const SpellingSession &m_session;
+    // In text order; edits keep the order, as every mark follows them alike.
     std::vector<Mark> m_marks;
+    // What the editor was last handed, to hand it again only when that changes.
+    std::vector<Mark> m_shown;
     bool m_markingActive = true;
     // A check is running; a caret move it causes is not checked again.
     bool m_selectionCheckBusy = false;
-    // The end of the word being typed, following later edits; null when none.
-    QTextCursor m_typedWordEnd;
+    // The end of the word being typed, following later edits. A position, not a
+    // cursor: placing a cursor measures its line again, shaping its text, on every key.
+    std::optional<int> m_typedWordEnd;
     std::optional<PendingEdit> m_pendingEdit;
 };
 
