@@ -17,6 +17,7 @@
 #include <functional>
 #include <ranges>
 #include <string_view>
+#include <utility>
 
 namespace pv {
 namespace {
@@ -51,13 +52,14 @@ bool IsBeingTyped(const QString &text, const SpellWord &word, int caret)
 }
 
 // Where a cursor at the position stands after `removed` characters at `at`
-// were replaced by `added` ones.
-int Followed(int position, int at, int removed, int added)
+// were replaced by `added` ones: the removal takes it to `at`, where text put
+// in goes after it when it keeps its position on insert, before it otherwise.
+int Followed(int position, int at, int removed, int added, bool keepPositionOnInsert)
 {
     if (position < at)
         return position;
-    if (position < at + removed)
-        return at + added;
+    if (position <= at + removed && (removed > 0 || keepPositionOnInsert))
+        return keepPositionOnInsert ? at : at + added;
     return position + added - removed;
 }
 
@@ -90,12 +92,10 @@ EntrySpelling::EntrySpelling(QTextEdit &editor, const SpellingSession &session)
     connect(document, &QTextDocument::contentsChange, this, &EntrySpelling::OnContentsChange);
     connect(document, &QTextDocument::contentsChanged, this, &EntrySpelling::OnContentsChanged);
     connect(&editor, &QTextEdit::cursorPositionChanged, this, &EntrySpelling::OnCaretMoved);
-    // Text coming on screen brings its marks. Later, from the event loop: these
-    // come in the middle of edits, when no cursor may be made or dropped.
-    connect(editor.verticalScrollBar(), &QScrollBar::valueChanged, this, &EntrySpelling::ShowMarks,
-            Qt::QueuedConnection);
+    // Text coming on screen brings its marks.
+    connect(editor.verticalScrollBar(), &QScrollBar::valueChanged, this, &EntrySpelling::ShowMarksLater);
     connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            &EntrySpelling::ShowMarks, Qt::QueuedConnection);
+            &EntrySpelling::ShowMarksLater);
     editor.installEventFilter(this);
     editor.viewport()->installEventFilter(this);
 }
@@ -127,7 +127,7 @@ void EntrySpelling::UnderlineMisspellings()
             if (verdict == misspelt.cend())
                 verdict = misspelt.insert(word.text, Misspelt(word.text));
             if (*verdict)
-                AddMark(base + word.start, base + word.end(), MarkLook::Red);
+                AddMark({base + word.start, base + word.end(), MarkLook::Red});
         }
     }
     ShowMarks();
@@ -146,9 +146,8 @@ QList<QPair<int, int>> EntrySpelling::MarkedRanges() const
 {
     QList<QPair<int, int>> ranges;
     for (const Mark &mark : m_marks)
-        if (mark.cursor.hasSelection())
-            ranges.append({mark.cursor.selectionStart(), mark.cursor.selectionEnd()});
-    std::sort(ranges.begin(), ranges.end());
+        if (mark.end > mark.start)
+            ranges.append({mark.start, mark.end});
     return ranges;
 }
 
@@ -157,8 +156,9 @@ bool EntrySpelling::eventFilter(QObject *watched, QEvent *event)
     // Leaving the editor leaves the word being typed: it is finished.
     if (watched == &m_editor && event->type() == QEvent::FocusOut && m_markingActive && !m_selectionCheckBusy)
         CheckTypedWord();
-    if (watched == m_editor.viewport() && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(this, &EntrySpelling::ShowMarks, Qt::QueuedConnection);
+    // A long text is laid out as it comes on screen, by the paint itself.
+    if (watched == m_editor.viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Paint))
+        ShowMarksLater();
     return QObject::eventFilter(watched, event);
 }
 
@@ -167,7 +167,8 @@ bool EntrySpelling::eventFilter(QObject *watched, QEvent *event)
 void EntrySpelling::OnContentsChange(int position, int charsRemoved, int charsAdded)
 {
     if (m_typedWordEnd)
-        m_typedWordEnd = Followed(*m_typedWordEnd, position, charsRemoved, charsAdded);
+        m_typedWordEnd = Followed(*m_typedWordEnd, position, charsRemoved, charsAdded, false);
+    FollowEdit(position, charsRemoved, charsAdded);
     // An empty document has no word to check (and emptying it may report a
     // change that no end of the edit follows).
     if (m_editor.document()->isEmpty()) {
@@ -275,15 +276,10 @@ void EntrySpelling::CheckBlockWords(const QTextBlock &block, const CheckedRange 
             continue;
         const int start = base + word.start;
         const int end = base + word.end();
-        // A word still misspelt keeps its mark, which the edit stretched over
-        // it, and with it its look; a new cursor would measure its line again.
-        const auto same = std::find_if(dropped.begin(), dropped.end(), [&](const Mark &mark) {
-            return mark.cursor.selectionStart() == start && mark.cursor.selectionEnd() == end;
-        });
-        if (same != dropped.end())
-            KeepMark(*same);
-        else
-            AddMark(start, end, MarkLook::Wave);
+        // A word still misspelt keeps the look it had.
+        const auto same = std::find_if(dropped.begin(), dropped.end(),
+                                       [&](const Mark &mark) { return mark.start == start && mark.end == end; });
+        AddMark({start, end, same == dropped.end() ? MarkLook::Wave : same->look});
     }
 }
 
@@ -293,39 +289,55 @@ bool EntrySpelling::Misspelt(const QString &word) const
     return m_session.CheckWordAsYouType(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-// Marks never overlap and keep their order, so their ends are in order too.
-std::vector<EntrySpelling::Mark>::iterator EntrySpelling::FirstMarkEndingFrom(int position)
+// From the event loop: the screen changes in the middle of edits and paints,
+// when no cursor may be made or dropped.
+void EntrySpelling::ShowMarksLater()
 {
-    return std::partition_point(m_marks.begin(), m_marks.end(),
-                                [position](const Mark &mark) { return mark.cursor.selectionEnd() < position; });
+    if (std::exchange(m_showMarksQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_showMarksQueued = false;
+            ShowMarks();
+        },
+        Qt::QueuedConnection);
+}
+
+// Marks never overlap and keep their order, so their ends are in order too.
+std::pair<std::vector<EntrySpelling::Mark>::iterator, std::vector<EntrySpelling::Mark>::iterator>
+EntrySpelling::MarksTouching(int from, int to)
+{
+    const auto first =
+        std::partition_point(m_marks.begin(), m_marks.end(), [from](const Mark &mark) { return mark.end < from; });
+    const auto last = std::partition_point(first, m_marks.end(), [to](const Mark &mark) { return mark.start <= to; });
+    return {first, last};
 }
 
 std::vector<EntrySpelling::Mark> EntrySpelling::TakeMarksTouching(int from, int to)
 {
-    const auto first = FirstMarkEndingFrom(from);
-    const auto last =
-        std::find_if(first, m_marks.end(), [to](const Mark &mark) { return mark.cursor.selectionStart() > to; });
-    std::vector<Mark> taken(std::make_move_iterator(first), std::make_move_iterator(last));
+    const auto [first, last] = MarksTouching(from, to);
+    std::vector<Mark> taken(first, last);
     m_marks.erase(first, last);
     return taken;
 }
 
-void EntrySpelling::AddMark(int start, int end, MarkLook look)
+void EntrySpelling::AddMark(const Mark &mark)
 {
-    QTextCursor cursor(m_editor.document());
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    // Text typed right after the word stays outside its mark.
-    cursor.setKeepPositionOnInsert(true);
-    KeepMark({cursor, look});
+    const auto place = std::partition_point(m_marks.begin(), m_marks.end(),
+                                            [&](const Mark &other) { return other.start <= mark.start; });
+    m_marks.insert(place, mark);
 }
 
-void EntrySpelling::KeepMark(const Mark &mark)
+void EntrySpelling::FollowEdit(int position, int removed, int added)
 {
-    const int start = mark.cursor.selectionStart();
-    const auto place = std::partition_point(m_marks.begin(), m_marks.end(),
-                                            [start](const Mark &other) { return other.cursor.selectionStart() <= start; });
-    m_marks.insert(place, mark);
+    // Text typed right after a word stays outside its mark.
+    const auto first = std::partition_point(m_marks.begin(), m_marks.end(),
+                                            [position](const Mark &mark) { return mark.end < position; });
+    for (auto mark = first; mark != m_marks.end(); ++mark) {
+        mark->start = Followed(mark->start, position, removed, added, true);
+        mark->end = Followed(mark->end, position, removed, added, true);
+    }
 }
 
 void EntrySpelling::ShowMarks()
@@ -333,23 +345,39 @@ void EntrySpelling::ShowMarks()
     static const QTextCharFormat wave = MarkFormat(true);
     static const QTextCharFormat red = MarkFormat(false);
     const auto [from, to] = PositionsNearTheScreen();
-    const auto first = FirstMarkEndingFrom(from);
-    const auto last =
-        std::find_if(first, m_marks.end(), [to](const Mark &mark) { return mark.cursor.selectionStart() > to; });
-    const auto same = [](const Mark &one, const Mark &other) {
-        return one.look == other.look && one.cursor.anchor() == other.cursor.anchor()
-               && one.cursor.position() == other.cursor.position();
+    const auto [first, last] = MarksTouching(from, to);
+    const auto held = [](const Mark &mark, const ShownMark &shown) {
+        return mark.look == shown.look && mark.start == shown.cursor.anchor() && mark.end == shown.cursor.position();
     };
-    if (std::equal(first, last, m_shown.begin(), m_shown.end(), same))
+    if (std::equal(first, last, m_shown.cbegin(), m_shown.cend(), held))
         return;
-    m_shown.assign(first, last);
+    std::vector<ShownMark> shown;
+    auto candidate = m_shown.cbegin();
+    for (auto mark = first; mark != last; ++mark)
+        shown.push_back({CursorFor(*mark, candidate), mark->look});
+    m_shown = std::move(shown);
     QList<QTextEdit::ExtraSelection> selections;
     for (const QTextEdit::ExtraSelection &other : m_editor.extraSelections())
         if (!other.format.hasProperty(kSpellMarkProperty))
             selections.append(other);
-    for (const Mark &mark : m_shown)
+    for (const ShownMark &mark : m_shown)
         selections.append({mark.cursor, mark.look == MarkLook::Wave ? wave : red});
     m_editor.setExtraSelections(selections);
+}
+
+// Placing a new cursor measures its place on the line, shaping the line's text
+// again, so the editor keeps the cursors it holds; both run in text order.
+QTextCursor EntrySpelling::CursorFor(const Mark &mark, std::vector<ShownMark>::const_iterator &held) const
+{
+    while (held != m_shown.cend() && held->cursor.anchor() < mark.start)
+        ++held;
+    if (held != m_shown.cend() && held->cursor.anchor() == mark.start && held->cursor.position() == mark.end)
+        return (held++)->cursor;
+    QTextCursor cursor(m_editor.document());
+    cursor.setPosition(mark.start);
+    cursor.setPosition(mark.end, QTextCursor::KeepAnchor);
+    cursor.setKeepPositionOnInsert(true);
+    return cursor;
 }
 
 QPair<int, int> EntrySpelling::PositionsNearTheScreen() const
