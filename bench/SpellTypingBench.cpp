@@ -1,5 +1,5 @@
-// Spelling as you type in one entry of 100 KB of ordinary English (the shipped
-// samples' prose, every 50th word misspelt), over the built spelling library
+// Spelling as you type in one entry of ordinary English, 100 KB unless given (the
+// shipped samples' prose, every 50th word misspelt), over the built spelling library
 // and its English dictionary: the time from a key typed at the end and in the
 // middle, and from a 5 KB paste, to the end of the repaint it causes, in the
 // program's entry field with spelling on against a bare QTextEdit holding the
@@ -7,7 +7,10 @@
 // three typed in turns, round after round; and the time of the first
 // whole-entry pass.
 //
-//   spell_typing_bench [rounds] [keys]   (11 rounds of 40 keys a field unless given)
+//   spell_typing_bench [rounds] [keys] [kilobytes]
+//
+// 11 rounds of 40 keys a field in 100 KB unless given; `11 40 2` gives a short
+// entry to compare with.
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; the offscreen platform
 // may hide costs of a real paint, so run it under a display as well, e.g.
@@ -44,7 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr qsizetype kEntryBytes = 100 * 1024;
+constexpr int kEntryKilobytes = 100;
 constexpr qsizetype kPasteBytes = 5 * 1024;
 constexpr int kMisspeltEvery = 50; // 2 %
 constexpr int kPastesARound = 2;
@@ -309,6 +312,7 @@ int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     const int keys = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
+    const int kilobytes = argc > 3 ? std::max(1, std::atoi(argv[3])) : kEntryKilobytes;
     const fs::path root = fs::temp_directory_path() / ("plotvane-spell-typing-bench-" + std::to_string(getpid()));
     setenv("PLOTVANE_PLATFORM_ROOT", root.c_str(), 1);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -329,7 +333,7 @@ int main(int argc, char **argv)
     if (!SetCheckAsYouType(session, true, story))
         return 1;
 
-    const QString text = Prose(kEntryBytes);
+    const QString text = Prose(qsizetype{kilobytes} * 1024);
     const QString paste = Prose(kPasteBytes);
     std::printf("an entry of %lld characters in %d paragraphs on %s; %d rounds of %d keys and %d pastes of %lld "
                 "characters a field\n",
