@@ -1,11 +1,22 @@
-// Spelling as you type in one entry of 100 KB of ordinary English (the shipped
-// samples' prose, every 50th word misspelt), over the built spelling library
-// and its English dictionary: the time the editor takes to handle one key
-// typed at the end and in the middle, and one 5 KB paste, with checking as you
-// type on and off side by side, and the time of the first whole-entry pass.
+// Spelling as you type in one entry of ordinary English, 100 KB unless given (the
+// shipped samples' prose, every 50th word misspelt), over the built spelling library
+// and its English dictionary: the time from a key typed at the end and in the
+// middle, and from a 5 KB paste, to the end of the repaint it causes, in the
+// program's entry field with spelling on against a bare QTextEdit holding the
+// same text (and against the entry field with checking as you type off), the
+// three typed in turns, round after round; and the time of the first
+// whole-entry pass.
 //
-//   spell_typing_bench [keys]   (200 keys unless given; run offscreen by default)
+//   spell_typing_bench [rounds] [keys] [kilobytes]
+//
+// 11 rounds of 40 keys a field in 100 KB unless given; `11 40 2` gives a short
+// entry to compare with.
+//
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise; the offscreen platform
+// may hide costs of a real paint, so run it under a display as well, e.g.
+// QT_QPA_PLATFORM=xcb xvfb-run -a spell_typing_bench.
 #include "app/document/EntryTable.h"
+#include "app/editing/EntryEdit.h"
 #include "app/spelling/EntrySpelling.h"
 #include "app/spelling/SpellingSession.h"
 #include "common/Settings.h"
@@ -20,13 +31,13 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -36,12 +47,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr qsizetype kEntryBytes = 100 * 1024;
+constexpr int kEntryKilobytes = 100;
 constexpr qsizetype kPasteBytes = 5 * 1024;
 constexpr int kMisspeltEvery = 50; // 2 %
-constexpr int kPastes = 20;
-constexpr const char *kKeyGoal = "under 1 ms a key";
-constexpr const char *kPasteGoal = "well under a few ms";
+constexpr int kPastesARound = 2;
+// A key with spelling on against the same key in a bare QTextEdit.
+constexpr const char *kKeyGoal = "a key with spelling on at most 1.2x the bare field";
 constexpr double kPassGoalMs = 150.0;
 
 // The samples' entries, one paragraph each.
@@ -86,48 +97,69 @@ QString Prose(qsizetype size)
     return text.left(size);
 }
 
-struct Figures
+double Median(std::vector<double> values)
 {
-    double median = 0;
-    double mean = 0;
-};
-
-Figures Summary(std::vector<double> milliseconds)
-{
-    if (milliseconds.empty())
-        return {};
-    std::sort(milliseconds.begin(), milliseconds.end());
-    return {milliseconds[milliseconds.size() / 2],
-            std::accumulate(milliseconds.begin(), milliseconds.end(), 0.0) / static_cast<double>(milliseconds.size())};
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-double MillisecondsOf(const std::function<void()> &work)
+double MillisecondsSince(Clock::time_point start)
 {
-    const auto start = Clock::now();
-    work();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// One entry holding the prose, laid out and shown, with its spelling.
-class Entry
+// Counts the paint events of a widget; a paint has ended once the event loop
+// that delivered it returns.
+class PaintCounter : public QObject
 {
 public:
-    Entry(const QString &text, const pv::SpellingSession &session) : m_editor(std::make_unique<QTextEdit>())
+    explicit PaintCounter(QWidget &widget) : QObject(&widget) { widget.installEventFilter(this); }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
+
+enum class Variant { Bare, SpellingOn, SpellingOff };
+constexpr std::array kVariants{Variant::Bare, Variant::SpellingOn, Variant::SpellingOff};
+
+// One field holding the prose in a window of its own, focused while it is typed in.
+class Field
+{
+public:
+    Field(Variant variant, const QString &text, const pv::SpellingSession &session)
+        : m_variant(variant),
+          m_editor(variant == Variant::Bare ? std::make_unique<QTextEdit>() : std::make_unique<pv::EntryEdit>())
     {
         m_editor->setAcceptRichText(false);
         m_editor->resize(640, 400);
-        m_spelling = new pv::EntrySpelling(*m_editor, session);
-        m_spelling->SetMarkingActive(false);
+        pv::EntrySpelling *spelling = nullptr;
+        if (variant != Variant::Bare) {
+            spelling = new pv::EntrySpelling(*m_editor, session);
+            spelling->SetMarkingActive(false);
+        }
         m_editor->setPlainText(text);
-        m_spelling->SetMarkingActive(true);
+        if (spelling) {
+            spelling->SetMarkingActive(true);
+            spelling->UnderlineMisspellings();
+        }
+        m_paints = new PaintCounter(*m_editor->viewport());
         m_editor->show();
-        m_editor->setFocus();
         m_editor->document()->documentLayout()->documentSize(); // the whole text laid out
         QApplication::processEvents();
     }
 
-    QTextEdit &Editor() { return *m_editor; }
-    pv::EntrySpelling &Spelling() { return *m_spelling; }
+    Variant Kind() const { return m_variant; }
 
     // The caret at the start of the word nearest the middle.
     void CaretToMiddle()
@@ -136,88 +168,151 @@ public:
         caret.setPosition(static_cast<int>(m_editor->document()->characterCount() / 2));
         caret.movePosition(QTextCursor::StartOfWord);
         m_editor->setTextCursor(caret);
+        QApplication::processEvents();
     }
 
-    void CaretToEnd() { m_editor->moveCursor(QTextCursor::End); }
+    void CaretToEnd()
+    {
+        m_editor->moveCursor(QTextCursor::End);
+        QApplication::processEvents();
+    }
 
-    // The time each key takes to be handled, typing the sentence over and over.
+    // The field as the one the writer types in; false when its window could not be made active.
+    bool Focus()
+    {
+        m_editor->activateWindow();
+        m_editor->setFocus();
+        const auto start = Clock::now();
+        while (QApplication::focusWidget() != m_editor.get() && MillisecondsSince(start) < 2000)
+            QApplication::processEvents();
+        QApplication::processEvents();
+        return QApplication::focusWidget() == m_editor.get();
+    }
+
+    // The time from each key, typing on through the sentence, to the end of its repaint.
     std::vector<double> Type(int keys)
     {
         static const QString sentence = QStringLiteral("the quick brown fox jumps over teh lazy dog, again ");
         std::vector<double> times;
-        for (int key = 0; key < keys; ++key) {
-            const QChar character = sentence.at(key % sentence.size());
+        for (int key = 0; key < keys; ++key, ++m_typed) {
+            const QChar character = sentence.at(m_typed % sentence.size());
             const int code = character.isLetter() ? Qt::Key_A + (character.unicode() - u'a') : character.unicode();
-            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(character));
-            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(character));
-            times.push_back(MillisecondsOf([&] { QCoreApplication::sendEvent(m_editor.get(), &press); }));
-            QCoreApplication::sendEvent(m_editor.get(), &release);
-            QApplication::processEvents(); // the repaint, as between a writer's keys
+            times.push_back(ToRepaint([&] {
+                QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(character));
+                QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(character));
+                QCoreApplication::sendEvent(m_editor.get(), &press);
+                QCoreApplication::sendEvent(m_editor.get(), &release);
+            }));
         }
         return times;
     }
 
+    // The time from each paste to the end of its repaint; each is undone after.
     std::vector<double> Paste(const QString &text, int pastes)
     {
         std::vector<double> times;
         for (int paste = 0; paste < pastes; ++paste) {
-            times.push_back(MillisecondsOf([&] { m_editor->insertPlainText(text); }));
-            QApplication::processEvents();
-            m_editor->undo();
-            QApplication::processEvents();
+            times.push_back(ToRepaint([&] { m_editor->insertPlainText(text); }));
+            ToRepaint([&] { m_editor->undo(); });
         }
         return times;
     }
 
 private:
+    // The edit, then the event loop until the viewport has been painted.
+    double ToRepaint(const std::function<void()> &edit)
+    {
+        const int paints = m_paints->Count();
+        const auto start = Clock::now();
+        edit();
+        while (m_paints->Count() == paints) {
+            QApplication::processEvents();
+            if (MillisecondsSince(start) > 5000) {
+                std::fprintf(stderr, "spell_typing_bench: an edit caused no repaint\n");
+                std::exit(1);
+            }
+        }
+        return MillisecondsSince(start);
+    }
+
+    Variant m_variant;
     std::unique_ptr<QTextEdit> m_editor;
-    pv::EntrySpelling *m_spelling = nullptr;
+    PaintCounter *m_paints = nullptr;
+    int m_typed = 0;
 };
-
-struct Measured
-{
-    Figures atEnd;
-    Figures inMiddle;
-    Figures paste;
-};
-
-Measured Measure(const QString &text, const QString &paste, const pv::SpellingSession &session, int keys)
-{
-    Measured measured;
-    {
-        Entry entry(text, session);
-        entry.Spelling().UnderlineMisspellings();
-        entry.CaretToEnd();
-        measured.atEnd = Summary(entry.Type(keys));
-    }
-    {
-        Entry entry(text, session);
-        entry.Spelling().UnderlineMisspellings();
-        entry.CaretToMiddle();
-        measured.inMiddle = Summary(entry.Type(keys));
-        entry.CaretToMiddle();
-        measured.paste = Summary(entry.Paste(paste, kPastes));
-    }
-    return measured;
-}
-
-void PrintRow(const char *what, double on, double off, const char *goal)
-{
-    std::printf("  %-28s %9.3f ms %11.3f ms %8.2f   (goal %s)\n", what, on, off, off > 0 ? on / off : 0.0, goal);
-}
 
 bool SetCheckAsYouType(pv::SpellingSession &session, bool on, const std::string &story)
 {
+    if (session.InPlaceSpelling() == on)
+        return true;
     pv::SpellingSession::Choice choice;
     choice.checkAsYouType = on;
     return session.Apply(choice, {}, story).empty() && session.InPlaceSpelling() == on;
+}
+
+// Each round's median time per variant.
+struct Rounds
+{
+    std::array<std::vector<double>, kVariants.size()> medians;
+};
+
+using Work = std::function<std::vector<double>(Field &)>;
+
+// The work done in each field in turns, the order turning round by round; the
+// spelling-off field is worked with checking as you type off.
+bool Interleave(std::array<std::unique_ptr<Field>, kVariants.size()> &fields, int rounds, const Work &work,
+                pv::SpellingSession &session, const std::string &story, Rounds &measured)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t turn = 0; turn < fields.size(); ++turn) {
+            const std::size_t index = (turn + static_cast<std::size_t>(round)) % fields.size();
+            Field &field = *fields[index];
+            if (!SetCheckAsYouType(session, field.Kind() != Variant::SpellingOff, story) || !field.Focus())
+                return false;
+            measured.medians[index].push_back(Median(work(field)));
+        }
+    }
+    return true;
+}
+
+// The median over the rounds of the round's ratio of a variant to the bare field.
+double RatioToBare(const Rounds &rounds, Variant variant)
+{
+    const auto &bare = rounds.medians[static_cast<std::size_t>(Variant::Bare)];
+    const auto &other = rounds.medians[static_cast<std::size_t>(variant)];
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < bare.size(); ++round)
+        ratios.push_back(bare[round] > 0 ? other[round] / bare[round] : 0.0);
+    return Median(ratios);
+}
+
+void PrintRow(const char *what, const Rounds &rounds)
+{
+    const auto ms = [&](Variant variant) { return Median(rounds.medians[static_cast<std::size_t>(variant)]); };
+    std::printf("  %-26s %9.3f ms %9.3f ms %6.2fx %9.3f ms %6.2fx\n", what, ms(Variant::Bare),
+                ms(Variant::SpellingOn), RatioToBare(rounds, Variant::SpellingOn), ms(Variant::SpellingOff),
+                RatioToBare(rounds, Variant::SpellingOff));
+}
+
+using Fields = std::array<std::unique_ptr<Field>, kVariants.size()>;
+
+Fields MakeFields(const QString &text, const pv::SpellingSession &session, void (Field::*caret)())
+{
+    Fields fields;
+    for (std::size_t index = 0; index < kVariants.size(); ++index) {
+        fields[index] = std::make_unique<Field>(kVariants[index], text, session);
+        (fields[index].get()->*caret)();
+    }
+    return fields;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    const int keys = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
+    const int kilobytes = argc > 3 ? std::max(1, std::atoi(argv[3])) : kEntryKilobytes;
     const fs::path root = fs::temp_directory_path() / ("plotvane-spell-typing-bench-" + std::to_string(getpid()));
     setenv("PLOTVANE_PLATFORM_ROOT", root.c_str(), 1);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -235,32 +330,59 @@ int main(int argc, char **argv)
                      pv::SpellLibraryBindFailure().c_str());
         return 1;
     }
+    if (!SetCheckAsYouType(session, true, story))
+        return 1;
 
-    const QString text = Prose(kEntryBytes);
+    const QString text = Prose(qsizetype{kilobytes} * 1024);
     const QString paste = Prose(kPasteBytes);
-    std::printf("an entry of %lld characters in %d paragraphs; %d keys, %d pastes of %lld characters\n",
-                static_cast<long long>(text.size()), static_cast<int>(text.count(u'\n')) + 1, keys, kPastes,
+    std::printf("an entry of %lld characters in %d paragraphs on %s; %d rounds of %d keys and %d pastes of %lld "
+                "characters a field\n",
+                static_cast<long long>(text.size()), static_cast<int>(text.count(u'\n')) + 1,
+                qPrintable(QGuiApplication::platformName()), rounds, keys, kPastesARound,
                 static_cast<long long>(paste.size()));
 
     // The first pass meets a library that has not been asked about any word yet.
-    Entry first(text, session);
-    const double pass = MillisecondsOf([&] { first.Spelling().UnderlineMisspellings(); });
-    const qsizetype marks = first.Spelling().MarkedRanges().size();
+    double pass = 0;
+    qsizetype marks = 0;
+    {
+        pv::EntryEdit editor;
+        auto *spelling = new pv::EntrySpelling(editor, session);
+        spelling->SetMarkingActive(false);
+        editor.setPlainText(text);
+        spelling->SetMarkingActive(true);
+        editor.resize(640, 400);
+        editor.show();
+        editor.document()->documentLayout()->documentSize();
+        QApplication::processEvents();
+        const auto start = Clock::now();
+        spelling->UnderlineMisspellings();
+        pass = MillisecondsSince(start);
+        marks = spelling->MarkedRanges().size();
+    }
 
-    if (!SetCheckAsYouType(session, true, story))
-        return 1;
-    const Measured on = Measure(text, paste, session, keys);
-    if (!SetCheckAsYouType(session, false, story))
-        return 1;
-    const Measured off = Measure(text, paste, session, keys);
+    Rounds atEnd;
+    Rounds inMiddle;
+    Rounds pastes;
+    {
+        Fields fields = MakeFields(text, session, &Field::CaretToEnd);
+        if (!Interleave(fields, rounds, [&](Field &field) { return field.Type(keys); }, session, story, atEnd))
+            return 1;
+    }
+    {
+        Fields fields = MakeFields(text, session, &Field::CaretToMiddle);
+        if (!Interleave(fields, rounds, [&](Field &field) { return field.Type(keys); }, session, story, inMiddle)
+            || !Interleave(fields, rounds, [&](Field &field) { return field.Paste(paste, kPastesARound); }, session,
+                           story, pastes))
+            return 1;
+    }
 
-    std::printf("\n  %-28s %12s %14s %8s\n", "time a key (a paste)", "checking on", "checking off", "ratio");
-    PrintRow("typing at the end, median", on.atEnd.median, off.atEnd.median, kKeyGoal);
-    PrintRow("typing at the end, mean", on.atEnd.mean, off.atEnd.mean, kKeyGoal);
-    PrintRow("typing in the middle, median", on.inMiddle.median, off.inMiddle.median, kKeyGoal);
-    PrintRow("typing in the middle, mean", on.inMiddle.mean, off.inMiddle.mean, kKeyGoal);
-    PrintRow("5 KB paste, median", on.paste.median, off.paste.median, kPasteGoal);
-    PrintRow("5 KB paste, mean", on.paste.mean, off.paste.mean, kPasteGoal);
+    std::printf("\n  %-26s %12s %21s %21s\n", "key or paste to repaint", "bare QTextEdit", "spelling on  : bare",
+                "checking off : bare");
+    PrintRow("key at the end, median", atEnd);
+    PrintRow("key in the middle, median", inMiddle);
+    PrintRow("5 KB paste, median", pastes);
+    std::printf("  (times: the median of the rounds' medians; ratios: the median of the rounds' ratios; goal %s)\n",
+                kKeyGoal);
     std::printf("\n  first whole-entry pass      %9.1f ms   (goal under %.0f ms), %lld words marked\n", pass,
                 kPassGoalMs, static_cast<long long>(marks));
 

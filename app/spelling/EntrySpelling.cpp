@@ -3,15 +3,21 @@
 #include "app/spelling/SpellWords.h"
 #include "app/spelling/SpellingSession.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QHash>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <functional>
+#include <ranges>
 #include <string_view>
+#include <utility>
 
 namespace pv {
 namespace {
@@ -45,6 +51,37 @@ bool IsBeingTyped(const QString &text, const SpellWord &word, int caret)
     return caret == size || !IsWordCharacter(text.at(caret));
 }
 
+// Where a cursor at the position stands after `removed` characters at `at`
+// were replaced by `added` ones: the removal takes it to `at`, where text put
+// in goes after it when it keeps its position on insert, before it otherwise.
+int Followed(int position, int at, int removed, int added, bool keepPositionOnInsert)
+{
+    if (position < at)
+        return position;
+    if (position <= at + removed && (removed > 0 || keepPositionOnInsert))
+        return keepPositionOnInsert ? at : at + added;
+    return position + added - removed;
+}
+
+// The paragraph's place in the document, nullopt while it is not laid out.
+// Read from its own layout: asking the document's layout would lay out every
+// paragraph before it that is still waiting.
+std::optional<QRectF> LaidOutRect(const QTextBlock &block)
+{
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return std::nullopt;
+    return layout->boundingRect().translated(layout->position());
+}
+
+// The first paragraph number in [0, count) for which `past` holds, when it
+// fails up to some number and holds from there on.
+int FirstBlockNumber(int count, const std::function<bool(int)> &past)
+{
+    const auto numbers = std::views::iota(0, count);
+    return *std::ranges::partition_point(numbers, [&](int number) { return !past(number); });
+}
+
 } // namespace
 
 EntrySpelling::EntrySpelling(QTextEdit &editor, const SpellingSession &session)
@@ -55,7 +92,12 @@ EntrySpelling::EntrySpelling(QTextEdit &editor, const SpellingSession &session)
     connect(document, &QTextDocument::contentsChange, this, &EntrySpelling::OnContentsChange);
     connect(document, &QTextDocument::contentsChanged, this, &EntrySpelling::OnContentsChanged);
     connect(&editor, &QTextEdit::cursorPositionChanged, this, &EntrySpelling::OnCaretMoved);
+    // Text coming on screen brings its marks.
+    connect(editor.verticalScrollBar(), &QScrollBar::valueChanged, this, &EntrySpelling::ShowMarksLater);
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &EntrySpelling::ShowMarksLater);
     editor.installEventFilter(this);
+    editor.viewport()->installEventFilter(this);
 }
 
 EntrySpelling *EntrySpelling::Of(const QTextEdit &editor)
@@ -85,7 +127,7 @@ void EntrySpelling::UnderlineMisspellings()
             if (verdict == misspelt.cend())
                 verdict = misspelt.insert(word.text, Misspelt(word.text));
             if (*verdict)
-                AddMark(base + word.start, base + word.end(), MarkLook::Red);
+                AddMark({base + word.start, base + word.end(), MarkLook::Red});
         }
     }
     ShowMarks();
@@ -104,9 +146,8 @@ QList<QPair<int, int>> EntrySpelling::MarkedRanges() const
 {
     QList<QPair<int, int>> ranges;
     for (const Mark &mark : m_marks)
-        if (mark.cursor.hasSelection())
-            ranges.append({mark.cursor.selectionStart(), mark.cursor.selectionEnd()});
-    std::sort(ranges.begin(), ranges.end());
+        if (mark.end > mark.start)
+            ranges.append({mark.start, mark.end});
     return ranges;
 }
 
@@ -115,13 +156,19 @@ bool EntrySpelling::eventFilter(QObject *watched, QEvent *event)
     // Leaving the editor leaves the word being typed: it is finished.
     if (watched == &m_editor && event->type() == QEvent::FocusOut && m_markingActive && !m_selectionCheckBusy)
         CheckTypedWord();
+    // A long text is laid out as it comes on screen, by the paint itself.
+    if (watched == m_editor.viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Paint))
+        ShowMarksLater();
     return QObject::eventFilter(watched, event);
 }
 
 // The document reports what an edit changed before it lays the text out
 // again and moves the caret; the check waits for the end of the edit.
-void EntrySpelling::OnContentsChange(int position, int /*charsRemoved*/, int charsAdded)
+void EntrySpelling::OnContentsChange(int position, int charsRemoved, int charsAdded)
 {
+    if (m_typedWordEnd)
+        m_typedWordEnd = Followed(*m_typedWordEnd, position, charsRemoved, charsAdded, false);
+    FollowEdit(position, charsRemoved, charsAdded);
     // An empty document has no word to check (and emptying it may report a
     // change that no end of the edit follows).
     if (m_editor.document()->isEmpty()) {
@@ -150,15 +197,15 @@ void EntrySpelling::OnContentsChanged()
     if (m_editor.document()->isEmpty())
         return;
     if (!m_markingActive) {
-        if (!TakeMarksTouching(edit.from, edit.to).empty())
-            ShowMarks();
+        TakeMarksTouching(edit.from, edit.to);
+        ShowMarks();
         return;
     }
     if (m_selectionCheckBusy)
         return;
     const int caret = m_editor.textCursor().position();
     const bool typed = edit.keystroke && caret == edit.to;
-    if (!m_typedWordEnd.isNull() && m_typedWordEnd.position() != caret)
+    if (m_typedWordEnd && *m_typedWordEnd != caret)
         CheckTypedWord();
     ForgetTypedWord();
     CheckRange({edit.from, edit.to, typed ? std::optional<int>(caret) : std::nullopt});
@@ -170,8 +217,8 @@ void EntrySpelling::OnCaretMoved()
     if (!m_markingActive || m_selectionCheckBusy || m_pendingEdit)
         return;
     const int caret = m_editor.textCursor().position();
-    if (!m_typedWordEnd.isNull()) {
-        if (m_typedWordEnd.position() == caret)
+    if (m_typedWordEnd) {
+        if (*m_typedWordEnd == caret)
             return;
         CheckTypedWord();
     }
@@ -180,16 +227,16 @@ void EntrySpelling::OnCaretMoved()
 
 void EntrySpelling::CheckTypedWord()
 {
-    if (m_typedWordEnd.isNull())
+    if (!m_typedWordEnd)
         return;
-    const int end = m_typedWordEnd.position();
+    const int end = *m_typedWordEnd;
     ForgetTypedWord();
     CheckRange({end, end, std::nullopt});
 }
 
 void EntrySpelling::ForgetTypedWord()
 {
-    m_typedWordEnd = QTextCursor();
+    m_typedWordEnd.reset();
 }
 
 void EntrySpelling::CheckRange(const CheckedRange &range)
@@ -200,15 +247,14 @@ void EntrySpelling::CheckRange(const CheckedRange &range)
     CheckedRange clamped = range;
     clamped.from = std::clamp(range.from, 0, last);
     clamped.to = std::clamp(range.to, clamped.from, last);
-    bool changed = false;
     for (QTextBlock block = document.findBlock(clamped.from); block.isValid() && block.position() <= clamped.to;
          block = block.next())
-        changed = CheckBlockWords(block, clamped) || changed;
-    if (changed)
-        ShowMarks();
+        CheckBlockWords(block, clamped);
+    // Also when no mark changed: the edit may have brought other text on screen.
+    ShowMarks();
 }
 
-bool EntrySpelling::CheckBlockWords(const QTextBlock &block, const CheckedRange &range)
+void EntrySpelling::CheckBlockWords(const QTextBlock &block, const CheckedRange &range)
 {
     const QString text = block.text();
     const int base = block.position();
@@ -221,11 +267,9 @@ bool EntrySpelling::CheckBlockWords(const QTextBlock &block, const CheckedRange 
     while (to < text.size() && IsWordCharacter(text.at(to)))
         ++to;
     const std::vector<Mark> dropped = TakeMarksTouching(base + from, base + to);
-    const std::size_t kept = m_marks.size();
     for (const SpellWord &word : WordsTouching(text, from, to)) {
         if (range.typingCaret && IsBeingTyped(text, word, *range.typingCaret - base)) {
-            m_typedWordEnd = QTextCursor(m_editor.document());
-            m_typedWordEnd.setPosition(*range.typingCaret);
+            m_typedWordEnd = *range.typingCaret;
             continue;
         }
         if (!Misspelt(word.text))
@@ -233,12 +277,10 @@ bool EntrySpelling::CheckBlockWords(const QTextBlock &block, const CheckedRange 
         const int start = base + word.start;
         const int end = base + word.end();
         // A word still misspelt keeps the look it had.
-        const auto same = std::find_if(dropped.begin(), dropped.end(), [&](const Mark &mark) {
-            return mark.cursor.selectionStart() == start && mark.cursor.selectionEnd() == end;
-        });
-        AddMark(start, end, same == dropped.end() ? MarkLook::Wave : same->look);
+        const auto same = std::find_if(dropped.begin(), dropped.end(),
+                                       [&](const Mark &mark) { return mark.start == start && mark.end == end; });
+        AddMark({start, end, same == dropped.end() ? MarkLook::Wave : same->look});
     }
-    return !dropped.empty() || m_marks.size() != kept;
 }
 
 bool EntrySpelling::Misspelt(const QString &word) const
@@ -247,40 +289,119 @@ bool EntrySpelling::Misspelt(const QString &word) const
     return m_session.CheckWordAsYouType(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+// From the event loop: the screen changes in the middle of edits and paints,
+// when no cursor may be made or dropped.
+void EntrySpelling::ShowMarksLater()
+{
+    if (std::exchange(m_showMarksQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_showMarksQueued = false;
+            ShowMarks();
+        },
+        Qt::QueuedConnection);
+}
+
+// Marks never overlap and keep their order, so their ends are in order too.
+std::pair<std::vector<EntrySpelling::Mark>::iterator, std::vector<EntrySpelling::Mark>::iterator>
+EntrySpelling::MarksTouching(int from, int to)
+{
+    const auto first =
+        std::partition_point(m_marks.begin(), m_marks.end(), [from](const Mark &mark) { return mark.end < from; });
+    const auto last = std::partition_point(first, m_marks.end(), [to](const Mark &mark) { return mark.start <= to; });
+    return {first, last};
+}
+
 std::vector<EntrySpelling::Mark> EntrySpelling::TakeMarksTouching(int from, int to)
 {
-    std::vector<Mark> taken;
-    const auto touches = [&](const Mark &mark) {
-        return mark.cursor.selectionStart() <= to && mark.cursor.selectionEnd() >= from;
-    };
-    const auto kept = std::stable_partition(m_marks.begin(), m_marks.end(),
-                                            [&](const Mark &mark) { return !touches(mark); });
-    taken.assign(std::make_move_iterator(kept), std::make_move_iterator(m_marks.end()));
-    m_marks.erase(kept, m_marks.end());
+    const auto [first, last] = MarksTouching(from, to);
+    std::vector<Mark> taken(first, last);
+    m_marks.erase(first, last);
     return taken;
 }
 
-void EntrySpelling::AddMark(int start, int end, MarkLook look)
+void EntrySpelling::AddMark(const Mark &mark)
 {
-    QTextCursor cursor(m_editor.document());
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    // Text typed right after the word stays outside its mark.
-    cursor.setKeepPositionOnInsert(true);
-    m_marks.push_back({cursor, look});
+    const auto place = std::partition_point(m_marks.begin(), m_marks.end(),
+                                            [&](const Mark &other) { return other.start <= mark.start; });
+    m_marks.insert(place, mark);
+}
+
+void EntrySpelling::FollowEdit(int position, int removed, int added)
+{
+    // Text typed right after a word stays outside its mark.
+    const auto first = std::partition_point(m_marks.begin(), m_marks.end(),
+                                            [position](const Mark &mark) { return mark.end < position; });
+    for (auto mark = first; mark != m_marks.end(); ++mark) {
+        mark->start = Followed(mark->start, position, removed, added, true);
+        mark->end = Followed(mark->end, position, removed, added, true);
+    }
 }
 
 void EntrySpelling::ShowMarks()
 {
     static const QTextCharFormat wave = MarkFormat(true);
     static const QTextCharFormat red = MarkFormat(false);
+    const auto [from, to] = PositionsNearTheScreen();
+    const auto [first, last] = MarksTouching(from, to);
+    const auto held = [](const Mark &mark, const ShownMark &shown) {
+        return mark.look == shown.look && mark.start == shown.cursor.anchor() && mark.end == shown.cursor.position();
+    };
+    if (std::equal(first, last, m_shown.cbegin(), m_shown.cend(), held))
+        return;
+    std::vector<ShownMark> shown;
+    auto candidate = m_shown.cbegin();
+    for (auto mark = first; mark != last; ++mark)
+        shown.push_back({CursorFor(*mark, candidate), mark->look});
+    m_shown = std::move(shown);
     QList<QTextEdit::ExtraSelection> selections;
     for (const QTextEdit::ExtraSelection &other : m_editor.extraSelections())
         if (!other.format.hasProperty(kSpellMarkProperty))
             selections.append(other);
-    for (const Mark &mark : m_marks)
+    for (const ShownMark &mark : m_shown)
         selections.append({mark.cursor, mark.look == MarkLook::Wave ? wave : red});
     m_editor.setExtraSelections(selections);
+}
+
+// Placing a new cursor measures its place on the line, shaping the line's text
+// again, so the editor keeps the cursors it holds; both run in text order.
+QTextCursor EntrySpelling::CursorFor(const Mark &mark, std::vector<ShownMark>::const_iterator &held) const
+{
+    while (held != m_shown.cend() && held->cursor.anchor() < mark.start)
+        ++held;
+    if (held != m_shown.cend() && held->cursor.anchor() == mark.start && held->cursor.position() == mark.end)
+        return (held++)->cursor;
+    QTextCursor cursor(m_editor.document());
+    cursor.setPosition(mark.start);
+    cursor.setPosition(mark.end, QTextCursor::KeepAnchor);
+    cursor.setKeepPositionOnInsert(true);
+    return cursor;
+}
+
+QPair<int, int> EntrySpelling::PositionsNearTheScreen() const
+{
+    const QTextDocument &document = *m_editor.document();
+    const int height = m_editor.viewport()->height();
+    const int top = m_editor.verticalScrollBar()->value();
+    const qreal nearTop = top - height;
+    const qreal nearBottom = top + 2 * height;
+    // Paragraphs are laid out from the top: one not laid out yet is below the screen.
+    const auto block = [&](int number) { return LaidOutRect(document.findBlockByNumber(number)); };
+    const int count = document.blockCount();
+    const int first = FirstBlockNumber(count, [&](int number) {
+        const std::optional<QRectF> rect = block(number);
+        return !rect || rect->bottom() > nearTop;
+    });
+    const int end = FirstBlockNumber(count, [&](int number) {
+        const std::optional<QRectF> rect = block(number);
+        return !rect || rect->top() >= nearBottom;
+    });
+    if (end <= first)
+        return {0, -1};
+    const QTextBlock last = document.findBlockByNumber(end - 1);
+    return {document.findBlockByNumber(first).position(), last.position() + last.length()};
 }
 
 } // namespace pv

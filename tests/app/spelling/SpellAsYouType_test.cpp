@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -316,6 +317,84 @@ TEST_F(EntrySpellingTest, AnEmptiedEditorKeepsNoMark)
     QTest::keyClicks(editor, "wrod teh ");
     EXPECT_EQ(Marks(), (Ranges{{0, 4}, {5, 8}}));
     EXPECT_EQ(editor->extraSelections().size(), 2);
+}
+
+// Marks follow their words through edits elsewhere, as the text moves: an
+// edit before a word moves its mark, one after it or typed right behind it
+// leaves it where it is.
+TEST_F(EntrySpellingTest, AMarkFarFromTheEditKeepsItsWord)
+{
+    struct Case
+    {
+        const char *edit;
+        int at;
+        int removed;
+        const char *added;
+        Ranges marks;
+    };
+    // "one teh two three wrod": teh at [4, 7), wrod at [18, 22).
+    const std::vector<Case> cases{
+        {"typed before both", 0, 0, "a ", {{6, 9}, {20, 24}}},
+        {"removed before both", 0, 4, "", {{0, 3}, {14, 18}}},
+        {"replaced between them", 8, 3, "seven", {{4, 7}, {20, 24}}},
+        {"a line break between them", 12, 0, "\n", {{4, 7}, {19, 23}}},
+        {"typed after both", 22, 0, " end", {{4, 7}, {18, 22}}},
+        {"a blank typed right behind teh", 7, 0, " ", {{4, 7}, {19, 23}}},
+    };
+    for (const Case &each : cases) {
+        PutText("one teh two three wrod", 22);
+        spelling->UnderlineMisspellings();
+        ASSERT_EQ(Marks(), (Ranges{{4, 7}, {18, 22}}));
+        QTextCursor edit(editor->document());
+        edit.setPosition(each.at);
+        edit.setPosition(each.at + each.removed, QTextCursor::KeepAnchor);
+        edit.insertText(QString::fromUtf8(each.added));
+        EXPECT_EQ(Marks(), each.marks) << each.edit;
+        for (const QTextEdit::ExtraSelection &shown : editor->extraSelections())
+            EXPECT_EQ(TextOf(*editor).substr(static_cast<std::size_t>(shown.cursor.selectionStart()),
+                                             static_cast<std::size_t>(shown.cursor.selectionEnd() - shown.cursor.selectionStart())),
+                      shown.cursor.selectedText().toStdString())
+                << each.edit;
+    }
+}
+
+// The editor is handed the marks on and near the screen only, so that a long
+// entry costs it no more on each key than a short one; the others come with
+// the text they mark, by scrolling or by an edit that brings it up.
+TEST_F(EntrySpellingTest, TheEditorHoldsTheMarksNearTheScreenOnly)
+{
+    QStringList lines(400, QStringLiteral("one two three"));
+    lines.first() = QStringLiteral("teh first");
+    lines.last() = QStringLiteral("the last wrod");
+    PutText(lines.join(u'\n'));
+    spelling->UnderlineMisspellings();
+    const int last = static_cast<int>(editor->document()->characterCount()) - 1;
+    const Ranges both{{0, 3}, {last - 4, last}};
+    ASSERT_EQ(Marks(), both);
+    const auto shown = [this] {
+        QStringList words;
+        for (const QTextEdit::ExtraSelection &mark : editor->extraSelections())
+            words.append(mark.cursor.selectedText());
+        return words;
+    };
+    EXPECT_EQ(shown(), QStringList{"teh"});
+
+    // Paragraphs far down are laid out when they come on screen: their marks follow the paint.
+    QScrollBar *scroll = editor->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList{"wrod"}; })) << shown().join(u' ').toStdString();
+    EXPECT_TRUE(AllRed(*editor));
+    scroll->setValue(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList{"teh"}; })) << shown().join(u' ').toStdString();
+
+    // All but the first and last lines taken away: the last comes on screen with its mark.
+    QTextCursor middle(editor->document());
+    middle.setPosition(editor->document()->firstBlock().length());
+    middle.setPosition(editor->document()->lastBlock().position(), QTextCursor::KeepAnchor);
+    middle.removeSelectedText();
+    EXPECT_EQ(TextOf(*editor), "teh first\nthe last wrod");
+    EXPECT_EQ(Marks(), (Ranges{{0, 3}, {19, 23}}));
+    EXPECT_EQ(shown(), (QStringList{"teh", "wrod"}));
 }
 
 // The entries of the main window.
