@@ -149,6 +149,16 @@ std::optional<std::string> DamageOf(std::span<const std::string_view> pieces)
     return std::nullopt;
 }
 
+// Every save of a thread lays its disk form out in the same buffer. A block of
+// the database's size made anew for each save would be written into pages the
+// system has to hand out afresh, which costs more than laying the text out, and
+// would leave the heap a hole of that size to fill with small blocks.
+StoryDbLayout &SaveBuffers()
+{
+    thread_local StoryDbLayout buffers;
+    return buffers;
+}
+
 StoryDbResult SavePieces(const fs::path &folder, std::span<const std::string_view> pieces,
                          BackupPolicy backups, std::optional<std::int64_t> highestId = std::nullopt)
 {
@@ -157,13 +167,16 @@ StoryDbResult SavePieces(const fs::path &folder, std::span<const std::string_vie
         return Failed("The story database was not saved to \"" + database.string()
                       + "\" because the text to save is damaged: " + *damage + ".");
 
-    StoryDbLayout layout = LayOutStoryDatabase(pieces, true, highestId);
+    StoryDbLayout &layout = SaveBuffers();
+    LayOutStoryDatabase(pieces, true, highestId, layout);
+    // The loaded form goes to the caller; only the disk form's buffer stays.
+    std::string savedText = std::move(layout.loaded);
     if (const platform::WriteResult written = WriteStoryDatabaseFile(folder, layout.disk, backups); !written)
         return Failed(written.error);
 
     StoryDbResult result;
     result.ok = true;
-    result.savedText = std::move(layout.loaded);
+    result.savedText = std::move(savedText);
     return result;
 }
 

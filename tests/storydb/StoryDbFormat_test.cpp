@@ -172,6 +172,37 @@ TEST_F(StoryDbFormatTest, StartLinesKeepTheirEntitiesAndIdsAreWrittenEscaped)
     EXPECT_EQ(start->id, "a&b\"<c>");
 }
 
+// Values are searched for the bytes they escape many bytes at a time: each
+// such byte, or pair of bytes, is found at any place, a block's border too.
+TEST_F(StoryDbFormatTest, AttributeTextIsEscapedWhereverItsSpecialBytesStand)
+{
+    struct Case
+    {
+        std::string_view typed;
+        std::string_view written;
+        LineBreaks breaks;
+    };
+    const Case cases[] = {
+        {"&", "&amp;", LineBreaks::AsTyped},
+        {"\"", "&quot;", LineBreaks::AsTyped},
+        {"<", "&lt;", LineBreaks::AsTyped},
+        {">", "&gt;", LineBreaks::AsTyped},
+        {"\\u2600", "&#92;u2600", LineBreaks::AsTyped},
+        {"\\u260", "\\u260", LineBreaks::AsTyped},
+        {"\r\n", "\r\n", LineBreaks::AsTyped},
+        {"\r\n", "\n", LineBreaks::LfOnly},
+        {"\r", "\r", LineBreaks::LfOnly},
+    };
+    for (const Case &each : cases) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            const std::string before(at, 'a'), after(20, 'b');
+            std::string escaped;
+            AppendEscapedAttributeText(escaped, before + std::string(each.typed) + after, each.breaks);
+            EXPECT_EQ(escaped, before + std::string(each.written) + after) << each.typed << " at " << at;
+        }
+    }
+}
+
 TEST_F(StoryDbFormatTest, DiskFormHoldsNoAmpersandAndPlainQuotes)
 {
     const std::string disk =
