@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -431,11 +432,17 @@ void LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoad
     std::size_t size = 0;
     for (std::string_view piece : pieces)
         size += piece.size();
-    // Room for every "&" of a long entry to become \u2600 without a copy; pages
-    // that stay unused cost nothing.
+    // Room for the "&" of a long entry to become \u2600 without a copy; pages
+    // that stay unused cost nothing. A buffer from an earlier save is used
+    // while it has room to spare; one without is replaced by one with room for
+    // a quarter more, rather than grown by doubling, so that two buffers taking
+    // turns keep their size.
     std::string &disk = layout.disk;
     disk.clear();
-    disk.reserve(size + size / 4);
+    if (disk.capacity() < size + size / 8) {
+        disk = std::string();
+        disk.reserve(size + size / 4);
+    }
     layout.loaded.clear();
     std::optional<LoadedFormWriter> loaded;
     if (withLoadedForm)
@@ -530,7 +537,30 @@ std::string RelayoutStoryDatabase(std::string_view text)
 
 std::string RestoreStoredAmpersands(std::string_view text)
 {
-    return ReplaceAll(text, kStoredAmpersand, "&");
+    std::string restored(text);
+    RestoreStoredAmpersandsInPlace(restored);
+    return restored;
+}
+
+void RestoreStoredAmpersandsInPlace(std::string &text)
+{
+    // The text only shrinks: each run between two stored ampersands moves
+    // forward once, and the text before the first does not move at all.
+    std::size_t kept = text.find(kStoredAmpersand);
+    if (kept == std::string::npos)
+        return;
+    std::size_t from = kept;
+    while (from < text.size()) {
+        text[kept++] = '&';
+        from += kStoredAmpersand.size();
+        std::size_t next = text.find(kStoredAmpersand, from);
+        if (next == std::string::npos)
+            next = text.size();
+        std::memmove(text.data() + kept, text.data() + from, next - from);
+        kept += next - from;
+        from = next;
+    }
+    text.resize(kept);
 }
 
 std::optional<ObjectStart> ParseObjectStart(std::string_view trimmedLine)

@@ -54,6 +54,7 @@ void LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoad
 
 // Turns the disk form's \u2600 back into "&".
 std::string RestoreStoredAmpersands(std::string_view text);
+void RestoreStoredAmpersandsInPlace(std::string &text);
 
 // --- Object start lines and ids -------------------------------------------
 

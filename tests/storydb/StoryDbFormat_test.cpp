@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pv {
@@ -212,6 +213,23 @@ TEST_F(StoryDbFormatTest, DiskFormHoldsNoAmpersandAndPlainQuotes)
     EXPECT_EQ(disk.find('&'), std::string::npos);
     EXPECT_NE(disk.find("a \\u2600amp; \"b\""), std::string::npos);
     EXPECT_EQ(RestoreStoredAmpersands("x\\u2600y\\\\u2600z"), "x&y\\&z");
+}
+
+TEST_F(StoryDbFormatTest, StoredAmpersandsAreRestoredWhereverTheyStand)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"no ampersand", "no ampersand"},
+        {"\\u2600", "&"},
+        {"\\u2600\\u2600", "&&"},
+        {"\\u2600a\\u2600bc\\u2600", "&a&bc&"},
+        {"a\\u260 \\u26000 \\u260", "a\\u260 &0 \\u260"},
+    };
+    for (const auto &[stored, restored] : cases) {
+        std::string text(stored);
+        RestoreStoredAmpersandsInPlace(text);
+        EXPECT_EQ(text, restored) << stored;
+    }
 }
 
 TEST_F(StoryDbFormatTest, NextObjectIdCountsOnlyScreenplaysAndIdeas)
