@@ -314,11 +314,7 @@ void ResetWriteFailures()
     FailNextWrites(0, {});
 }
 
-namespace {
-
-enum class Room { Exact, ToGrow };
-
-BoundedFileBytes ReadBytes(const fs::path &path, std::uint64_t limit, Room room)
+BoundedFileBytes ReadFileBytesUpTo(const fs::path &path, std::uint64_t limit)
 {
     BoundedFileBytes read;
     const auto fail = [&](int errorNumber) {
@@ -346,11 +342,7 @@ BoundedFileBytes ReadBytes(const fs::path &path, std::uint64_t limit, Room room)
         return tooLarge();
     std::string bytes;
     std::size_t used = 0;
-    const std::size_t size = sized ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
-    // The room is only reserved: pages nothing writes to are never handed out.
-    if (room == Room::ToGrow)
-        bytes.reserve(size + size / 4);
-    bytes.resize(size);
+    bytes.resize(sized ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
     for (;;) {
         if (used == bytes.size())
             bytes.resize(bytes.size() * 2);
@@ -370,28 +362,12 @@ BoundedFileBytes ReadBytes(const fs::path &path, std::uint64_t limit, Room room)
     return read;
 }
 
-std::optional<std::string> BytesOrError(BoundedFileBytes read, std::string *error)
+std::optional<std::string> ReadFileBytes(const fs::path &path, std::string *error)
 {
+    BoundedFileBytes read = ReadFileBytesUpTo(path, std::numeric_limits<std::uint64_t>::max());
     if (!read.bytes && error != nullptr)
         *error = std::move(read.error);
     return std::move(read.bytes);
-}
-
-} // namespace
-
-BoundedFileBytes ReadFileBytesUpTo(const fs::path &path, std::uint64_t limit)
-{
-    return ReadBytes(path, limit, Room::Exact);
-}
-
-std::optional<std::string> ReadFileBytes(const fs::path &path, std::string *error)
-{
-    return BytesOrError(ReadBytes(path, std::numeric_limits<std::uint64_t>::max(), Room::Exact), error);
-}
-
-std::optional<std::string> ReadFileBytesWithRoomToGrow(const fs::path &path, std::string *error)
-{
-    return BytesOrError(ReadBytes(path, std::numeric_limits<std::uint64_t>::max(), Room::ToGrow), error);
 }
 
 } // namespace pv::platform

@@ -127,12 +127,6 @@ void SetFileStepObserverForTesting(FileStepObserver *observer);
 std::optional<std::string> ReadFileBytes(const std::filesystem::path &path,
                                          std::string *error = nullptr);
 
-// The whole file, in a string with room for a quarter more bytes: a text that
-// is read to be changed and written again, as the story database is by every
-// save, can then grow into memory it has already.
-std::optional<std::string> ReadFileBytesWithRoomToGrow(const std::filesystem::path &path,
-                                                       std::string *error = nullptr);
-
 // The whole file when it holds at most `limit` bytes. A larger one is not read
 // (nor kept in memory, should it grow while it is read).
 struct BoundedFileBytes

@@ -152,11 +152,11 @@ std::optional<std::string> DamageOf(std::span<const std::string_view> pieces)
     return std::nullopt;
 }
 
-// The memory the next save of this thread lays its disk form out in: the
-// bytes the database was loaded from, then each text a save replaced. A block
-// of the database's size made anew for each save would be written into pages
-// the system hands out afresh, which costs more than laying the text out, and
-// would stay in the heap beside the text as a hole for small blocks to split.
+// The memory the next save of this thread lays its disk form out in: the text
+// the last save replaced, when its holder gave it back. A block of the
+// database's size made anew for each save would be written into pages the
+// system hands out afresh, which costs more than laying the text out, and would
+// stay in the heap beside the text as a hole for small blocks to split.
 std::string &SpareText()
 {
     thread_local std::string spare;
@@ -343,14 +343,13 @@ LoadedStoryDatabase LoadStoryDatabase(const fs::path &folder)
 {
     LoadedStoryDatabase loaded;
     const fs::path database = StoryDatabasePath(folder);
-    auto bytes = platform::ReadFileBytesWithRoomToGrow(database, &loaded.error);
+    const auto bytes = platform::ReadFileBytes(database, &loaded.error);
     if (!bytes)
         return loaded;
     std::size_t strayBytes = 0;
     loaded.text = StoryTextFromFileBytes(*bytes, &strayBytes);
     if (strayBytes > 0)
         loaded.warning = StrayBytesWarning(database, strayBytes);
-    KeepForNextSave(std::move(*bytes));
     loaded.ok = true;
     return loaded;
 }

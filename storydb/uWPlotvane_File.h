@@ -57,7 +57,6 @@ std::string StoryTextFromFileBytes(std::string_view bytes, std::size_t *strayByt
 // What the writer is told about a database file with `strayBytes` bytes that were not UTF-8.
 std::string StrayBytesWarning(const std::filesystem::path &file, std::size_t strayBytes);
 
-// Also keeps the bytes read for the next save (KeepForNextSave).
 LoadedStoryDatabase LoadStoryDatabase(const std::filesystem::path &folder);
 
 // A database text its holder no longer needs, because a save's text took its
