@@ -24,6 +24,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,11 +75,11 @@ const pv::TPlotvane_Data &EditedRecord(const Database &database)
 // Splice, re-layout, rotate, write, fsync, and the text as saved for the caller.
 void StoreEdited(const Database &database)
 {
-    const pv::StoryDbResult stored =
-        pv::StoreScreenplay(database.folder, database.text, EditedRecord(database));
+    pv::StoryDbResult stored = pv::StoreScreenplay(database.folder, database.text, EditedRecord(database));
     if (!stored)
         std::abort();
     benchmark::DoNotOptimize(stored.savedText.data());
+    pv::KeepForNextSave(std::move(stored.savedText)); // as the program does with the text a save replaces
 }
 
 void PlainWrite(const Database &database)
@@ -289,7 +290,7 @@ void PrintLongEntryRatio()
         }
         spent += store;
         stores.push_back(store);
-        text = std::move(stored.savedText);
+        pv::KeepForNextSave(std::exchange(text, std::move(stored.savedText)));
         auto disk = pv::platform::ReadFileBytes(pv::StoryDatabasePath(folder));
         if (!disk)
             std::abort();

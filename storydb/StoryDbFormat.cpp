@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -214,6 +215,15 @@ void PutLoadedContent(std::string &loaded, std::string_view line, QuoteEntities 
     loaded.append(line.substr(from));
 }
 
+// What the loaded form of pieces of `size` bytes is given at once. It outgrows
+// them by a byte for each line that ends in LF alone, as every line of a built
+// object does, and by indentation a hand-edited line lacked; a string that grew
+// past its room would copy the whole database into a block of twice its size.
+std::size_t LoadedFormRoom(std::size_t size)
+{
+    return size + size / 8 + 64;
+}
+
 // The loaded form of the text, made mostly of runs of the pieces themselves: a
 // text that was saved before reads back as it stands, but for the lines that
 // changed, so those runs are copied whole rather than line by line.
@@ -395,7 +405,15 @@ std::string NewStoryDatabase()
 }
 
 StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm,
-                                  std::optional<std::int64_t> highestIdHint)
+                                  std::optional<std::int64_t> highestId)
+{
+    StoryDbLayout layout;
+    LayOutStoryDatabase(pieces, withLoadedForm, highestId, layout);
+    return layout;
+}
+
+void LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm,
+                         std::optional<std::int64_t> highestIdHint, StoryDbLayout &layout)
 {
     constexpr std::string_view idLineStart = "<nextObjectID>";
     constexpr std::string_view idLineEnd = "</nextObjectID>";
@@ -414,14 +432,21 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
     std::size_t size = 0;
     for (std::string_view piece : pieces)
         size += piece.size();
-    StoryDbLayout layout;
-    // Room for every "&" of a long entry to become \u2600 without a copy; pages
-    // that stay unused cost nothing.
+    // Room for the "&" of a long entry to become \u2600 without a copy; pages
+    // that stay unused cost nothing. A buffer from an earlier save is used
+    // while it has room to spare; one without is replaced by one with room for
+    // a quarter more, rather than grown by doubling, so that two buffers taking
+    // turns keep their size.
     std::string &disk = layout.disk;
-    disk.reserve(size + size / 4);
+    disk.clear();
+    if (disk.capacity() < size + size / 8) {
+        disk = std::string();
+        disk.reserve(size + size / 4);
+    }
+    layout.loaded.clear();
     std::optional<LoadedFormWriter> loaded;
     if (withLoadedForm)
-        loaded.emplace(layout.loaded, size + 2);
+        loaded.emplace(layout.loaded, LoadedFormRoom(size));
     const auto layOutLine = [&](const TextLine &rawLine) {
         std::string_view line = TrimView(rawLine.text);
         if (firstLine)
@@ -499,9 +524,10 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
         }
     }
     layout.disk = TrimmedInPlace(std::move(layout.disk));
-    if (withLoadedForm)
-        layout.loaded = TrimmedInPlace(std::move(layout.loaded)) + std::string(kCrLf);
-    return layout;
+    if (withLoadedForm) {
+        layout.loaded = TrimmedInPlace(std::move(layout.loaded));
+        layout.loaded.append(kCrLf);
+    }
 }
 
 std::string RelayoutStoryDatabase(std::string_view text)
@@ -511,7 +537,30 @@ std::string RelayoutStoryDatabase(std::string_view text)
 
 std::string RestoreStoredAmpersands(std::string_view text)
 {
-    return ReplaceAll(text, kStoredAmpersand, "&");
+    std::string restored(text);
+    RestoreStoredAmpersandsInPlace(restored);
+    return restored;
+}
+
+void RestoreStoredAmpersandsInPlace(std::string &text)
+{
+    // The text only shrinks: each run between two stored ampersands moves
+    // forward once, and the text before the first does not move at all.
+    std::size_t kept = text.find(kStoredAmpersand);
+    if (kept == std::string::npos)
+        return;
+    std::size_t from = kept;
+    while (from < text.size()) {
+        text[kept++] = '&';
+        from += kStoredAmpersand.size();
+        std::size_t next = text.find(kStoredAmpersand, from);
+        if (next == std::string::npos)
+            next = text.size();
+        std::memmove(text.data() + kept, text.data() + from, next - from);
+        kept += next - from;
+        from = next;
+    }
+    text.resize(kept);
 }
 
 std::optional<ObjectStart> ParseObjectStart(std::string_view trimmedLine)
@@ -652,16 +701,43 @@ constexpr std::array<bool, 256> kAttributeSpecials = [] {
     return specials;
 }();
 
+// The first byte at or after `from` that escaping looks at, or the value's
+// size. A value may be megabytes of prose with a special byte every few words:
+// sixteen bytes are looked at together.
+std::size_t FindAttributeSpecial(std::string_view value, std::size_t from)
+{
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i ampersands = _mm_set1_epi8('&');
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i opens = _mm_set1_epi8('<');
+    const __m128i closes = _mm_set1_epi8('>');
+    const __m128i backslashes = _mm_set1_epi8('\\');
+    const __m128i returns = _mm_set1_epi8('\r');
+    for (; at + 16 <= value.size(); at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(value.data() + at));
+        const __m128i specials = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, ampersands), _mm_cmpeq_epi8(block, quotes)),
+                         _mm_or_si128(_mm_cmpeq_epi8(block, opens), _mm_cmpeq_epi8(block, closes))),
+            _mm_or_si128(_mm_cmpeq_epi8(block, backslashes), _mm_cmpeq_epi8(block, returns)));
+        if (const int found = _mm_movemask_epi8(specials))
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    }
+#endif
+    for (; at < value.size(); ++at)
+        if (kAttributeSpecials[static_cast<unsigned char>(value[at])])
+            return at;
+    return value.size();
+}
+
 } // namespace
 
 void AppendEscapedAttributeText(std::string &out, std::string_view value, LineBreaks breaks)
 {
-    // One pass: a value may be megabytes of prose.
+    // One pass, every plain run copied whole.
     std::size_t run = 0;
-    for (std::size_t at = 0; at < value.size(); ++at) {
+    for (std::size_t at = FindAttributeSpecial(value, 0); at < value.size(); at = FindAttributeSpecial(value, run)) {
         const char c = value[at];
-        if (!kAttributeSpecials[static_cast<unsigned char>(c)])
-            continue;
         out.append(value.substr(run, at - run));
         run = at + 1;
         switch (c) {

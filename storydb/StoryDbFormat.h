@@ -46,9 +46,15 @@ struct StoryDbLayout
 // fitted into the finished text. A wrong one costs time, never correctness.
 StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm,
                                   std::optional<std::int64_t> highestId = std::nullopt);
+// The same into `layout`, whose strings are overwritten but keep their memory:
+// a caller that lays out database after database in one buffer touches no
+// fresh pages once the buffer has grown to the size of a database.
+void LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm,
+                         std::optional<std::int64_t> highestId, StoryDbLayout &layout);
 
 // Turns the disk form's \u2600 back into "&".
 std::string RestoreStoredAmpersands(std::string_view text);
+void RestoreStoredAmpersandsInPlace(std::string &text);
 
 // --- Object start lines and ids -------------------------------------------
 

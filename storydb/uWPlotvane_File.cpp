@@ -13,6 +13,7 @@
 #include <future>
 #include <span>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace pv {
@@ -78,8 +79,10 @@ std::future<std::string> ChecksumMeanwhile(std::string_view bytes)
 // text is copied in long runs between the few places that change.
 std::string LoadedForm(std::string_view diskText)
 {
+    // Room beyond the text's own bytes: once replaced by a save, its memory
+    // holds the next save's disk form (KeepForNextSave).
     std::string text;
-    text.reserve(diskText.size() + 2);
+    text.reserve(diskText.size() + diskText.size() / 8 + 2);
     NextByte backslashes(diskText, '\\');
     NextByte returns(diskText, '\r');
     NextByte feeds(diskText, '\n');
@@ -149,6 +152,17 @@ std::optional<std::string> DamageOf(std::span<const std::string_view> pieces)
     return std::nullopt;
 }
 
+// The memory the next save of this thread lays its disk form out in: the text
+// the last save replaced, when its holder gave it back. A block of the
+// database's size made anew for each save would be written into pages the
+// system hands out afresh, which costs more than laying the text out, and would
+// stay in the heap beside the text as a hole for small blocks to split.
+std::string &SpareText()
+{
+    thread_local std::string spare;
+    return spare;
+}
+
 StoryDbResult SavePieces(const fs::path &folder, std::span<const std::string_view> pieces,
                          BackupPolicy backups, std::optional<std::int64_t> highestId = std::nullopt)
 {
@@ -157,13 +171,21 @@ StoryDbResult SavePieces(const fs::path &folder, std::span<const std::string_vie
         return Failed("The story database was not saved to \"" + database.string()
                       + "\" because the text to save is damaged: " + *damage + ".");
 
-    StoryDbLayout layout = LayOutStoryDatabase(pieces, true, highestId);
-    if (const platform::WriteResult written = WriteStoryDatabaseFile(folder, layout.disk, backups); !written)
+    StoryDbLayout layout;
+    layout.disk = std::exchange(SpareText(), std::string());
+    LayOutStoryDatabase(pieces, false, highestId, layout);
+    if (const platform::WriteResult written = WriteStoryDatabaseFile(folder, layout.disk, backups); !written) {
+        KeepForNextSave(std::move(layout.disk));
         return Failed(written.error);
+    }
 
+    // The text as saved is what reading the file back gives: the disk form
+    // with its ampersands restored, made where the disk form stands.
     StoryDbResult result;
     result.ok = true;
-    result.savedText = std::move(layout.loaded);
+    result.savedText = std::move(layout.disk);
+    RestoreStoredAmpersandsInPlace(result.savedText);
+    result.savedText.append("\r\n");
     return result;
 }
 
@@ -234,9 +256,13 @@ StoryDbResult StoreObject(const fs::path &folder, std::string_view text, const S
     if (existing && !existing->closed)
         return Failed("Its entry in the story database has no end, so it cannot be replaced safely.");
 
-    Record stored = record;
-    if (!existing)
-        stored.sID = NewObjectId(text, record.sID);
+    // A record is copied only to take a new id: its entries may be megabytes.
+    std::optional<Record> renumbered;
+    if (!existing) {
+        renumbered.emplace(record);
+        renumbered->sID = NewObjectId(text, record.sID);
+    }
+    const Record &stored = renumbered ? *renumbered : record;
     const std::string object = build(stored);
     StoryDbResult result = SavePieces(folder, SplicedPieces(text, index, existing, object), backups,
                                       HighestIdAfterSplice(index, existing, stored.sID));
@@ -326,6 +352,12 @@ LoadedStoryDatabase LoadStoryDatabase(const fs::path &folder)
         loaded.warning = StrayBytesWarning(database, strayBytes);
     loaded.ok = true;
     return loaded;
+}
+
+void KeepForNextSave(std::string spent)
+{
+    spent.clear();
+    SpareText() = std::move(spent);
 }
 
 std::optional<std::string> StoryDatabaseDamage(std::string_view text)

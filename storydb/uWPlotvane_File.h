@@ -59,6 +59,13 @@ std::string StrayBytesWarning(const std::filesystem::path &file, std::size_t str
 
 LoadedStoryDatabase LoadStoryDatabase(const std::filesystem::path &folder);
 
+// A database text its holder no longer needs, because a save's text took its
+// place: the next save on this thread lays its disk form out in its memory and
+// hands that back as the text saved. A holder that gives back each text it
+// replaces keeps two blocks of the database's size, whatever number of saves
+// it makes; one that does not costs each save a new block.
+void KeepForNextSave(std::string spent);
+
 // Puts `bytes` in place as the database file of `folder`, in the steps every
 // save takes (above). A failure leaves the database as it was.
 platform::WriteResult WriteStoryDatabaseFile(const std::filesystem::path &folder, std::string_view bytes,

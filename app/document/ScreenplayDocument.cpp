@@ -78,8 +78,11 @@ std::vector<std::string> ScreenplayDocument::ScreenplayNames() const
     return names;
 }
 
-void ScreenplayDocument::TextChanged(const std::string &id)
+void ScreenplayDocument::TakeSavedText(StoryDbResult &saved, const std::string &id)
 {
+    // The text replaced lends its memory to the next save.
+    KeepForNextSave(std::exchange(m_databaseText, std::move(saved.savedText)));
+    saved.savedText.clear();
     m_index = IndexStoryDatabase(m_databaseText);
     ++m_changes[id];
 }
@@ -163,9 +166,7 @@ StoryDbResult ScreenplayDocument::StoreOtherScreenplay(const TPlotvane_Data &rec
     m_storing = false;
     if (!stored)
         return stored;
-    m_databaseText = std::move(stored.savedText);
-    stored.savedText.clear();
-    TextChanged(stored.id);
+    TakeSavedText(stored, stored.id);
     return stored;
 }
 
@@ -183,8 +184,7 @@ ScreenplayDocument::Removal ScreenplayDocument::Remove(const std::vector<std::st
             continue;
         }
         rotated = true;
-        m_databaseText = std::move(result.savedText);
-        TextChanged(id);
+        TakeSavedText(result, id);
         m_highestRemovedId = std::max(m_highestRemovedId, ParseInt64(id).value_or(0));
         if (m_open && id == m_saved.sID)
             removal.openRemoved = true;
@@ -215,9 +215,7 @@ StoryDbResult ScreenplayDocument::StoreOneIdea(const TPlotvane_Idea &idea, bool 
     StoryDbResult stored = StoreIdea(m_folder, m_databaseText, idea, rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
     if (stored) {
         rotated = true;
-        m_databaseText = std::move(stored.savedText);
-        stored.savedText.clear();
-        TextChanged(stored.id);
+        TakeSavedText(stored, stored.id);
     }
     return stored;
 }
@@ -243,9 +241,8 @@ ScreenplayDocument::IdeaStoring ScreenplayDocument::StoreIdeaChanges(const std::
             if (!removed)
                 return failed(removed.error);
             rotated = true;
-            m_databaseText = std::move(removed.savedText);
             m_highestRemovedId = std::max(m_highestRemovedId, ParseInt64(id).value_or(0));
-            TextChanged(id);
+            TakeSavedText(removed, id);
         }
         changes.deletedIds.erase(changes.deletedIds.begin());
     }

@@ -180,7 +180,8 @@ public:
     AutosaveSchedule &Autosave() { return m_autosave; }
 
 private:
-    void TextChanged(const std::string &id);
+    // `saved` is the text of a save that changed the object `id`.
+    void TakeSavedText(StoryDbResult &saved, const std::string &id);
     StoryDbResult StoreOneIdea(const TPlotvane_Idea &idea, bool &rotated);
 
     std::filesystem::path m_folder;

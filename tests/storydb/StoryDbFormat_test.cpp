@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pv {
@@ -172,6 +173,37 @@ TEST_F(StoryDbFormatTest, StartLinesKeepTheirEntitiesAndIdsAreWrittenEscaped)
     EXPECT_EQ(start->id, "a&b\"<c>");
 }
 
+// Values are searched for the bytes they escape many bytes at a time: each
+// such byte, or pair of bytes, is found at any place, a block's border too.
+TEST_F(StoryDbFormatTest, AttributeTextIsEscapedWhereverItsSpecialBytesStand)
+{
+    struct Case
+    {
+        std::string_view typed;
+        std::string_view written;
+        LineBreaks breaks;
+    };
+    const Case cases[] = {
+        {"&", "&amp;", LineBreaks::AsTyped},
+        {"\"", "&quot;", LineBreaks::AsTyped},
+        {"<", "&lt;", LineBreaks::AsTyped},
+        {">", "&gt;", LineBreaks::AsTyped},
+        {"\\u2600", "&#92;u2600", LineBreaks::AsTyped},
+        {"\\u260", "\\u260", LineBreaks::AsTyped},
+        {"\r\n", "\r\n", LineBreaks::AsTyped},
+        {"\r\n", "\n", LineBreaks::LfOnly},
+        {"\r", "\r", LineBreaks::LfOnly},
+    };
+    for (const Case &each : cases) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            const std::string before(at, 'a'), after(20, 'b');
+            std::string escaped;
+            AppendEscapedAttributeText(escaped, before + std::string(each.typed) + after, each.breaks);
+            EXPECT_EQ(escaped, before + std::string(each.written) + after) << each.typed << " at " << at;
+        }
+    }
+}
+
 TEST_F(StoryDbFormatTest, DiskFormHoldsNoAmpersandAndPlainQuotes)
 {
     const std::string disk =
@@ -181,6 +213,23 @@ TEST_F(StoryDbFormatTest, DiskFormHoldsNoAmpersandAndPlainQuotes)
     EXPECT_EQ(disk.find('&'), std::string::npos);
     EXPECT_NE(disk.find("a \\u2600amp; \"b\""), std::string::npos);
     EXPECT_EQ(RestoreStoredAmpersands("x\\u2600y\\\\u2600z"), "x&y\\&z");
+}
+
+TEST_F(StoryDbFormatTest, StoredAmpersandsAreRestoredWhereverTheyStand)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"no ampersand", "no ampersand"},
+        {"\\u2600", "&"},
+        {"\\u2600\\u2600", "&&"},
+        {"\\u2600a\\u2600bc\\u2600", "&a&bc&"},
+        {"a\\u260 \\u26000 \\u260", "a\\u260 &0 \\u260"},
+    };
+    for (const auto &[stored, restored] : cases) {
+        std::string text(stored);
+        RestoreStoredAmpersandsInPlace(text);
+        EXPECT_EQ(text, restored) << stored;
+    }
 }
 
 TEST_F(StoryDbFormatTest, NextObjectIdCountsOnlyScreenplaysAndIdeas)
