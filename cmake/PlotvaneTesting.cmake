@@ -1,3 +1,9 @@
+# The debug information of the test programs' own sources, where the build
+# type asks for full debug information: line tables name the file and line of
+# a failure's backtrace, and cost a third less to compile than full -g. The
+# libraries under test keep what the build type gives them.
+set(PLOTVANE_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g1>)
+
 # pv_add_test(<name> SOURCES <files...> LIBS <targets...> [QT] [OWN_MAIN] [ENVIRONMENT <VAR=value...>]
 #             [PROPERTIES <ctest property> <value>...])
 # Builds one GoogleTest program and registers each of its tests with ctest.
@@ -18,6 +24,7 @@ function(pv_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main} GTest::gmock
                         ${PLOTVANE_SANITIZER_DEFAULTS})
+  target_compile_options(${name} PRIVATE ${PLOTVANE_TEST_COMPILE_OPTIONS})
   target_compile_definitions(${name} PRIVATE
     PV_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     PV_DATA_DIR="${CMAKE_SOURCE_DIR}/data")

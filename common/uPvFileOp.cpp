@@ -3,6 +3,7 @@
 #include "common/TextCase.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcStr.h"
+#include "platform/Quoted.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -93,11 +94,6 @@ void SortListing(std::vector<FolderEntry> &entries)
     entries.clear();
     for (Keyed &item : keyed)
         entries.push_back(std::move(item.entry));
-}
-
-std::string Quoted(std::string_view path)
-{
-    return "\"" + std::string(path) + "\"";
 }
 
 platform::WriteResult CopyRefused(std::string_view source, std::string_view target,

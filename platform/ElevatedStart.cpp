@@ -2,6 +2,7 @@
 
 #include "platform/HelperHandover.h"
 #include "platform/PlatformRoot.h"
+#include "platform/Quoted.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,11 +13,6 @@ namespace pv::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quoted(const std::string &text)
-{
-    return "\"" + text + "\"";
-}
 
 std::string VariableOrEmpty(const char *name)
 {

@@ -1,6 +1,7 @@
 #include "platform/HelperHandover.h"
 
 #include "platform/SpawnSettings.h"
+#include "platform/Quoted.h"
 
 #include <cerrno>
 #include <csignal>
@@ -19,11 +20,6 @@ extern char **environ;
 
 namespace pv::platform {
 namespace {
-
-std::string Quoted(const std::string &text)
-{
-    return "\"" + text + "\"";
-}
 
 std::string SystemMessage(int error)
 {
@@ -90,11 +86,6 @@ LaunchResult Started(pid_t helper)
     return {true, static_cast<int>(helper), {}};
 }
 
-LaunchResult Failure(std::string error)
-{
-    return {false, 0, std::move(error)};
-}
-
 LaunchResult JudgeEnd(const std::string &helper, pid_t process, int status)
 {
     if (WIFEXITED(status)) {
@@ -102,13 +93,13 @@ LaunchResult JudgeEnd(const std::string &helper, pid_t process, int status)
         if (code == 0)
             return Started(process);
         if (code == 126)
-            return Failure(kElevationRefused);
-        return Failure(Quoted(helper) + " ended with exit code " + std::to_string(code)
+            return LaunchResult::Failure(kElevationRefused);
+        return LaunchResult::Failure(Quoted(helper) + " ended with exit code " + std::to_string(code)
                        + " without starting it");
     }
     const int signal = WTERMSIG(status);
     const char *name = ::strsignal(signal);
-    return Failure(Quoted(helper) + " was ended by signal " + std::to_string(signal)
+    return LaunchResult::Failure(Quoted(helper) + " was ended by signal " + std::to_string(signal)
                    + (name ? " (" + std::string(name) + ")" : std::string()));
 }
 
@@ -117,16 +108,16 @@ LaunchResult JudgeEnd(const std::string &helper, pid_t process, int status)
 LaunchResult StartThroughHelper(const std::vector<std::string> &argv)
 {
     if (argv.empty() || argv.front().empty())
-        return Failure("no elevation helper was named");
+        return LaunchResult::Failure("no elevation helper was named");
     const std::string &helper = argv.front();
     for (const auto &word : argv) {
         if (word.find('\0') != std::string::npos)
-            return Failure(Quoted(helper) + " was not started: an argument holds a NUL byte");
+            return LaunchResult::Failure(Quoted(helper) + " was not started: an argument holds a NUL byte");
     }
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        return Failure(Quoted(helper) + " was not started: " + SystemMessage(errno));
+        return LaunchResult::Failure(Quoted(helper) + " was not started: " + SystemMessage(errno));
     Descriptor readEnd(ends[0]);
     Descriptor writeEnd(ends[1]);
 
@@ -145,14 +136,14 @@ LaunchResult StartThroughHelper(const std::vector<std::string> &argv)
     }
     writeEnd.Close();
     if (error != 0)
-        return Failure(Quoted(helper) + " could not be started: " + SystemMessage(error));
+        return LaunchResult::Failure(Quoted(helper) + " could not be started: " + SystemMessage(error));
 
     AwaitClosing(readEnd.Get());
     if (RunsAnotherProgram(process))
         return Started(process);
     const std::optional<int> status = AwaitEnd(process);
     if (!status)
-        return Failure(Quoted(helper) + " could not be followed: " + SystemMessage(errno));
+        return LaunchResult::Failure(Quoted(helper) + " could not be followed: " + SystemMessage(errno));
     return JudgeEnd(helper, process, *status);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Launcher.h"
 
 #include "platform/SpawnSettings.h"
+#include "platform/Quoted.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -34,16 +35,6 @@ DesktopFallback &InstalledFallback()
 {
     static DesktopFallback fallback = nullptr;
     return fallback;
-}
-
-LaunchResult Failure(std::string error)
-{
-    return {false, 0, std::move(error)};
-}
-
-std::string Quoted(const std::string &text)
-{
-    return "\"" + text + "\"";
 }
 
 class SystemLauncher final : public Launcher
@@ -181,17 +172,17 @@ std::optional<std::string> FindProgram(const std::string &name)
 LaunchResult SpawnDetached(const std::string &program, const std::vector<std::string> &arguments)
 {
     if (program.empty())
-        return Failure("no program was named");
+        return LaunchResult::Failure("no program was named");
     if (HasNulByte(program))
-        return Failure("the program name holds a NUL byte");
+        return LaunchResult::Failure("the program name holds a NUL byte");
     for (const auto &argument : arguments) {
         // The program would see only the part before the NUL.
         if (HasNulByte(argument))
-            return Failure(Quoted(program) + " was not started: an argument holds a NUL byte");
+            return LaunchResult::Failure(Quoted(program) + " was not started: an argument holds a NUL byte");
     }
     const auto path = FindProgram(program);
     if (!path)
-        return Failure(Quoted(program) + " was not found on PATH");
+        return LaunchResult::Failure(Quoted(program) + " was not found on PATH");
 
     std::vector<char *> argv;
     argv.reserve(arguments.size() + 2);
@@ -205,7 +196,7 @@ LaunchResult SpawnDetached(const std::string &program, const std::vector<std::st
     const int error = posix_spawn(&child, path->c_str(), settings.Actions(), settings.Attributes(),
                                   argv.data(), environ);
     if (error != 0) {
-        return Failure(Quoted(program) + " could not be started: "
+        return LaunchResult::Failure(Quoted(program) + " could not be started: "
                        + std::generic_category().message(error));
     }
     ReapWhenDone(child);
@@ -235,7 +226,7 @@ LaunchResult OpenWithDesktop(const std::string &target)
 {
     const DesktopTarget checked = CheckDesktopTarget(target);
     if (checked.Refused())
-        return Failure(Quoted(target) + " was not opened: " + checked.refusal);
+        return LaunchResult::Failure(Quoted(target) + " was not opened: " + checked.refusal);
     if (const auto xdgOpen = FindProgram("xdg-open"))
         return StartProgram(*xdgOpen, {checked.argument});
     if (const auto gio = FindProgram("gio"))
@@ -244,7 +235,7 @@ LaunchResult OpenWithDesktop(const std::string &target)
         if (fallback(checked.argument))
             return {true, 0, {}};
     }
-    return Failure(Quoted(target) + " was not opened: no desktop opener (xdg-open or gio) is installed");
+    return LaunchResult::Failure(Quoted(target) + " was not opened: no desktop opener (xdg-open or gio) is installed");
 }
 
 void SetDesktopFallback(DesktopFallback fallback)
@@ -256,12 +247,12 @@ LaunchResult StartElevated(const std::string &program, const std::vector<std::st
 {
     const auto found = FindProgram(program);
     if (!found)
-        return Failure(Quoted(program) + " was not found on PATH");
+        return LaunchResult::Failure(Quoted(program) + " was not found on PATH");
     // The elevating program runs with its own PATH and working folder.
     std::error_code error;
     const std::string absolute = fs::absolute(*found, error).string();
     if (error)
-        return Failure(Quoted(program) + " could not be located: " + error.message());
+        return LaunchResult::Failure(Quoted(program) + " could not be located: " + error.message());
 
     std::vector<std::string> elevatedArguments{absolute};
     elevatedArguments.insert(elevatedArguments.end(), arguments.begin(), arguments.end());
@@ -273,7 +264,7 @@ LaunchResult StartElevated(const std::string &program, const std::vector<std::st
         return StartProgram(absolute, arguments);
     const auto pkexec = FindProgram("pkexec");
     if (!pkexec) {
-        return Failure(Quoted(program)
+        return LaunchResult::Failure(Quoted(program)
                        + " was not started: pkexec, which asks for administrator rights, is not installed");
     }
     return StartProgram(*pkexec, elevatedArguments);

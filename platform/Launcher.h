@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Starting other programs, and handing documents and web addresses to the
@@ -15,6 +16,8 @@ struct LaunchResult
     int processId = 0;  // of the started program, when known
     std::string error;  // for the user: what was not started and why
     explicit operator bool() const { return started; }
+
+    static LaunchResult Failure(std::string error) { return {false, 0, std::move(error)}; }
 };
 
 // Whatever actually starts a program. Tests put a recorder in its place so that

@@ -26,11 +26,6 @@ constexpr std::array<Escape, 5> kEscapes = {{
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-bool IsControl(unsigned char byte)
-{
-    return byte < 0x20 || byte == 0x7F;
-}
-
 // Bytes of a text that is not UTF-8 are escaped, so the file stays UTF-8 and
 // is never taken for an 8-bit file, which would change every other value.
 void AppendQuoted(std::string &out, std::string_view text)
@@ -44,7 +39,7 @@ void AppendQuoted(std::string &out, std::string_view text)
         if (escape != kEscapes.end()) {
             out += '\\';
             out += escape->code;
-        } else if (IsControl(byte) || (escapeHighBytes && byte >= 0x80)) {
+        } else if (IsControlByte(byte) || (escapeHighBytes && byte >= 0x80)) {
             out += "\\x";
             out += kHexDigits[byte >> 4];
             out += kHexDigits[byte & 0x0F];

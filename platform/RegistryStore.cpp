@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/PlatformRoot.h"
 #include "platform/RegistryFormat.h"
+#include "platform/Quoted.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,11 +20,6 @@ namespace pv::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quoted(const fs::path &path)
-{
-    return "\"" + path.string() + "\"";
-}
 
 fs::path WithSuffix(const fs::path &file, std::string_view suffix)
 {

@@ -13,12 +13,6 @@ char FoldAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool IsControl(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
-
 template <typename Items>
 auto FindNamed(Items &items, std::string_view name, auto nameOf)
 {
@@ -52,7 +46,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 
 std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path)
 {
-    if (std::any_of(path.begin(), path.end(), IsControl) || !IsValidUtf8(path))
+    const auto isControl = [](char c) { return IsControlByte(static_cast<unsigned char>(c)); };
+    if (std::any_of(path.begin(), path.end(), isControl) || !IsValidUtf8(path))
         return std::nullopt;
     std::vector<std::string> names;
     while (!path.empty()) {

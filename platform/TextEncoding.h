@@ -10,6 +10,12 @@
 // only the stray bytes are read as Windows-1252.
 namespace pv::platform {
 
+// An ASCII control character: below the space, or DEL.
+constexpr bool IsControlByte(unsigned char byte)
+{
+    return byte < 0x20 || byte == 0x7F;
+}
+
 bool IsValidUtf8(std::string_view bytes);
 
 std::string Windows1252ToUtf8(std::string_view bytes);

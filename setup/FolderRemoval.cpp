@@ -2,6 +2,7 @@
 
 #include "platform/PlatformRoot.h"
 #include "setup/InstallFolderRules.h"
+#include "platform/Quoted.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,11 +49,6 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 std::string ErrorText(int error)
 {
     return std::strerror(error);
-}
-
-std::string Quoted(const fs::path &path)
-{
-    return "\"" + path.string() + "\"";
 }
 
 // Opens the absolute, normal `folder` one name at a time from the top, so no

@@ -17,6 +17,7 @@
 #include "setup/SetupIni.h"
 #include "setup/uPvcShlnk.h"
 #include "storydb/StoryFolder.h"
+#include "platform/Quoted.h"
 
 #include <algorithm>
 #include <system_error>
@@ -29,11 +30,6 @@ namespace fs = std::filesystem;
 std::string FolderText(const fs::path &folder)
 {
     return AppendBackslash(folder.string());
-}
-
-std::string Quoted(const fs::path &path)
-{
-    return "\"" + path.string() + "\"";
 }
 
 // The installer copies its own program file as the remover: the running

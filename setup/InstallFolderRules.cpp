@@ -7,6 +7,7 @@
 #include "platform/PlatformRoot.h"
 #include "platform/TextEncoding.h"
 #include "setup/RootTrust.h"
+#include "platform/Quoted.h"
 
 #include <unistd.h>
 
@@ -65,11 +66,6 @@ bool IsWithin(const fs::path &path, const fs::path &tree)
 bool HoldsControlCharacter(std::string_view text)
 {
     return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
-
-std::string Quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/TextEncoding.h"
+#include "platform/Quoted.h"
 
 #include <algorithm>
 #include <array>
@@ -19,21 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kStreamChunk = 1 << 20;
-
-std::string Quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
-
-std::string Quoted(const fs::path &path)
-{
-    return Quoted(std::string_view(path.native()));
-}
-
-std::string Quoted(const std::string &text)
-{
-    return Quoted(std::string_view(text));
-}
 
 // Compaction replaces the file where a link to it points, not the link.
 fs::path WhereToReplace(const fs::path &file)

@@ -3,6 +3,7 @@
 #include "setup/PackedNames.h"
 #include "setup/Pak.h"
 #include "setup/PakFiles.h"
+#include "platform/Quoted.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,11 +17,6 @@ namespace fs = std::filesystem;
 
 // Readers ignore an item's type number; the packer gives every item this one.
 constexpr std::uint16_t kPackedItemType = 0;
-
-std::string Quoted(const std::string &text)
-{
-    return "\"" + text + "\"";
-}
 
 std::string Folded(std::string text)
 {

@@ -15,6 +15,7 @@
 #include "setup/RootTrust.h"
 #include "setup/SetupIni.h"
 #include "storydb/StoryFolder.h"
+#include "platform/Quoted.h"
 
 #include <algorithm>
 #include <functional>
@@ -38,11 +39,6 @@ std::string CommonMenuCompanyFolder()
 {
     const std::string onDisk = StartMenuFolderOnDisk(DefaultStartMenuFolder());
     return onDisk.substr(0, onDisk.find('/') + 1);
-}
-
-std::string Quoted(const fs::path &path)
-{
-    return "\"" + path.string() + "\"";
 }
 
 // The number of paths a manifest file names, counted on its raw lines: when

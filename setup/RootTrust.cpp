@@ -2,6 +2,7 @@
 
 #include "platform/PlatformRoot.h"
 #include "setup/FolderRemoval.h"
+#include "platform/Quoted.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -11,11 +12,6 @@ namespace pv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quoted(const fs::path &path)
-{
-    return "\"" + path.string() + "\"";
-}
 
 std::optional<std::string> ItemProblem(const fs::path &item)
 {

@@ -10,6 +10,7 @@
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_File.h"
+#include "platform/Quoted.h"
 
 #include <optional>
 #include <system_error>
@@ -18,11 +19,6 @@ namespace pv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quoted(const fs::path &path)
-{
-    return "\"" + path.string() + "\"";
-}
 
 // A name in `folder` that no file holds yet: "name.ext", "name (1).ext", ...
 fs::path UnusedName(const fs::path &folder, const fs::path &fileName)

@@ -2,6 +2,7 @@
 
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
+#include "platform/Quoted.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -12,11 +13,6 @@ namespace {
 constexpr std::size_t kMaxSafeNameBytes = 200;
 constexpr std::string_view kUnsafeNameCharacters = "\\/:*?\"<>|,";
 constexpr std::string_view kUntitledName = "Untitled";
-
-std::string Quoted(std::string_view path)
-{
-    return "\"" + std::string(path) + "\"";
-}
 
 bool UsableConfiguredFolder(const std::string &folder)
 {

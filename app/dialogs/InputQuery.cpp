@@ -19,11 +19,6 @@ namespace {
 
 using platform::ModalResult;
 
-constexpr int ResultOf(ModalResult result)
-{
-    return static_cast<int>(result);
-}
-
 // Wide enough for the program's prompts and messages at the usual font; a
 // longer message wraps into more lines instead of widening the window.
 constexpr int kContentWidthInChars = 56;

@@ -27,11 +27,6 @@ namespace {
 
 using platform::ModalResult;
 
-constexpr int ResultOf(ModalResult result)
-{
-    return static_cast<int>(result);
-}
-
 const char *const kGenreItems[] = {
     "Action",      "Adventure",         "Animation",     "Anime",           "Chick Lit",
     "Comedy",      "Coming of Age",     "Crime/Detective", "Documentary",   "Drama",
@@ -63,7 +58,7 @@ QStringList Items(const char *const (&items)[N])
 }
 
 // The size the window had in the designer; more when the fonts need it.
-constexpr QSize kDesignedClientSize(363, 527);
+constexpr QSize kScreenPlayInfoDesignedSize(363, 527);
 
 } // namespace
 
@@ -76,7 +71,7 @@ TfWScreenPlayInfo::TfWScreenPlayInfo(QWidget *parent) : QDialog(parent)
     layout->addLayout(BuildFields());
     layout->addWidget(BuildMemos(), 1);
     layout->addLayout(BuildButtons());
-    setFixedSize(sizeHint().expandedTo(kDesignedClientSize));
+    setFixedSize(sizeHint().expandedTo(kScreenPlayInfoDesignedSize));
 }
 
 QLayout *TfWScreenPlayInfo::BuildFields()

@@ -24,7 +24,7 @@ namespace {
 
 using platform::ModalResult;
 
-constexpr QSize kDesignedClientSize(840, 441);
+constexpr QSize kEditorDesignedSize(840, 441);
 
 using Row = CommandRow<TfEditor>;
 
@@ -54,7 +54,7 @@ TfEditor::TfEditor(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_rtbEditor);
     BuildMenus();
     BuildContextMenu();
-    resize(kDesignedClientSize);
+    resize(kEditorDesignedSize);
 }
 
 std::span<const CommandRow<TfEditor>> TfEditor::Commands()

@@ -33,15 +33,13 @@ namespace {
 using platform::DialogKind;
 using platform::ModalResult;
 
-QString ProductCaption() { return QLatin1String(platform::kProductCaption); }
-
 // Writes the document of the filter's format and tells the writer how it went.
 void WriteScreenplayDocument(QWidget *owner, const std::filesystem::path &file, const TPlotvane_Data &record,
                              int filterIndex)
 {
     const platform::WriteResult written = WriteScreenplayDocumentFile(file, record, filterIndex);
     if (!written) {
-        platform::ShowMessage(DialogKind::Error, ProductCaption(),
+        platform::ShowMessage(DialogKind::Error, QLatin1String(platform::kProductCaption),
                               QString::fromStdString(DocumentFailureMessage(written.error)), owner);
         return;
     }
@@ -183,13 +181,13 @@ void ScreenplayFileCommands::SaveAs()
         return;
     const std::filesystem::path file = choice->path.toStdString();
     if (IsStoryDatabaseFile(file, GetPlotvaneFolder())) {
-        platform::ShowMessage(DialogKind::Warning, ProductCaption(), files::StoryDatabaseTargetRefusal(choice->path),
-                              owner);
+        platform::ShowMessage(DialogKind::Warning, QLatin1String(platform::kProductCaption),
+                              files::StoryDatabaseTargetRefusal(choice->path), owner);
         return;
     }
     std::error_code ignored;
     if (std::filesystem::exists(file, ignored)
-        && !platform::AskYesNo(ProductCaption(), files::OverwriteFileQuestion(), owner))
+        && !platform::AskYesNo(QLatin1String(platform::kProductCaption), files::OverwriteFileQuestion(), owner))
         return;
     WriteSetting(settings::kLastSaveas, choice->filterIndex);
     WriteScreenplayDocument(owner, file, record, choice->filterIndex);

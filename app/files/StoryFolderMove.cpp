@@ -7,6 +7,7 @@
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryFolder.h"
 #include "storydb/uWPlotvane_File.h"
+#include "platform/Quoted.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -20,11 +21,6 @@ namespace fs = std::filesystem;
 
 // A failure that touches many files is told with its first few problems.
 constexpr std::size_t kProblemsShown = 10;
-
-std::string Quoted(std::string_view path)
-{
-    return "\"" + std::string(path) + "\"";
-}
 
 std::string ProblemList(const std::vector<std::string> &problems)
 {

@@ -29,9 +29,9 @@ namespace {
 
 using platform::ModalResult;
 
-constexpr int kIdRole = Qt::UserRole;
+constexpr int kIdeaIdRole = Qt::UserRole;
 constexpr int kNotesRole = Qt::UserRole + 1;
-constexpr QSize kDesignedClientSize(448, 589);
+constexpr QSize kIdeasDesignedSize(448, 589);
 
 // The list shows a note on one line; the whole note stays with the row.
 QString OneLine(const std::string &notes)
@@ -45,7 +45,7 @@ QString OneLine(const std::string &notes)
 
 IdeaLine IdeaOf(const QTreeWidgetItem &item)
 {
-    return {item.data(0, kIdRole).toString().toStdString(), item.text(1).toStdString(),
+    return {item.data(0, kIdeaIdRole).toString().toStdString(), item.text(1).toStdString(),
             item.text(2).toStdString(), item.data(0, kNotesRole).toString().toStdString()};
 }
 
@@ -54,7 +54,7 @@ void Show(QTreeWidgetItem &item, const IdeaLine &idea)
     item.setText(0, OneLine(idea.notes));
     item.setText(1, QString::fromStdString(idea.kind));
     item.setText(2, QString::fromStdString(idea.date));
-    item.setData(0, kIdRole, QString::fromStdString(idea.id));
+    item.setData(0, kIdeaIdRole, QString::fromStdString(idea.id));
     item.setData(0, kNotesRole, QString::fromStdString(idea.notes));
 }
 
@@ -152,7 +152,7 @@ void TfWIdeas::BuildWindow()
     layout->addLayout(typeRow);
     layout->addWidget(m_memoIdea, 2);
     layout->addLayout(buttons);
-    resize(sizeHint().expandedTo(kDesignedClientSize));
+    resize(sizeHint().expandedTo(kIdeasDesignedSize));
 }
 
 void TfWIdeas::FormCreate()
@@ -240,7 +240,7 @@ void TfWIdeas::Confirm()
         const Stored stored = m_store(lines, m_changes);
         // Ideas stored before a failure keep the ids they got, so that a second try stores them no more.
         for (const auto &[place, id] : stored.addedIds)
-            m_lvIdeas->topLevelItem(static_cast<int>(place))->setData(0, kIdRole, QString::fromStdString(id));
+            m_lvIdeas->topLevelItem(static_cast<int>(place))->setData(0, kIdeaIdRole, QString::fromStdString(id));
         if (!stored.ok) {
             ShowOwnedInfoMessage(this, QStringLiteral("The ideas could not all be saved; your changes are still "
                                                       "here. %1")

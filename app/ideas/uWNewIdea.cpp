@@ -19,7 +19,7 @@ namespace {
 
 using platform::ModalResult;
 
-constexpr QSize kDesignedClientSize(430, 297);
+constexpr QSize kNewIdeaDesignedSize(430, 297);
 
 } // namespace
 
@@ -65,7 +65,7 @@ TfWNewIdea::TfWNewIdea(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_memoIdea, 1);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    resize(sizeHint().expandedTo(kDesignedClientSize));
+    resize(sizeHint().expandedTo(kNewIdeaDesignedSize));
 }
 
 bool TfWNewIdea::EditIdea(std::string &notes, std::string &kind, std::string &date)

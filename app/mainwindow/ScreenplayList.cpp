@@ -19,7 +19,7 @@ namespace pv {
 namespace {
 
 // The row's screenplay id, without the "z" of the file.
-constexpr int kIdRole = Qt::UserRole;
+constexpr int kScreenplayIdRole = Qt::UserRole;
 
 // The texts a search looks through, joined as one.
 std::string SearchText(const TPlotvane_Data &record)
@@ -127,7 +127,7 @@ void ScreenplayList::Fill(const ScreenplayDocument &document, const QString &fin
         auto *item = new FoldedSortItem(this);
         item->setText(0, screenplay.name);
         item->setText(1, screenplay.genre);
-        item->setData(0, kIdRole, QString::fromStdString(span.id));
+        item->setData(0, kScreenplayIdRole, QString::fromStdString(span.id));
         if (!selectId.empty() && span.id == selectId)
             item->setSelected(true);
     }
@@ -138,7 +138,7 @@ void ScreenplayList::Fill(const ScreenplayDocument &document, const QString &fin
 
 std::string ScreenplayList::IdOf(const QTreeWidgetItem &item)
 {
-    return item.data(0, kIdRole).toString().toStdString();
+    return item.data(0, kScreenplayIdRole).toString().toStdString();
 }
 
 std::optional<std::string> ScreenplayList::SelectFirstNamed(const std::string &name)

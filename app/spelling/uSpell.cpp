@@ -16,7 +16,7 @@
 namespace pv {
 namespace {
 
-constexpr QSize kDesignedClientSize(360, 231);
+constexpr QSize kSpellDesignedSize(360, 231);
 
 FirstUseDialog<TfSpell> &ProgramDialog()
 {
@@ -85,7 +85,7 @@ TfSpell::TfSpell(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_WordList, 3, 0);
     layout->addLayout(buttons, 0, 1, 4, 1);
     layout->setRowStretch(3, 1);
-    resize(sizeHint().expandedTo(kDesignedClientSize));
+    resize(sizeHint().expandedTo(kSpellDesignedSize));
 }
 
 void TfSpell::Prepare(const QString &word, const QStringList &suggestions, bool replaceAllowed)

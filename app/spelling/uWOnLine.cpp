@@ -13,7 +13,7 @@
 namespace pv {
 namespace {
 
-constexpr QSize kDesignedClientSize(327, 368);
+constexpr QSize kOnLineDesignedSize(327, 368);
 constexpr QSize kDesignedListSize(289, 269);
 
 } // namespace
@@ -39,7 +39,7 @@ TfOnLine::TfOnLine(QWidget *parent) : QDialog(parent)
     layout->addWidget(label);
     layout->addWidget(m_lbSpell, 1);
     layout->addLayout(buttons.layout);
-    resize(sizeHint().expandedTo(kDesignedClientSize));
+    resize(sizeHint().expandedTo(kOnLineDesignedSize));
 }
 
 void TfOnLine::SetSuggestions(const QStringList &lines)

@@ -16,7 +16,7 @@
 namespace pv {
 namespace {
 
-constexpr QSize kDesignedClientSize(323, 217);
+constexpr QSize kSpellConfigDesignedSize(323, 217);
 constexpr QSize kDesignedButtonSize(86, 48);
 
 } // namespace
@@ -47,7 +47,7 @@ TfSpellConfig::TfSpellConfig(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_cbInplaceSpell);
     layout->addStretch();
     layout->addLayout(buttons.layout);
-    setFixedSize(sizeHint().expandedTo(kDesignedClientSize));
+    setFixedSize(sizeHint().expandedTo(kSpellConfigDesignedSize));
 }
 
 void TfSpellConfig::showEvent(QShowEvent *event)

@@ -16,6 +16,12 @@ namespace pv::platform {
 // The answers' numbers are the ones the program's forms compare with.
 enum class ModalResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
+// The number a form's exec() returns for an answer.
+constexpr int ResultOf(ModalResult result)
+{
+    return static_cast<int>(result);
+}
+
 enum class DialogKind {
     Information,  // one OK button
     Warning,      // one OK button

@@ -6,6 +6,7 @@
 #include "setup/InstallEngine.h"
 #include "setup/InstallPlaces.h"
 #include "setup/RootTrust.h"
+#include "platform/Quoted.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -14,11 +15,6 @@
 
 namespace pv::uninstall {
 namespace {
-
-std::string Quoted(const std::string &text)
-{
-    return "\"" + text + "\"";
-}
 
 // The remover in its remove mode.
 std::vector<std::string> RemoverCall(const StartSituation &situation)

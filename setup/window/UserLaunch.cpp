@@ -1,6 +1,7 @@
 #include "setup/window/UserLaunch.h"
 
 #include "setup/InstallFiles.h"
+#include "platform/Quoted.h"
 
 #include <array>
 #include <cerrno>
@@ -36,11 +37,6 @@ constexpr int kChildFailureExit = 127;
 platform::LaunchResult Failure(std::string error)
 {
     return {false, 0, std::move(error)};
-}
-
-std::string Quoted(const std::string &text)
-{
-    return "\"" + text + "\"";
 }
 
 // The step at which the child could not go on, reported with its errno.

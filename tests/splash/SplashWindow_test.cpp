@@ -17,7 +17,7 @@
 namespace pv::splash {
 namespace {
 
-constexpr std::int64_t kStarter = 4242;
+constexpr std::int64_t kStarterProcessId = 4242;
 
 // Wall time does not matter here; the monotonic clock moves only when told.
 class SteppingClock final : public platform::Clock
@@ -38,7 +38,7 @@ protected:
     {
         TempPlatformRoot::SetUp();
         platform::SetClockForTesting(&m_clock);
-        m_form = std::make_unique<TForm1>(kStarter, [this] { return m_parent; });
+        m_form = std::make_unique<TForm1>(kStarterProcessId, [this] { return m_parent; });
         m_form->show();
     }
 
@@ -61,7 +61,7 @@ protected:
 
     TForm1 &Form() { return *m_form; }
     SteppingClock m_clock;
-    std::int64_t m_parent = kStarter;
+    std::int64_t m_parent = kStarterProcessId;
 
 private:
     std::unique_ptr<TForm1> m_form;

@@ -18,9 +18,6 @@ namespace {
 constexpr int kStartMs = 10000;
 constexpr int kEndMs = 5000;
 
-const QString kClass = QLatin1String(platform::kMainWindowClass);
-const QString kCaption = QLatin1String(platform::kMainWindowCaption);
-
 // The built program started as a user starts it; killed should the test end
 // before it does.
 std::unique_ptr<QProcess> StartProgram()
@@ -38,7 +35,8 @@ bool MainWindowShown(QProcess &program)
     return QTest::qWaitFor(
         [&] {
             const std::optional<platform::WindowRecord> found =
-                platform::FindWindow(kClass, kCaption);
+                platform::FindWindow(QLatin1String(platform::kMainWindowClass),
+                                     QLatin1String(platform::kMainWindowCaption));
             return (found && found->processId == program.processId())
                    || program.state() == QProcess::NotRunning;
         },

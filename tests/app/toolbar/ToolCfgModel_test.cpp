@@ -1,5 +1,6 @@
 #include "app/toolbar/ToolCfgModel.h"
 #include "app/toolbar/ToolTable.h"
+#include "tests/app/toolbar/DefaultToolbarLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 
 namespace pv {
 namespace {
-
-constexpr char kDefaultLayout[] = "106,107,104,-3,100,108,-3,102";
 
 std::vector<std::string> Captions(const ToolCfgRows &rows)
 {
@@ -38,7 +37,7 @@ TEST(ToolCfgModelTest, TheListsOfALayout)
     };
     const Case cases[] = {
         // The first tool of the layout is on the toolbar too, so not offered again.
-        {kDefaultLayout,
+        {kDefaultToolbarLayout,
          {"Separator", "Space", "Export", "Ideas", "Info"},
          {"New Idea", "Save", "Import", "Space", "Beat Sheet", "Structure", "Space", "Guide", ""}},
         {"100,-1,100,", {"Separator", "Space", "Export", "Guide", "Ideas", "Import", "Info", "New Idea", "Save", "Structure"},
@@ -59,7 +58,7 @@ TEST(ToolCfgModelTest, TheListsOfALayout)
 
 TEST(ToolCfgModelTest, AnUnchangedLayoutIsGivenBackWithATrailingComma)
 {
-    EXPECT_EQ(ToolCfgModel(kDefaultLayout).LayoutText(), "106,107,104,-3,100,108,-3,102,");
+    EXPECT_EQ(ToolCfgModel(kDefaultToolbarLayout).LayoutText(), "106,107,104,-3,100,108,-3,102,");
     EXPECT_EQ(ToolCfgModel("999,x,108,").LayoutText(), "999,-1,108,");
 }
 
@@ -122,7 +121,7 @@ TEST(ToolCfgModelTest, RemovedToolsReturnInCaptionOrderBelowSeparatorAndSpace)
 
 TEST(ToolCfgModelTest, RemovingEverythingLeavesThePlaceholderAndAnEmptyLayout)
 {
-    ToolCfgModel model(kDefaultLayout);
+    ToolCfgModel model(kDefaultToolbarLayout);
     std::vector<std::size_t> all(model.Current().size());
     for (std::size_t at = 0; at < all.size(); ++at)
         all[at] = at;
@@ -137,7 +136,7 @@ TEST(ToolCfgModelTest, RemovingEverythingLeavesThePlaceholderAndAnEmptyLayout)
 
 TEST(ToolCfgModelTest, NothingSelectedChangesNothing)
 {
-    ToolCfgModel model(kDefaultLayout);
+    ToolCfgModel model(kDefaultToolbarLayout);
     const ToolCfgModel untouched = model;
     EXPECT_EQ(model.Add(), std::nullopt);
     model.Remove();
@@ -197,7 +196,7 @@ TEST(ToolCfgModelTest, APlaceholderMovedUpStillTakesAddedRows)
 
 TEST(ToolCfgModelTest, DragsBetweenTheListsGiveTheStoredLayout)
 {
-    ToolCfgModel model(kDefaultLayout);
+    ToolCfgModel model(kDefaultToolbarLayout);
     // Available: Separator, Space, Export, Ideas, Info.
     model.SelectAvailable(std::vector<std::size_t>{3, 4});
     EXPECT_EQ(model.DropOnCurrent(1), 1u);

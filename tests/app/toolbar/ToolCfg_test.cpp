@@ -1,4 +1,5 @@
 #include "tests/app/MainWindowFixture.h"
+#include "tests/app/toolbar/DefaultToolbarLayout.h"
 
 #include "app/toolbar/ToolTable.h"
 #include "app/toolbar/uToolCfg.h"
@@ -23,7 +24,6 @@ namespace {
 
 using platform::ModalResult;
 
-constexpr char kDefaultLayout[] = "106,107,104,-3,100,108,-3,102";
 const QString kResetQuestion = QStringLiteral("Are you sure you want to reset the toolbar to it's default button set?");
 
 QListWidget *ToolList(QDialog &dialog, const char *name)
@@ -124,7 +124,7 @@ TEST_F(ToolCfgTest, ShownWithTheStoredLayoutAndOkStoresItWithATrailingComma)
         }
         Press(dialog, "BitBtn2");
     });
-    EXPECT_EQ(ReadUserSetting("toolbar"), std::string(kDefaultLayout) + ",");
+    EXPECT_EQ(ReadUserSetting("toolbar"), std::string(kDefaultToolbarLayout) + ",");
     EXPECT_EQ(ReadUserSetting("toolbar_show_text"), "1");
     EXPECT_EQ(ReadUserSetting("toolbar_small_icons"), "0");
     // Selecting the stored size on showing is not picking one.
@@ -214,7 +214,7 @@ TEST_F(ToolCfgTest, RemovingEveryRowStoresAnEmptyLayoutThatReadsAsTheDefault)
         Press(dialog, "BitBtn2");
     });
     EXPECT_EQ(ReadUserSetting("toolbar"), "");
-    EXPECT_EQ(LoadToolbarLayout(), kDefaultLayout);
+    EXPECT_EQ(LoadToolbarLayout(), kDefaultToolbarLayout);
 }
 
 TEST_F(ToolCfgTest, CancelAndTheCloseBoxStoreNothingButAPickedCaptionSize)
@@ -260,7 +260,7 @@ TEST_F(ToolCfgTest, ResetAsksAndOnYesStoresTheDefaultLayoutAndTheChecks)
         dialog.findChild<QCheckBox *>("cbText")->setChecked(false);
         Press(dialog, "Button1");
     }, ModalResult::Yes);
-    EXPECT_EQ(ReadUserSetting("toolbar"), kDefaultLayout);
+    EXPECT_EQ(ReadUserSetting("toolbar"), kDefaultToolbarLayout);
     EXPECT_EQ(ReadUserSetting("toolbar_show_text"), "0");
     EXPECT_EQ(ReadUserSetting("toolbar_small_icons"), "0");
 }

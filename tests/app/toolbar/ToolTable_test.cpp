@@ -1,4 +1,5 @@
 #include "app/toolbar/ToolTable.h"
+#include "tests/app/toolbar/DefaultToolbarLayout.h"
 #include "tests/support/TempPlatformRoot.h"
 
 #include <gtest/gtest.h>
@@ -72,11 +73,11 @@ class ToolbarLayoutSettingTest : public test::TempPlatformRoot
 
 TEST_F(ToolbarLayoutSettingTest, NoStoredLayoutIsTheDefaultOne)
 {
-    EXPECT_EQ(LoadToolbarLayout(), "106,107,104,-3,100,108,-3,102");
+    EXPECT_EQ(LoadToolbarLayout(), kDefaultToolbarLayout);
     ASSERT_TRUE(SaveToolbarLayout("102,"));
     EXPECT_EQ(LoadToolbarLayout(), "102,");
     ASSERT_TRUE(SaveToolbarLayout(""));
-    EXPECT_EQ(LoadToolbarLayout(), "106,107,104,-3,100,108,-3,102") << "an empty layout reads as the default";
+    EXPECT_EQ(LoadToolbarLayout(), kDefaultToolbarLayout) << "an empty layout reads as the default";
 }
 
 } // namespace
