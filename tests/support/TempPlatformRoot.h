@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,10 +15,11 @@
 
 namespace pv::test {
 
+// Empty when the file cannot be read. Read in blocks: tests compare whole
+// installed program folders this way, many megabytes at a time.
 inline std::string ReadWholeFile(const std::filesystem::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return platform::ReadFileBytes(path).value_or(std::string());
 }
 
 inline void WriteWholeFile(const std::filesystem::path &path, const std::string &bytes)
