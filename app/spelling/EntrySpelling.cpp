@@ -85,7 +85,7 @@ int FirstBlockNumber(int count, const std::function<bool(int)> &past)
 } // namespace
 
 EntrySpelling::EntrySpelling(QTextEdit &editor, const SpellingSession &session)
-    : QObject(&editor), m_editor(editor), m_session(session)
+    : QObject(&editor), m_editor(editor), m_session(session), m_viewport(editor.viewport())
 {
     setObjectName(QStringLiteral("entrySpelling"));
     QTextDocument *document = editor.document();
@@ -97,7 +97,7 @@ EntrySpelling::EntrySpelling(QTextEdit &editor, const SpellingSession &session)
     connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &EntrySpelling::ShowMarksLater);
     editor.installEventFilter(this);
-    editor.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 EntrySpelling *EntrySpelling::Of(const QTextEdit &editor)
@@ -157,7 +157,7 @@ bool EntrySpelling::eventFilter(QObject *watched, QEvent *event)
     if (watched == &m_editor && event->type() == QEvent::FocusOut && m_markingActive && !m_selectionCheckBusy)
         CheckTypedWord();
     // A long text is laid out as it comes on screen, by the paint itself.
-    if (watched == m_editor.viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Paint))
+    if (watched == m_viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Paint))
         ShowMarksLater();
     return QObject::eventFilter(watched, event);
 }

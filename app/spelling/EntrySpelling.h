@@ -12,6 +12,7 @@
 class QEvent;
 class QTextBlock;
 class QTextEdit;
+class QWidget;
 
 // Spelling as you type in one plain-text editor: misspelt words get a mark
 // drawn over the text while the writer types, moves the caret or enters the
@@ -111,6 +112,9 @@ private:
 
     QTextEdit &m_editor;
     const SpellingSession &m_session;
+    // Kept, not asked of the editor: its viewport still sends events while the
+    // editor is being destroyed, when it is no scroll area any more.
+    QWidget *const m_viewport;
     // In text order; edits keep the order, as every mark follows them alike.
     // Positions, not cursors: the document moves and reports every cursor it
     // holds on every edit, so only the marks the editor shows have one.
