@@ -152,26 +152,33 @@ bool Holds(std::string_view text, std::size_t at, std::string_view part)
     return text.substr(at, part.size()) == part;
 }
 
-// The first "&" at or after `from`, or npos. Sixteen bytes are looked at
-// together: in prose with entities an "&" comes every few words, too often for
-// a library call per search to pay.
-std::size_t FindAmpersand(std::string_view text, std::size_t from)
+// The first of `Bytes` at or after `from`, or the text's size. Sixteen bytes
+// are looked at together: in prose with entities a special byte comes every
+// few words, too often for a library call per search to pay.
+template <char... Bytes>
+std::size_t FindFirstOfBytes(std::string_view text, std::size_t from)
 {
-#if defined(__SSE2__)
-    const __m128i ampersands = _mm_set1_epi8('&');
     std::size_t at = from;
+#if defined(__SSE2__)
     for (; at + 16 <= text.size(); at += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at));
-        if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, ampersands)))
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)))), ...);
+        if (const int found = _mm_movemask_epi8(hits))
             return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
     }
-    for (; at < text.size(); ++at)
-        if (text[at] == '&')
-            return at;
-    return std::string_view::npos;
-#else
-    return FindEither(text, from, '&', '&');
 #endif
+    for (; at < text.size(); ++at)
+        if (((text[at] == Bytes) || ...))
+            return at;
+    return text.size();
+}
+
+// The first "&" at or after `from`, or npos.
+std::size_t FindAmpersand(std::string_view text, std::size_t from)
+{
+    const std::size_t at = FindFirstOfBytes<'&'>(text, from);
+    return at < text.size() ? at : std::string_view::npos;
 }
 
 // Appends a trimmed line as it goes to the disk: "&quot;" as a plain double
@@ -692,42 +699,12 @@ constexpr std::string_view kBackslashReference = "&#92;";
 
 namespace {
 
-// The bytes the escaping of an attribute value looks at; every other byte is
-// copied as it stands, a run at a time.
-constexpr std::array<bool, 256> kAttributeSpecials = [] {
-    std::array<bool, 256> specials{};
-    for (unsigned char c : std::string_view("&\"<>\\\r"))
-        specials[c] = true;
-    return specials;
-}();
-
-// The first byte at or after `from` that escaping looks at, or the value's
-// size. A value may be megabytes of prose with a special byte every few words:
-// sixteen bytes are looked at together.
+// The first byte at or after `from` that escaping of an attribute value looks
+// at, or the value's size; every other byte is copied as it stands, a run at a
+// time. A value may be megabytes of prose with a special byte every few words.
 std::size_t FindAttributeSpecial(std::string_view value, std::size_t from)
 {
-    std::size_t at = from;
-#if defined(__SSE2__)
-    const __m128i ampersands = _mm_set1_epi8('&');
-    const __m128i quotes = _mm_set1_epi8('"');
-    const __m128i opens = _mm_set1_epi8('<');
-    const __m128i closes = _mm_set1_epi8('>');
-    const __m128i backslashes = _mm_set1_epi8('\\');
-    const __m128i returns = _mm_set1_epi8('\r');
-    for (; at + 16 <= value.size(); at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(value.data() + at));
-        const __m128i specials = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, ampersands), _mm_cmpeq_epi8(block, quotes)),
-                         _mm_or_si128(_mm_cmpeq_epi8(block, opens), _mm_cmpeq_epi8(block, closes))),
-            _mm_or_si128(_mm_cmpeq_epi8(block, backslashes), _mm_cmpeq_epi8(block, returns)));
-        if (const int found = _mm_movemask_epi8(specials))
-            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
-    }
-#endif
-    for (; at < value.size(); ++at)
-        if (kAttributeSpecials[static_cast<unsigned char>(value[at])])
-            return at;
-    return value.size();
+    return FindFirstOfBytes<'&', '"', '<', '>', '\\', '\r'>(value, from);
 }
 
 } // namespace
