@@ -1,6 +1,5 @@
 #include "app/spelling/EntrySpelling.h"
 
-#include "app/spelling/SpellWave.h"
 #include "app/spelling/SpellWords.h"
 #include "app/spelling/SpellingSession.h"
 
@@ -34,16 +33,26 @@ using Marks = std::vector<Mark>;
 
 const QColor kMarkColour = Qt::red;
 
-// The part of a mark on one screen line.
-struct LinePiece
+// A mark's part on one screen line.
+struct MarkLine
 {
     const QTextLayout *layout = nullptr;
     QTextLine line;
     // In the paragraph's text.
     int from = 0;
     int to = 0;
-    // The stretch of the line it covers, its whole height, in document coordinates.
-    QRectF rect;
+
+    // The whole line, in document coordinates.
+    QRectF LineRect() const { return line.rect().translated(layout->position()); }
+    // The stretch of the line the mark covers, the line's height, in document
+    // coordinates. Measuring shapes the line's text again after a paint.
+    QRectF Covered() const
+    {
+        const qreal left = line.cursorToX(from);
+        const qreal right = line.cursorToX(to);
+        return QRectF(QPointF(std::min(left, right), line.y()), QPointF(std::max(left, right), line.y() + line.height()))
+            .translated(layout->position());
+    }
 };
 
 // The writer is still typing the word: the caret stands at the end of its run
@@ -136,30 +145,27 @@ void FollowEdit(Marks &marks, int position, int removed, int added)
 // The mark [start, end) line by line, as its paragraph is laid out now;
 // nothing while the paragraph waits to be laid out (it is off the screen).
 // A word wraps over lines only when it is wider than the editor.
-std::vector<LinePiece> LinePieces(const QTextDocument &document, int start, int end)
+std::vector<MarkLine> MarkLines(const QTextDocument &document, int start, int end)
 {
-    std::vector<LinePiece> pieces;
+    std::vector<MarkLine> lines;
     const QTextBlock block = document.findBlock(start);
     const QTextLayout *layout = block.layout();
     if (!layout || layout->lineCount() == 0)
-        return pieces;
+        return lines;
     const int from = start - block.position();
     const int to = std::min(end - block.position(), block.length() - 1);
     const QTextLine first = layout->lineForTextPosition(from);
     if (!first.isValid())
-        return pieces;
+        return lines;
     for (int number = first.lineNumber(); number < layout->lineCount(); ++number) {
         const QTextLine line = layout->lineAt(number);
-        const int pieceFrom = std::max(from, line.textStart());
-        const int pieceTo = std::min(to, line.textStart() + line.textLength());
-        if (pieceTo <= pieceFrom)
+        const int lineFrom = std::max(from, line.textStart());
+        const int lineTo = std::min(to, line.textStart() + line.textLength());
+        if (lineTo <= lineFrom)
             break;
-        const qreal left = line.cursorToX(pieceFrom);
-        const qreal right = line.cursorToX(pieceTo);
-        const QRectF rect(QPointF(std::min(left, right), line.y()), QPointF(std::max(left, right), line.y() + line.height()));
-        pieces.push_back({layout, line, pieceFrom, pieceTo, rect.translated(layout->position())});
+        lines.push_back({layout, line, lineFrom, lineTo});
     }
-    return pieces;
+    return lines;
 }
 
 // The parts of the mark outside the writer's selection: a selection is painted
@@ -180,22 +186,26 @@ std::vector<std::pair<int, int>> OutsideSelection(const Mark &mark, const QTextC
 
 // The word's own letters again in red, on the ground the viewport was
 // painted with, but for the caret standing in it.
-void PaintRed(QPainter &painter, const LinePiece &piece, const QBrush &ground, const QRectF &caret)
+void PaintRed(QPainter &painter, const MarkLine &line, const QRectF &covered, const QBrush &ground,
+              const std::optional<QRectF> &caret)
 {
     painter.save();
-    painter.setClipRegion(QRegion(piece.rect.toAlignedRect()) - QRegion(caret.toAlignedRect()));
-    painter.fillRect(piece.rect, ground);
-    painter.setClipRect(piece.rect);
+    QRegion groundToPaint(covered.toAlignedRect());
+    if (caret)
+        groundToPaint -= QRegion(caret->toAlignedRect());
+    painter.setClipRegion(groundToPaint);
+    painter.fillRect(covered, ground);
+    painter.setClipRect(covered);
     painter.setPen(kMarkColour);
-    for (const QGlyphRun &run : piece.line.glyphRuns(piece.from, piece.to - piece.from))
-        painter.drawGlyphRun(piece.layout->position(), run);
+    for (const QGlyphRun &run : line.line.glyphRuns(line.from, line.to - line.from))
+        painter.drawGlyphRun(line.layout->position(), run);
     painter.restore();
 }
 
 } // namespace
 
 EntrySpelling::EntrySpelling(QTextEdit &editor, const SpellingSession &session)
-    : QObject(&editor), m_editor(editor), m_session(session), m_viewport(editor.viewport())
+    : QObject(&editor), m_editor(editor), m_session(session), m_viewport(editor.viewport()), m_wave(kMarkColour)
 {
     setObjectName(QStringLiteral("entrySpelling"));
     QTextDocument *document = editor.document();
@@ -447,11 +457,13 @@ void EntrySpelling::ShowMarks()
         RepaintMark(mark);
 }
 
+// The editor paints whole lines however little of them is asked for: the
+// mark's lines are repainted, without measuring the word on them.
 void EntrySpelling::RepaintMark(const Mark &mark)
 {
     const QPointF scrolled = ScrolledTo();
-    for (const LinePiece &piece : LinePieces(*m_editor.document(), mark.start, mark.end))
-        m_viewport->update(piece.rect.translated(-scrolled).toAlignedRect().adjusted(-1, 0, 1, 0));
+    for (const MarkLine &line : MarkLines(*m_editor.document(), mark.start, mark.end))
+        m_viewport->update(line.LineRect().translated(-scrolled).toAlignedRect());
 }
 
 QPointF EntrySpelling::ScrolledTo() const
@@ -470,22 +482,25 @@ void EntrySpelling::PaintMarks(QPainter &painter, const QRect &rect) const
     if (first == end)
         return;
     const QTextCursor caret = m_editor.textCursor();
-    const QRectF caretRect = m_editor.cursorRect().translated(scrolled.toPoint());
     const QBrush ground = m_viewport->palette().brush(m_viewport->backgroundRole());
     const QFontMetricsF metrics(document.defaultFont());
     painter.save();
     painter.translate(-scrolled);
     for (auto mark = first; mark != end; ++mark) {
         for (const auto &[start, stop] : OutsideSelection(*mark, caret)) {
-            for (const LinePiece &piece : LinePieces(document, start, stop)) {
-                if (!piece.rect.intersects(painted))
+            for (const MarkLine &line : MarkLines(document, start, stop)) {
+                if (!line.LineRect().intersects(painted))
                     continue;
-                if (mark->look == MarkLook::Red) {
-                    PaintRed(painter, piece, ground, caretRect);
-                } else {
-                    const QPointF baseline(piece.rect.left(), piece.rect.top() + piece.line.ascent());
-                    DrawSpellWave(painter, metrics, baseline, piece.rect.width(), kMarkColour);
+                const QRectF covered = line.Covered();
+                if (mark->look == MarkLook::Wave) {
+                    m_wave.Draw(painter, metrics, QPointF(covered.left(), covered.top() + line.line.ascent()),
+                                covered.width());
+                    continue;
                 }
+                // Only a caret at the word or in it stands on its ground.
+                const bool caretOnWord = caret.position() >= mark->start && caret.position() <= mark->end;
+                PaintRed(painter, line, covered, ground,
+                         caretOnWord ? std::optional(QRectF(m_editor.cursorRect()).translated(scrolled)) : std::nullopt);
             }
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/spelling/SpellWave.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -124,6 +126,8 @@ private:
     std::vector<Mark> m_marks;
     // The marks near the screen when last taken, following edits as m_marks does.
     std::vector<Mark> m_shown;
+    // Drawn afresh only when the entry's font changes, however often it is painted.
+    mutable SpellWave m_wave;
     bool m_markingActive = true;
     bool m_showMarksQueued = false;
     // A check is running; a caret move it causes is not checked again.

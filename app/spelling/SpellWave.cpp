@@ -1,11 +1,8 @@
 #include "app/spelling/SpellWave.h"
 
-#include <QColor>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QPixmapCache>
 
 #include <algorithm>
 #include <cmath>
@@ -22,47 +19,40 @@ qreal WaveRadius(const QFontMetricsF &metrics)
     return std::floor(std::max(1.0, std::min(wanted, room)) * 2) / 2;
 }
 
-// A stretch of the wave, whole periods wide, so that tiles laid end to end
-// make one wave. Painted once per size and colour, then tiled under every word.
-QPixmap WaveTile(qreal radius, qreal penWidth, const QColor &colour)
+} // namespace
+
+// Whole periods wide, so that tiles laid end to end make one wave.
+const QPixmap &SpellWave::TileFor(const QFontMetricsF &metrics)
 {
-    const QString key = QStringLiteral("pv-spell-wave:%1:%2:%3").arg(radius).arg(penWidth).arg(colour.name(QColor::HexArgb));
-    QPixmap tile;
-    if (QPixmapCache::find(key, &tile))
-        return tile;
+    const qreal radius = WaveRadius(metrics);
+    // A wave thicker than it is high is a smudge.
+    const qreal penWidth = std::min(metrics.lineWidth(), 0.8 * radius);
+    if (radius == m_radius && penWidth == m_penWidth && !m_tile.isNull())
+        return m_tile;
+    m_radius = radius;
+    m_penWidth = penWidth;
     const int halfPeriod = std::max(2, static_cast<int>(std::lround(radius * 1.6)));
-    const int periods = std::max(1, 48 / (2 * halfPeriod));
-    const int width = periods * 2 * halfPeriod;
+    const int width = std::max(1, 48 / (2 * halfPeriod)) * 2 * halfPeriod;
     // A curve bends half as far as its control point: the pen stays inside the tile.
     const qreal bend = 2 * (radius - penWidth / 2);
     QPainterPath wave(QPointF(0, radius));
     for (int x = 0, half = 0; x < width; x += halfPeriod, ++half)
         wave.quadTo(x + halfPeriod / 2.0, half % 2 == 0 ? radius - bend : radius + bend, x + halfPeriod, radius);
-    tile = QPixmap(width, static_cast<int>(std::ceil(2 * radius)));
-    tile.fill(Qt::transparent);
-    QPainter painter(&tile);
+    m_tile = QPixmap(width, static_cast<int>(std::ceil(2 * radius)));
+    m_tile.fill(Qt::transparent);
+    QPainter painter(&m_tile);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, penWidth, Qt::SolidLine, Qt::SquareCap));
+    painter.setPen(QPen(m_colour, penWidth, Qt::SolidLine, Qt::SquareCap));
     painter.drawPath(wave);
-    painter.end();
-    QPixmapCache::insert(key, tile);
-    return tile;
+    return m_tile;
 }
 
-} // namespace
-
-void DrawSpellWave(QPainter &painter, const QFontMetricsF &metrics, const QPointF &baseline, qreal width,
-                   const QColor &colour)
+void SpellWave::Draw(QPainter &painter, const QFontMetricsF &metrics, const QPointF &baseline, qreal width)
 {
-    const qreal radius = WaveRadius(metrics);
-    // A wave thicker than it is high is a smudge.
-    const QPixmap tile = WaveTile(radius, std::min(metrics.lineWidth(), 0.8 * radius), colour);
-    const qreal top = baseline.y() + 1;
-    painter.save();
+    const QPixmap &tile = TileFor(metrics);
     // The wave runs on from word to word along the line, whatever x a word starts at.
-    painter.setBrushOrigin(QPointF(0, top));
-    painter.fillRect(QRectF(baseline.x(), top, width, tile.height()), QBrush(tile));
-    painter.restore();
+    const QPointF phase(std::fmod(baseline.x(), tile.width()), 0);
+    painter.drawTiledPixmap(QRectF(baseline.x(), baseline.y() + 1, width, tile.height()), tile, phase);
 }
 
 } // namespace pv

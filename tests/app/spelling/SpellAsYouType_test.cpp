@@ -148,9 +148,14 @@ TEST_F(EntrySpellingTest, TypingMarksTheFinishedMisspeltWordAndCorrectingItUnmar
 }
 
 // Marks are drawn over the text: the document, its undo stack and its
-// signals are those of an editor without spelling, and the text carries no mark.
+// signals are those of an editor without spelling, the text carries no mark,
+// and what else the editor shows over its text is left as it was.
 TEST_F(EntrySpellingTest, MarksAreNoEditOfTheText)
 {
+    QTextEdit::ExtraSelection highlight;
+    highlight.cursor = QTextCursor(editor->document());
+    highlight.format.setBackground(Qt::yellow);
+    editor->setExtraSelections({highlight});
     QTextEdit plain;
     plain.setAcceptRichText(false);
     QSignalSpy plainChanges(&plain, &QTextEdit::textChanged);
@@ -169,6 +174,8 @@ TEST_F(EntrySpellingTest, MarksAreNoEditOfTheText)
     EXPECT_EQ(changes.count(), plainChanges.count());
     EXPECT_EQ(editor->document()->availableUndoSteps(), plain.document()->availableUndoSteps());
     EXPECT_EQ(editor->document()->toHtml(), plain.document()->toHtml()) << "what a copy carries";
+    ASSERT_EQ(editor->extraSelections().size(), 1);
+    EXPECT_EQ(editor->extraSelections().front().format, highlight.format);
 }
 
 TEST_F(EntrySpellingTest, ABlankTypedInsideAWordChecksBothHalves)
