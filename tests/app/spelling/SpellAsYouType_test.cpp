@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -492,6 +493,57 @@ TEST_F(EntrySpellingTest, AMarkIsPaintedOnItsWordOnly)
         const WordOnScreen correct = OnScreen(*editor, each.correct.first, each.correct.second);
         EXPECT_EQ(RedPixelsIn(image, correct.letters.front()) + RedPixelsIn(image, correct.below.front()), 0)
             << each.look;
+    }
+}
+
+// The parts of a widget asked to be painted again.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget &widget) : QObject(&widget) { widget.installEventFilter(this); }
+    const QRegion &Region() const { return m_region; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QRegion m_region;
+};
+
+// A mark that comes or goes has its word painted again, and not the whole entry.
+TEST_F(EntrySpellingTest, AChangedMarkRepaintsItsWordsLine)
+{
+    const QString text = "one two\nteh cat\nthree four";
+    PutText(text, static_cast<int>(text.size()));
+    const auto screenLine = [this](int position) {
+        QTextCursor at(editor->document());
+        at.setPosition(position);
+        return editor->cursorRect(at);
+    };
+    const QRect word = screenLine(8).united(screenLine(11));
+    const QRect firstLine = screenLine(0).united(screenLine(7));
+    struct Change
+    {
+        const char *what;
+        std::function<void()> change;
+        std::size_t marks;
+    };
+    const std::vector<Change> changes{
+        {"marked by the whole pass", [this] { spelling->UnderlineMisspellings(); }, 1},
+        {"unmarked", [this] { spelling->ClearMarks(); }, 0},
+    };
+    QCoreApplication::processEvents();
+    for (const Change &each : changes) {
+        auto painted = std::make_unique<PaintedRegion>(*editor->viewport());
+        each.change();
+        ASSERT_EQ(Marks().size(), each.marks) << each.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (QRegion(word) - painted->Region()).isEmpty(); })) << each.what;
+        EXPECT_FALSE(painted->Region().intersects(firstLine)) << each.what;
     }
 }
 
