@@ -190,12 +190,12 @@ void PaintRed(QPainter &painter, const MarkLine &line, const QRectF &covered, co
               const std::optional<QRectF> &caret)
 {
     painter.save();
-    QRegion groundToPaint(covered.toAlignedRect());
+    painter.setClipRect(covered, Qt::IntersectClip);
+    painter.save();
     if (caret)
-        groundToPaint -= QRegion(caret->toAlignedRect());
-    painter.setClipRegion(groundToPaint);
+        painter.setClipRegion(QRegion(covered.toAlignedRect()) - QRegion(caret->toAlignedRect()), Qt::IntersectClip);
     painter.fillRect(covered, ground);
-    painter.setClipRect(covered);
+    painter.restore();
     painter.setPen(kMarkColour);
     for (const QGlyphRun &run : line.line.glyphRuns(line.from, line.to - line.from))
         painter.drawGlyphRun(line.layout->position(), run);
