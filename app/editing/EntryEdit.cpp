@@ -1,5 +1,6 @@
 #include "app/editing/EntryEdit.h"
 
+#include "app/spelling/EntrySpelling.h"
 #include "common/qt/uPvcSys.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -93,6 +96,15 @@ void EntryEdit::inputMethodEvent(QInputMethodEvent *event)
     cut.setCommitString(Front(event->commitString(), room), event->replacementStart(), event->replacementLength());
     QTextEdit::inputMethodEvent(&cut);
     QApplication::beep();
+}
+
+void EntryEdit::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    if (const EntrySpelling *spelling = EntrySpelling::Of(*this)) {
+        QPainter painter(viewport());
+        spelling->PaintMarks(painter, event->rect());
+    }
 }
 
 QString PasteCutMessage(qsizetype offered, qsizetype kept)

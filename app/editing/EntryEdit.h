@@ -6,6 +6,7 @@
 class QInputMethodEvent;
 class QKeyEvent;
 class QMimeData;
+class QPaintEvent;
 
 // The text field of an entry, in the main window, the large editor and the
 // Guide alike.
@@ -35,6 +36,8 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    // The text, then its spelling marks over it.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // What the writer is told when only `kept` of the `offered` characters of a paste went in.

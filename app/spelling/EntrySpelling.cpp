@@ -5,7 +5,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QPainter>
+#include <QRegion>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -15,28 +19,41 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <ranges>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace pv {
 namespace {
 
-// Tells the editor's spelling marks from extra selections others may add.
-constexpr int kSpellMarkProperty = QTextFormat::UserProperty + 0x5350;
+using Mark = EntrySpelling::Mark;
+using Marks = std::vector<Mark>;
 
-QTextCharFormat MarkFormat(bool wave)
+const QColor kMarkColour = Qt::red;
+
+// A mark's part on one screen line.
+struct MarkLine
 {
-    QTextCharFormat format;
-    format.setProperty(kSpellMarkProperty, true);
-    if (wave) {
-        format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-        format.setUnderlineColor(Qt::red);
-    } else {
-        format.setForeground(Qt::red);
+    const QTextLayout *layout = nullptr;
+    QTextLine line;
+    // In the paragraph's text.
+    int from = 0;
+    int to = 0;
+
+    // The whole line, in document coordinates.
+    QRectF LineRect() const { return line.rect().translated(layout->position()); }
+    // The stretch of the line the mark covers, the line's height, in document
+    // coordinates. Measuring shapes the line's text again after a paint.
+    QRectF Covered() const
+    {
+        const qreal left = line.cursorToX(from);
+        const qreal right = line.cursorToX(to);
+        return QRectF(QPointF(std::min(left, right), line.y()), QPointF(std::max(left, right), line.y() + line.height()))
+            .translated(layout->position());
     }
-    return format;
-}
+};
 
 // The writer is still typing the word: the caret stands at the end of its run
 // of word characters (after any apostrophes that may yet become inner ones).
@@ -82,10 +99,113 @@ int FirstBlockNumber(int count, const std::function<bool(int)> &past)
     return *std::ranges::partition_point(numbers, [&](int number) { return !past(number); });
 }
 
+// The document positions of the whole paragraphs whose laid-out text reaches
+// into [top, bottom) of the document; [0, -1] when none does. Paragraphs are
+// laid out from the top: one not laid out yet is below what was painted.
+std::pair<int, int> PositionsBetween(const QTextDocument &document, qreal top, qreal bottom)
+{
+    const auto rect = [&](int number) { return LaidOutRect(document.findBlockByNumber(number)); };
+    const int count = document.blockCount();
+    const int first = FirstBlockNumber(count, [&](int number) {
+        const std::optional<QRectF> each = rect(number);
+        return !each || each->bottom() > top;
+    });
+    const int end = FirstBlockNumber(count, [&](int number) {
+        const std::optional<QRectF> each = rect(number);
+        return !each || each->top() >= bottom;
+    });
+    if (end <= first)
+        return {0, -1};
+    const QTextBlock last = document.findBlockByNumber(end - 1);
+    return {document.findBlockByNumber(first).position(), last.position() + last.length()};
+}
+
+// Marks never overlap and keep their order, so their ends are in order too.
+template <typename Vector>
+auto MarksTouching(Vector &marks, int from, int to)
+{
+    const auto first =
+        std::partition_point(marks.begin(), marks.end(), [from](const Mark &mark) { return mark.end < from; });
+    const auto last = std::partition_point(first, marks.end(), [to](const Mark &mark) { return mark.start <= to; });
+    return std::pair{first, last};
+}
+
+// Moves every mark as a cursor with its position kept on insert would move.
+void FollowEdit(Marks &marks, int position, int removed, int added)
+{
+    // Text typed right after a word stays outside its mark.
+    const auto first =
+        std::partition_point(marks.begin(), marks.end(), [position](const Mark &mark) { return mark.end < position; });
+    for (auto mark = first; mark != marks.end(); ++mark) {
+        mark->start = Followed(mark->start, position, removed, added, true);
+        mark->end = Followed(mark->end, position, removed, added, true);
+    }
+}
+
+// The mark [start, end) line by line, as its paragraph is laid out now;
+// nothing while the paragraph waits to be laid out (it is off the screen).
+// A word wraps over lines only when it is wider than the editor.
+std::vector<MarkLine> MarkLines(const QTextDocument &document, int start, int end)
+{
+    std::vector<MarkLine> lines;
+    const QTextBlock block = document.findBlock(start);
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return lines;
+    const int from = start - block.position();
+    const int to = std::min(end - block.position(), block.length() - 1);
+    const QTextLine first = layout->lineForTextPosition(from);
+    if (!first.isValid())
+        return lines;
+    for (int number = first.lineNumber(); number < layout->lineCount(); ++number) {
+        const QTextLine line = layout->lineAt(number);
+        const int lineFrom = std::max(from, line.textStart());
+        const int lineTo = std::min(to, line.textStart() + line.textLength());
+        if (lineTo <= lineFrom)
+            break;
+        lines.push_back({layout, line, lineFrom, lineTo});
+    }
+    return lines;
+}
+
+// The parts of the mark outside the writer's selection: a selection is painted
+// over any mark, as it is over the text's own formats.
+std::vector<std::pair<int, int>> OutsideSelection(const Mark &mark, const QTextCursor &selection)
+{
+    const int selectionStart = selection.selectionStart();
+    const int selectionEnd = selection.selectionEnd();
+    if (selectionStart == selectionEnd || selectionEnd <= mark.start || selectionStart >= mark.end)
+        return {{mark.start, mark.end}};
+    std::vector<std::pair<int, int>> parts;
+    if (mark.start < selectionStart)
+        parts.emplace_back(mark.start, selectionStart);
+    if (selectionEnd < mark.end)
+        parts.emplace_back(selectionEnd, mark.end);
+    return parts;
+}
+
+// The word's own letters again in red, on the ground the viewport was
+// painted with, but for the caret standing in it.
+void PaintRed(QPainter &painter, const MarkLine &line, const QRectF &covered, const QBrush &ground,
+              const std::optional<QRectF> &caret)
+{
+    painter.save();
+    painter.setClipRect(covered, Qt::IntersectClip);
+    painter.save();
+    if (caret)
+        painter.setClipRegion(QRegion(covered.toAlignedRect()) - QRegion(caret->toAlignedRect()), Qt::IntersectClip);
+    painter.fillRect(covered, ground);
+    painter.restore();
+    painter.setPen(kMarkColour);
+    for (const QGlyphRun &run : line.line.glyphRuns(line.from, line.to - line.from))
+        painter.drawGlyphRun(line.layout->position(), run);
+    painter.restore();
+}
+
 } // namespace
 
 EntrySpelling::EntrySpelling(QTextEdit &editor, const SpellingSession &session)
-    : QObject(&editor), m_editor(editor), m_session(session), m_viewport(editor.viewport())
+    : QObject(&editor), m_editor(editor), m_session(session), m_viewport(editor.viewport()), m_wave(kMarkColour)
 {
     setObjectName(QStringLiteral("entrySpelling"));
     QTextDocument *document = editor.document();
@@ -168,7 +288,8 @@ void EntrySpelling::OnContentsChange(int position, int charsRemoved, int charsAd
 {
     if (m_typedWordEnd)
         m_typedWordEnd = Followed(*m_typedWordEnd, position, charsRemoved, charsAdded, false);
-    FollowEdit(position, charsRemoved, charsAdded);
+    FollowEdit(m_marks, position, charsRemoved, charsAdded);
+    FollowEdit(m_shown, position, charsRemoved, charsAdded);
     // An empty document has no word to check (and emptying it may report a
     // change that no end of the edit follows).
     if (m_editor.document()->isEmpty()) {
@@ -290,7 +411,7 @@ bool EntrySpelling::Misspelt(const QString &word) const
 }
 
 // From the event loop: the screen changes in the middle of edits and paints,
-// when no cursor may be made or dropped.
+// and its marks are taken once the text has settled.
 void EntrySpelling::ShowMarksLater()
 {
     if (std::exchange(m_showMarksQueued, true))
@@ -304,19 +425,9 @@ void EntrySpelling::ShowMarksLater()
         Qt::QueuedConnection);
 }
 
-// Marks never overlap and keep their order, so their ends are in order too.
-std::pair<std::vector<EntrySpelling::Mark>::iterator, std::vector<EntrySpelling::Mark>::iterator>
-EntrySpelling::MarksTouching(int from, int to)
-{
-    const auto first =
-        std::partition_point(m_marks.begin(), m_marks.end(), [from](const Mark &mark) { return mark.end < from; });
-    const auto last = std::partition_point(first, m_marks.end(), [to](const Mark &mark) { return mark.start <= to; });
-    return {first, last};
-}
-
 std::vector<EntrySpelling::Mark> EntrySpelling::TakeMarksTouching(int from, int to)
 {
-    const auto [first, last] = MarksTouching(from, to);
+    const auto [first, last] = MarksTouching(m_marks, from, to);
     std::vector<Mark> taken(first, last);
     m_marks.erase(first, last);
     return taken;
@@ -329,79 +440,78 @@ void EntrySpelling::AddMark(const Mark &mark)
     m_marks.insert(place, mark);
 }
 
-void EntrySpelling::FollowEdit(int position, int removed, int added)
-{
-    // Text typed right after a word stays outside its mark.
-    const auto first = std::partition_point(m_marks.begin(), m_marks.end(),
-                                            [position](const Mark &mark) { return mark.end < position; });
-    for (auto mark = first; mark != m_marks.end(); ++mark) {
-        mark->start = Followed(mark->start, position, removed, added, true);
-        mark->end = Followed(mark->end, position, removed, added, true);
-    }
-}
-
 void EntrySpelling::ShowMarks()
 {
-    static const QTextCharFormat wave = MarkFormat(true);
-    static const QTextCharFormat red = MarkFormat(false);
     const auto [from, to] = PositionsNearTheScreen();
-    const auto [first, last] = MarksTouching(from, to);
-    const auto held = [](const Mark &mark, const ShownMark &shown) {
-        return mark.look == shown.look && mark.start == shown.cursor.anchor() && mark.end == shown.cursor.position();
-    };
-    if (std::equal(first, last, m_shown.cbegin(), m_shown.cend(), held))
+    const auto [first, last] = MarksTouching(m_marks, from, to);
+    if (std::equal(first, last, m_shown.cbegin(), m_shown.cend()))
         return;
-    std::vector<ShownMark> shown;
-    auto candidate = m_shown.cbegin();
-    for (auto mark = first; mark != last; ++mark)
-        shown.push_back({CursorFor(*mark, candidate), mark->look});
+    // Both run in text order: what is in one and not the other changed.
+    Marks shown(first, last);
+    Marks changed;
+    std::ranges::set_symmetric_difference(m_shown, shown, std::back_inserter(changed), [](const Mark &a, const Mark &b) {
+        return std::tie(a.start, a.end, a.look) < std::tie(b.start, b.end, b.look);
+    });
     m_shown = std::move(shown);
-    QList<QTextEdit::ExtraSelection> selections;
-    for (const QTextEdit::ExtraSelection &other : m_editor.extraSelections())
-        if (!other.format.hasProperty(kSpellMarkProperty))
-            selections.append(other);
-    for (const ShownMark &mark : m_shown)
-        selections.append({mark.cursor, mark.look == MarkLook::Wave ? wave : red});
-    m_editor.setExtraSelections(selections);
+    for (const Mark &mark : changed)
+        RepaintMark(mark);
 }
 
-// Placing a new cursor measures its place on the line, shaping the line's text
-// again, so the editor keeps the cursors it holds; both run in text order.
-QTextCursor EntrySpelling::CursorFor(const Mark &mark, std::vector<ShownMark>::const_iterator &held) const
+// The editor paints whole lines however little of them is asked for: the
+// mark's lines are repainted, without measuring the word on them.
+void EntrySpelling::RepaintMark(const Mark &mark)
 {
-    while (held != m_shown.cend() && held->cursor.anchor() < mark.start)
-        ++held;
-    if (held != m_shown.cend() && held->cursor.anchor() == mark.start && held->cursor.position() == mark.end)
-        return (held++)->cursor;
-    QTextCursor cursor(m_editor.document());
-    cursor.setPosition(mark.start);
-    cursor.setPosition(mark.end, QTextCursor::KeepAnchor);
-    cursor.setKeepPositionOnInsert(true);
-    return cursor;
+    const QPointF scrolled = ScrolledTo();
+    for (const MarkLine &line : MarkLines(*m_editor.document(), mark.start, mark.end))
+        m_viewport->update(line.LineRect().translated(-scrolled).toAlignedRect());
 }
 
-QPair<int, int> EntrySpelling::PositionsNearTheScreen() const
+QPointF EntrySpelling::ScrolledTo() const
+{
+    return {static_cast<qreal>(m_editor.horizontalScrollBar()->value()),
+            static_cast<qreal>(m_editor.verticalScrollBar()->value())};
+}
+
+void EntrySpelling::PaintMarks(QPainter &painter, const QRect &rect) const
 {
     const QTextDocument &document = *m_editor.document();
+    const QPointF scrolled = ScrolledTo();
+    const QRectF painted = QRectF(rect).translated(scrolled);
+    const auto [from, to] = PositionsBetween(document, painted.top(), painted.bottom());
+    const auto [first, end] = MarksTouching(m_marks, from, to);
+    if (first == end)
+        return;
+    const QTextCursor caret = m_editor.textCursor();
+    const QBrush ground = m_viewport->palette().brush(m_viewport->backgroundRole());
+    const QFontMetricsF metrics(document.defaultFont());
+    painter.save();
+    painter.translate(-scrolled);
+    for (auto mark = first; mark != end; ++mark) {
+        for (const auto &[start, stop] : OutsideSelection(*mark, caret)) {
+            for (const MarkLine &line : MarkLines(document, start, stop)) {
+                if (!line.LineRect().intersects(painted))
+                    continue;
+                const QRectF covered = line.Covered();
+                if (mark->look == MarkLook::Wave) {
+                    m_wave.Draw(painter, metrics, QPointF(covered.left(), covered.top() + line.line.ascent()),
+                                covered.width());
+                    continue;
+                }
+                // Only a caret at the word or in it stands on its ground.
+                const bool caretOnWord = caret.position() >= mark->start && caret.position() <= mark->end;
+                PaintRed(painter, line, covered, ground,
+                         caretOnWord ? std::optional(QRectF(m_editor.cursorRect()).translated(scrolled)) : std::nullopt);
+            }
+        }
+    }
+    painter.restore();
+}
+
+std::pair<int, int> EntrySpelling::PositionsNearTheScreen() const
+{
     const int height = m_editor.viewport()->height();
     const int top = m_editor.verticalScrollBar()->value();
-    const qreal nearTop = top - height;
-    const qreal nearBottom = top + 2 * height;
-    // Paragraphs are laid out from the top: one not laid out yet is below the screen.
-    const auto block = [&](int number) { return LaidOutRect(document.findBlockByNumber(number)); };
-    const int count = document.blockCount();
-    const int first = FirstBlockNumber(count, [&](int number) {
-        const std::optional<QRectF> rect = block(number);
-        return !rect || rect->bottom() > nearTop;
-    });
-    const int end = FirstBlockNumber(count, [&](int number) {
-        const std::optional<QRectF> rect = block(number);
-        return !rect || rect->top() >= nearBottom;
-    });
-    if (end <= first)
-        return {0, -1};
-    const QTextBlock last = document.findBlockByNumber(end - 1);
-    return {document.findBlockByNumber(first).position(), last.position() + last.length()};
+    return PositionsBetween(*m_editor.document(), top - height, top + 2 * height);
 }
 
 } // namespace pv

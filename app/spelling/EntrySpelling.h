@@ -1,27 +1,34 @@
 #pragma once
 
+#include "app/spelling/SpellWave.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointF>
 #include <QString>
-#include <QTextCursor>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QEvent;
+class QPainter;
+class QRect;
 class QTextBlock;
 class QTextEdit;
 class QWidget;
 
 // Spelling as you type in one plain-text editor: misspelt words get a mark
 // drawn over the text while the writer types, moves the caret or enters the
-// editor. Marks are overlays (the editor's extra selections), never formats of
-// the text: marking adds no undo step, changes no text and is never copied
-// with it. Each mark follows its word through edits elsewhere; an edit that
-// touches a marked word makes it be checked again. A key costs what its edit
-// touches: only the marks on and near the screen are handed to the editor, so
-// neither the editor's bookkeeping nor its paint grows with the entry.
+// editor. Marks are painted over the editor's own paint (EntryEdit hands its
+// painter on), never formats of the text nor its extra selections: marking adds
+// no undo step, changes no text, is never copied with it and leaves the
+// editor's own overlays alone. Each mark follows its word through edits
+// elsewhere; an edit that touches a marked word makes it be checked again. A
+// key costs what its edit touches, and a paint one ordinary paint and a little
+// for each mark in it: only the marks on and near the screen are followed for
+// their repaints, and a mark that changes repaints its own word only.
 //
 // The object lives as a child of its editor; Of() finds it.
 namespace pv {
@@ -32,6 +39,16 @@ class EntrySpelling : public QObject
 {
     Q_OBJECT
 public:
+    enum class MarkLook { Wave, Red };
+    // A marked word [start, end) in document positions.
+    struct Mark
+    {
+        int start = 0;
+        int end = 0;
+        MarkLook look = MarkLook::Wave;
+        bool operator==(const Mark &) const = default;
+    };
+
     explicit EntrySpelling(QTextEdit &editor, const SpellingSession &session);
 
     // The editor's spelling, nullptr when it has none.
@@ -49,25 +66,16 @@ public:
 
     // The marked words as document positions [start, end), in text order.
     QList<QPair<int, int>> MarkedRanges() const;
+    // The marks on and near the screen, in text order: the ones whose changes repaint their words.
+    const std::vector<Mark> &MarksNearTheScreen() const { return m_shown; }
+
+    // Draws the marks of the viewport's rectangle over the text the editor has just painted there.
+    void PaintMarks(QPainter &painter, const QRect &rect) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class MarkLook { Wave, Red };
-    // A marked word [start, end) in document positions.
-    struct Mark
-    {
-        int start = 0;
-        int end = 0;
-        MarkLook look = MarkLook::Wave;
-    };
-    // A mark as the editor holds it: the document moves the cursor with the text.
-    struct ShownMark
-    {
-        QTextCursor cursor;
-        MarkLook look = MarkLook::Wave;
-    };
     // The words of [from, to] (document positions) to check again after an edit or a caret move.
     struct CheckedRange
     {
@@ -95,19 +103,16 @@ private:
     bool Misspelt(const QString &word) const;
     // Removes the marks that overlap [from, to] or touch it; gives them back.
     std::vector<Mark> TakeMarksTouching(int from, int to);
-    // The marks that overlap [from, to] or touch it.
-    std::pair<std::vector<Mark>::iterator, std::vector<Mark>::iterator> MarksTouching(int from, int to);
     // Puts the mark in its place among the others.
     void AddMark(const Mark &mark);
-    // Moves every mark as a cursor with its position kept on insert would move.
-    void FollowEdit(int position, int removed, int added);
-    // Hands the editor the marks on and near the screen, when they are not the ones it holds.
+    // Takes the marks near the screen afresh; repaints the words of those that changed.
     void ShowMarks();
     void ShowMarksLater();
-    // The editor's cursor for the mark: the one it holds, or a new one.
-    QTextCursor CursorFor(const Mark &mark, std::vector<ShownMark>::const_iterator &held) const;
+    void RepaintMark(const Mark &mark);
     // The document positions of the whole paragraphs on screen and a screen's height around it.
-    QPair<int, int> PositionsNearTheScreen() const;
+    std::pair<int, int> PositionsNearTheScreen() const;
+    // Where the document is scrolled to: the viewport's origin in the document.
+    QPointF ScrolledTo() const;
     void ForgetTypedWord();
 
     QTextEdit &m_editor;
@@ -117,10 +122,12 @@ private:
     QWidget *const m_viewport;
     // In text order; edits keep the order, as every mark follows them alike.
     // Positions, not cursors: the document moves and reports every cursor it
-    // holds on every edit, so only the marks the editor shows have one.
+    // holds on every edit, and placing one shapes its line's text again.
     std::vector<Mark> m_marks;
-    // The marks the editor was last handed, in text order.
-    std::vector<ShownMark> m_shown;
+    // The marks near the screen when last taken, following edits as m_marks does.
+    std::vector<Mark> m_shown;
+    // Drawn afresh only when the entry's font changes, however often it is painted.
+    mutable SpellWave m_wave;
     bool m_markingActive = true;
     bool m_showMarksQueued = false;
     // A check is running; a caret move it causes is not checked again.

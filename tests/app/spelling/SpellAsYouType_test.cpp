@@ -1,6 +1,7 @@
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/FakeSpellLibrary.h"
 
+#include "app/editing/EntryEdit.h"
 #include "app/editing/EntryLines.h"
 #include "app/spelling/EntrySpelling.h"
 #include "app/spelling/SpellWords.h"
@@ -10,7 +11,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -18,6 +21,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -41,22 +45,25 @@ Ranges MarksOf(const QTextEdit &editor)
     return ranges;
 }
 
+// The marks the spelling paints and repaints, those on and near the screen.
+const std::vector<EntrySpelling::Mark> &ShownMarksOf(const QTextEdit &editor)
+{
+    return EntrySpelling::Of(editor)->MarksNearTheScreen();
+}
+
+bool AllLook(const QTextEdit &editor, EntrySpelling::MarkLook look)
+{
+    return std::ranges::all_of(ShownMarksOf(editor), [look](const EntrySpelling::Mark &mark) { return mark.look == look; });
+}
+
 bool AllWave(const QTextEdit &editor)
 {
-    for (const QTextEdit::ExtraSelection &mark : editor.extraSelections())
-        if (mark.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline
-            || mark.format.underlineColor() != QColor(Qt::red) || mark.format.hasProperty(QTextFormat::ForegroundBrush))
-            return false;
-    return true;
+    return AllLook(editor, EntrySpelling::MarkLook::Wave);
 }
 
 bool AllRed(const QTextEdit &editor)
 {
-    for (const QTextEdit::ExtraSelection &mark : editor.extraSelections())
-        if (mark.format.foreground().color() != QColor(Qt::red)
-            || mark.format.underlineStyle() != QTextCharFormat::NoUnderline)
-            return false;
-    return true;
+    return AllLook(editor, EntrySpelling::MarkLook::Red);
 }
 
 // One editor with its spelling in a window, beside a line edit to move the
@@ -72,8 +79,7 @@ protected:
         ASSERT_TRUE(session.Start(story));
         window = std::make_unique<QWidget>();
         auto *column = new QVBoxLayout(window.get());
-        editor = new QTextEdit(window.get());
-        editor->setAcceptRichText(false);
+        editor = new EntryEdit(window.get());
         other = new QLineEdit(window.get());
         column->addWidget(editor);
         column->addWidget(other);
@@ -143,9 +149,14 @@ TEST_F(EntrySpellingTest, TypingMarksTheFinishedMisspeltWordAndCorrectingItUnmar
 }
 
 // Marks are drawn over the text: the document, its undo stack and its
-// signals are those of an editor without spelling, and the text carries no mark.
+// signals are those of an editor without spelling, the text carries no mark,
+// and what else the editor shows over its text is left as it was.
 TEST_F(EntrySpellingTest, MarksAreNoEditOfTheText)
 {
+    QTextEdit::ExtraSelection highlight;
+    highlight.cursor = QTextCursor(editor->document());
+    highlight.format.setBackground(Qt::yellow);
+    editor->setExtraSelections({highlight});
     QTextEdit plain;
     plain.setAcceptRichText(false);
     QSignalSpy plainChanges(&plain, &QTextEdit::textChanged);
@@ -164,6 +175,8 @@ TEST_F(EntrySpellingTest, MarksAreNoEditOfTheText)
     EXPECT_EQ(changes.count(), plainChanges.count());
     EXPECT_EQ(editor->document()->availableUndoSteps(), plain.document()->availableUndoSteps());
     EXPECT_EQ(editor->document()->toHtml(), plain.document()->toHtml()) << "what a copy carries";
+    ASSERT_EQ(editor->extraSelections().size(), 1);
+    EXPECT_EQ(editor->extraSelections().front().format, highlight.format);
 }
 
 TEST_F(EntrySpellingTest, ABlankTypedInsideAWordChecksBothHalves)
@@ -302,7 +315,7 @@ TEST_F(EntrySpellingTest, WhileMarkingIsInactiveNothingIsChecked)
     // An edit still takes away the marks it touches: none is stretched over a new text.
     editor->setPlainText("a much longer text");
     EXPECT_EQ(Marks(), Ranges{});
-    EXPECT_TRUE(editor->extraSelections().isEmpty());
+    EXPECT_TRUE(ShownMarksOf(*editor).empty());
 }
 
 // Emptying the editor tells of the change while the document tracks no
@@ -316,7 +329,7 @@ TEST_F(EntrySpellingTest, AnEmptiedEditorKeepsNoMark)
     EXPECT_EQ(Marks(), Ranges{});
     QTest::keyClicks(editor, "wrod teh ");
     EXPECT_EQ(Marks(), (Ranges{{0, 4}, {5, 8}}));
-    EXPECT_EQ(editor->extraSelections().size(), 2);
+    EXPECT_EQ(ShownMarksOf(*editor).size(), 2u);
 }
 
 // Marks follow their words through edits elsewhere, as the text moves: an
@@ -350,18 +363,17 @@ TEST_F(EntrySpellingTest, AMarkFarFromTheEditKeepsItsWord)
         edit.setPosition(each.at + each.removed, QTextCursor::KeepAnchor);
         edit.insertText(QString::fromUtf8(each.added));
         EXPECT_EQ(Marks(), each.marks) << each.edit;
-        for (const QTextEdit::ExtraSelection &shown : editor->extraSelections())
-            EXPECT_EQ(TextOf(*editor).substr(static_cast<std::size_t>(shown.cursor.selectionStart()),
-                                             static_cast<std::size_t>(shown.cursor.selectionEnd() - shown.cursor.selectionStart())),
-                      shown.cursor.selectedText().toStdString())
-                << each.edit;
+        Ranges shown;
+        for (const EntrySpelling::Mark &mark : ShownMarksOf(*editor))
+            shown.emplace_back(mark.start, mark.end);
+        EXPECT_EQ(shown, each.marks) << each.edit << ": the marks painted follow their words too";
     }
 }
 
-// The editor is handed the marks on and near the screen only, so that a long
-// entry costs it no more on each key than a short one; the others come with
-// the text they mark, by scrolling or by an edit that brings it up.
-TEST_F(EntrySpellingTest, TheEditorHoldsTheMarksNearTheScreenOnly)
+// Only the marks on and near the screen are followed for their repaints, so
+// that a long entry costs no more on each key than a short one; the others
+// come with the text they mark, by scrolling or by an edit that brings it up.
+TEST_F(EntrySpellingTest, TheMarksNearTheScreenOnlyAreFollowedForRepaints)
 {
     QStringList lines(400, QStringLiteral("one two three"));
     lines.first() = QStringLiteral("teh first");
@@ -373,8 +385,8 @@ TEST_F(EntrySpellingTest, TheEditorHoldsTheMarksNearTheScreenOnly)
     ASSERT_EQ(Marks(), both);
     const auto shown = [this] {
         QStringList words;
-        for (const QTextEdit::ExtraSelection &mark : editor->extraSelections())
-            words.append(mark.cursor.selectedText());
+        for (const EntrySpelling::Mark &mark : ShownMarksOf(*editor))
+            words.append(editor->toPlainText().mid(mark.start, mark.end - mark.start));
         return words;
     };
     EXPECT_EQ(shown(), QStringList{"teh"});
@@ -395,6 +407,144 @@ TEST_F(EntrySpellingTest, TheEditorHoldsTheMarksNearTheScreenOnly)
     EXPECT_EQ(TextOf(*editor), "teh first\nthe last wrod");
     EXPECT_EQ(Marks(), (Ranges{{0, 3}, {19, 23}}));
     EXPECT_EQ(shown(), (QStringList{"teh", "wrod"}));
+}
+
+// What the marks look like on screen: the editor grabbed, and the pixels
+// clearly red in a rectangle of it counted.
+int RedPixelsIn(const QImage &image, const QRect &rect)
+{
+    int red = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            red += pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 110 ? 1 : 0;
+        }
+    return red;
+}
+
+// The word [start, end) on its screen lines, as the viewport shows it: above
+// its baseline (the letters) and below it.
+struct WordOnScreen
+{
+    std::vector<QRect> letters;
+    std::vector<QRect> below;
+};
+
+WordOnScreen OnScreen(const QTextEdit &editor, int start, int end)
+{
+    WordOnScreen word;
+    const int ascent = QFontMetrics(editor.document()->defaultFont()).ascent();
+    QTextCursor at(editor.document());
+    at.setPosition(start);
+    QRect line = editor.cursorRect(at);
+    for (int position = start + 1; position <= end; ++position) {
+        at.setPosition(position);
+        const QRect next = editor.cursorRect(at);
+        if (next.top() == line.top() && position < end)
+            continue;
+        // The end of the word or of its line.
+        const int right = next.top() == line.top() ? next.left() : editor.viewport()->width() - 1;
+        word.letters.emplace_back(QPoint(line.left() + 1, line.top()), QPoint(right - 1, line.top() + ascent));
+        word.below.emplace_back(QPoint(line.left() + 1, line.top() + ascent + 1), QPoint(right - 1, line.bottom()));
+        line = next;
+    }
+    return word;
+}
+
+TEST_F(EntrySpellingTest, AMarkIsPaintedOnItsWordOnly)
+{
+    struct Case
+    {
+        const char *look;
+        QString text;
+        bool wholePass;
+        std::pair<int, int> misspelt;
+        std::pair<int, int> correct;
+    };
+    // As long as a checked word may be, and wider than the editor.
+    const QString longWord = QString("wrod").repeated(kLongestCheckedWord / 4);
+    const QString wrapping = longWord + " cat";
+    const std::vector<Case> cases{
+        {"a wave under a typed word", "teh cat ", false, {0, 3}, {4, 7}},
+        {"red letters after the whole pass", "teh cat ", true, {0, 3}, {4, 7}},
+        {"a wave on both lines of a word wider than the editor", wrapping, false, {0, 100}, {101, 104}},
+    };
+    library.misspelt.insert(longWord.toStdString());
+    for (const Case &each : cases) {
+        PutText("");
+        editor->setFocus();
+        QTest::keyClicks(editor, each.text);
+        QTest::keyClick(editor, Qt::Key_End);
+        if (each.wholePass)
+            spelling->UnderlineMisspellings();
+        ASSERT_EQ(Marks(), Ranges{each.misspelt}) << each.look;
+        const bool wave = !each.wholePass;
+        ASSERT_TRUE(wave ? AllWave(*editor) : AllRed(*editor)) << each.look;
+
+        const QImage image = editor->viewport()->grab().toImage();
+        const WordOnScreen misspelt = OnScreen(*editor, each.misspelt.first, each.misspelt.second);
+        ASSERT_EQ(misspelt.letters.size(), each.text == wrapping ? 2u : 1u) << each.look;
+        for (std::size_t line = 0; line < misspelt.letters.size(); ++line) {
+            EXPECT_GT(RedPixelsIn(image, wave ? misspelt.below[line] : misspelt.letters[line]), 0)
+                << each.look << ", line " << line;
+            EXPECT_EQ(RedPixelsIn(image, wave ? misspelt.letters[line] : misspelt.below[line]), 0)
+                << each.look << ", line " << line;
+        }
+        const WordOnScreen correct = OnScreen(*editor, each.correct.first, each.correct.second);
+        EXPECT_EQ(RedPixelsIn(image, correct.letters.front()) + RedPixelsIn(image, correct.below.front()), 0)
+            << each.look;
+    }
+}
+
+// The parts of a widget asked to be painted again.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget &widget) : QObject(&widget) { widget.installEventFilter(this); }
+    const QRegion &Region() const { return m_region; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QRegion m_region;
+};
+
+// A mark that comes or goes has its word painted again, and not the whole entry.
+TEST_F(EntrySpellingTest, AChangedMarkRepaintsItsWordsLine)
+{
+    const QString text = "one two\nteh cat\nthree four";
+    PutText(text, static_cast<int>(text.size()));
+    const auto screenLine = [this](int position) {
+        QTextCursor at(editor->document());
+        at.setPosition(position);
+        return editor->cursorRect(at);
+    };
+    const QRect word = screenLine(8).united(screenLine(11));
+    const QRect firstLine = screenLine(0).united(screenLine(7));
+    struct Change
+    {
+        const char *what;
+        std::function<void()> change;
+        std::size_t marks;
+    };
+    const std::vector<Change> changes{
+        {"marked by the whole pass", [this] { spelling->UnderlineMisspellings(); }, 1},
+        {"unmarked", [this] { spelling->ClearMarks(); }, 0},
+    };
+    QCoreApplication::processEvents();
+    for (const Change &each : changes) {
+        auto painted = std::make_unique<PaintedRegion>(*editor->viewport());
+        each.change();
+        ASSERT_EQ(Marks().size(), each.marks) << each.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (QRegion(word) - painted->Region()).isEmpty(); })) << each.what;
+        EXPECT_FALSE(painted->Region().intersects(firstLine)) << each.what;
+    }
 }
 
 // The entries of the main window.
