@@ -185,17 +185,17 @@ std::vector<std::pair<int, int>> OutsideSelection(const Mark &mark, const QTextC
 }
 
 // The word's own letters again in red, on the ground the viewport was
-// painted with, but for the caret standing in it.
+// painted with. The strip of a caret standing in it is left as the editor
+// painted it, so the red never covers the caret.
 void PaintRed(QPainter &painter, const MarkLine &line, const QRectF &covered, const QBrush &ground,
               const std::optional<QRectF> &caret)
 {
     painter.save();
-    painter.setClipRect(covered, Qt::IntersectClip);
-    painter.save();
     if (caret)
         painter.setClipRegion(QRegion(covered.toAlignedRect()) - QRegion(caret->toAlignedRect()), Qt::IntersectClip);
+    else
+        painter.setClipRect(covered, Qt::IntersectClip);
     painter.fillRect(covered, ground);
-    painter.restore();
     painter.setPen(kMarkColour);
     for (const QGlyphRun &run : line.line.glyphRuns(line.from, line.to - line.from))
         painter.drawGlyphRun(line.layout->position(), run);
