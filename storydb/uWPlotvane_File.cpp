@@ -63,16 +63,55 @@ void RotateBackups(const fs::path &folder)
         platform::WriteFileAtomically(newest, *bytes);
 }
 
-// SaveRecordText of the bytes, on a thread of its own when one can be had.
-std::future<std::string> ChecksumMeanwhile(std::string_view bytes)
+// The save record of the pieces of a content as the content hands them over,
+// each worked out on a thread of its own while the piece goes to the disk (and
+// the last while the file is flushed): the writes and the flush wait on the
+// disk, the checksum on the processor.
+class RecordAlongside
 {
-    const auto checksum = [bytes] { return SaveRecordText(bytes); };
-    try {
-        return std::async(std::launch::async, checksum);
-    } catch (const std::system_error &) {
-        return std::async(std::launch::deferred, checksum);
+public:
+    explicit RecordAlongside(const platform::FileContent &content) : m_content(content) {}
+    ~RecordAlongside() { Wait(); }
+    RecordAlongside(const RecordAlongside &) = delete;
+    RecordAlongside &operator=(const RecordAlongside &) = delete;
+
+    // The content's next piece, whose checksum is under way.
+    std::string_view Next()
+    {
+        // The piece before stays valid only until the content is asked again.
+        Wait();
+        const std::string_view piece = m_content();
+        if (!piece.empty())
+            m_adding = AddMeanwhile(piece);
+        return piece;
     }
-}
+
+    std::string Text()
+    {
+        Wait();
+        return m_record.Text();
+    }
+
+private:
+    std::future<void> AddMeanwhile(std::string_view piece)
+    {
+        const auto add = [this, piece] { m_record.Add(piece); };
+        try {
+            return std::async(std::launch::async, add);
+        } catch (const std::system_error &) {
+            return std::async(std::launch::deferred, add);
+        }
+    }
+    void Wait()
+    {
+        if (m_adding.valid())
+            m_adding.get();
+    }
+
+    const platform::FileContent &m_content;
+    SaveRecordMaker m_record;
+    std::future<void> m_adding;
+};
 
 // The loaded form of a database file's text: CR LF after every line, \u2600 as
 // "&". A file this program wrote breaks its lines with CR LF already, so the
@@ -300,12 +339,16 @@ fs::path StoryBackupPath(const fs::path &folder, int generation)
 
 platform::WriteResult WriteStoryDatabaseFile(const fs::path &folder, std::string_view bytes, BackupPolicy backups)
 {
+    return WriteStoryDatabaseFile(folder, platform::OnePiece(bytes), backups);
+}
+
+platform::WriteResult WriteStoryDatabaseFile(const fs::path &folder, const platform::FileContent &content,
+                                             BackupPolicy backups)
+{
     const fs::path database = StoryDatabasePath(folder);
-    // The record's checksum is worked out while the new file goes to the disk:
-    // the flush waits on the disk, the checksum on the processor.
-    std::future<std::string> record = ChecksumMeanwhile(bytes);
-    platform::PendingFile pending(database, bytes);
-    const std::string recordText = record.get();
+    RecordAlongside record(content);
+    platform::PendingFile pending(database, [&record] { return record.Next(); });
+    const std::string recordText = record.Text();
     if (!pending.Prepared())
         return pending.Prepared();
     // From here on a power cut may leave the new file in place of the old

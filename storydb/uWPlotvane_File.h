@@ -70,6 +70,8 @@ void KeepForNextSave(std::string spent);
 // save takes (above). A failure leaves the database as it was.
 platform::WriteResult WriteStoryDatabaseFile(const std::filesystem::path &folder, std::string_view bytes,
                                              BackupPolicy backups);
+platform::WriteResult WriteStoryDatabaseFile(const std::filesystem::path &folder,
+                                             const platform::FileContent &content, BackupPolicy backups);
 
 // Why a text cannot be a whole database (empty, no "<database>" line, not closed
 // by a "</database>" line), or nothing when it can.

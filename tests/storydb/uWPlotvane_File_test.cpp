@@ -596,6 +596,23 @@ TEST_F(StoryDatabaseFileTest, TheSaveRecordVouchesForTheSavedBytesAlone)
         EXPECT_FALSE(SaveRecordMatches(cut, bytes)) << cut.size();
 }
 
+// A database written a piece at a time gets the record of its whole bytes.
+TEST_F(StoryDatabaseFileTest, ADatabaseWrittenInPiecesIsRecordedWhole)
+{
+    SavedTemplate();
+    const std::string bytes = test::ReadWholeFile(Database()) + std::string(1000, '.');
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += 100)
+        pieces.push_back(std::string_view(bytes).substr(at, 100));
+    std::size_t next = 0;
+    const platform::WriteResult written = WriteStoryDatabaseFile(
+        Folder(), [&] { return next < pieces.size() ? pieces[next++] : std::string_view(); },
+        BackupPolicy::Keep);
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_EQ(test::ReadWholeFile(Database()), bytes);
+    EXPECT_EQ(test::ReadWholeFile(SaveRecordPath(Folder())), SaveRecordText(bytes));
+}
+
 // The database is replaced in one step: whenever the writer dies, the file that
 // is left loads and holds either the screenplay as it was or as it was being saved.
 TEST_F(StoryDatabaseFileTest, AWriterKilledAtAnyMomentLeavesAWholeDatabase)
