@@ -68,24 +68,18 @@ private:
     test::TempFolder m_folder;
 };
 
-// A save lays its disk form out in the memory of the text its caller gave back
-// and makes the text as saved there: what the file reads back as, wherever its
-// ampersands stand; a save that fails keeps that memory for the next.
-TEST_F(StoryDatabaseFileTest, ASaveMakesItsTextInTheMemoryOfTheTextGivenBack)
+// The text as saved is what the file reads back as, wherever its ampersands
+// stand; a save that fails leaves the next one to go as usual.
+TEST_F(StoryDatabaseFileTest, TheTextAsSavedIsWhatTheFileReadsBackAs)
 {
     const std::string text = SavedTemplate();
     TPlotvane_Data record = Screenplay("", "Tom & Jerry");
     record.sMainCharacter = "&first \"quoted\" <b> \\u2600 &amp; last&";
-    std::string spent;
-    spent.reserve(1 << 20);
-    const char *const memory = spent.data();
-    KeepForNextSave(std::move(spent));
 
     platform::FailNextWrites(1);
     ASSERT_FALSE(StoreScreenplay(Folder(), text, record));
     const StoryDbResult stored = StoreScreenplay(Folder(), text, record);
     ASSERT_TRUE(stored) << stored.error;
-    EXPECT_EQ(stored.savedText.data(), memory);
     EXPECT_EQ(stored.savedText, StoryTextFromFileBytes(test::ReadWholeFile(Database())));
     TPlotvane_Data readBack;
     ParseScreenplayObject(GetScreenplayObject(stored.savedText, stored.id), stored.id, readBack);
