@@ -7,8 +7,9 @@
 // - a removed object is gone, and every other object is still there, with the
 //   same lines and in the same order (an object without its end line may gain
 //   lines at its end);
-// - the saved text held as the program holds it, a second road changes it where
-//   it stands and writes the bytes that laying out the whole text writes.
+// - the text as loaded and the saved text, held as the program holds them, take
+//   the road where they stand and write the bytes that laying out the whole
+//   text writes.
 
 #include "FuzzSupport.h"
 #include "common/uPvcDate.h"
@@ -119,18 +120,20 @@ const pv::ObjectSpan *Chosen(const pv::StoryDbIndex &index, std::string_view kin
     return candidates.empty() ? nullptr : candidates[pick % candidates.size()];
 }
 
-// The second road of the same kind on the saved text, held as laid out: the
-// object just stored stored again, or the first of its kind removed.
-void CheckHeldRoad(const std::string &saved, std::string_view kind, bool remove, const std::string &id)
+// A road of the same kind on a text held as the program holds it, laid out
+// when the text is one a save handed back, else as loaded, against the same
+// road on the text laid out whole: the stored object stored again, or the
+// removed one (or else the first of its kind) removed.
+void CheckHeldRoad(const std::string &saved, bool knownLaidOut, std::string_view kind, bool remove, const std::string &id)
 {
     const fs::path held = pv::fuzz::RunFolder() / "held";
     const fs::path whole = pv::fuzz::RunFolder() / "whole";
     fs::create_directories(held);
     fs::create_directories(whole);
     const pv::StoryDbIndex index = pv::IndexStoryDatabase(saved);
-    pv::HeldStoryDatabase database{saved, index, true};
+    pv::HeldStoryDatabase database{saved, index, knownLaidOut};
     const pv::ObjectSpan *first = Chosen(index, kind, 0);
-    const std::string again = remove ? (first ? first->id : std::string()) : id;
+    const std::string again = remove && id.empty() ? (first ? first->id : std::string()) : id;
     const bool idea = kind == pv::kIdeaKind;
     pv::StoryDbResult inPlace, laidOut;
     if (remove) {
@@ -229,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!remove && !existing)
         PV_FUZZ_CHECK(CountOf(index, kind, result.id) == 0, "a new object took the id " + Visible(result.id));
     CheckOthersKept(text, index, changed, result.savedText);
-    CheckHeldRoad(result.savedText, kind, remove, result.id);
+    CheckHeldRoad(text, false, kind, remove, id);
+    CheckHeldRoad(result.savedText, true, kind, remove, remove ? std::string() : result.id);
     return 0;
 }

@@ -382,6 +382,24 @@ bool ObjectsStandInRow(std::string_view text, const StoryDbIndex &index)
     return !previousEnd || *previousEnd == *index.closing;
 }
 
+// Whether each object of a text whose objects stand in a row reads back from
+// its layout as it stands, so that it lays out as it stands. A text loaded from
+// a file a save wrote does, one edited by another hand may not; the objects are
+// laid out one at a time in a buffer of an object's size, so that a text not
+// known to be laid out can yet be changed where it stands.
+bool ObjectsLayOutAsTheyStand(std::string_view text, const StoryDbIndex &index)
+{
+    constexpr std::size_t indentation = 4; // of a start line, which a layout of the object alone trims
+    StoryDbLayout object;
+    for (const ObjectSpan &span : index.objects) {
+        const std::string_view standing = text.substr(span.begin, span.end - span.begin);
+        LayOutStoryDatabase(std::span(&standing, 1), true, std::nullopt, object);
+        if (object.loaded != standing.substr(indentation))
+            return false;
+    }
+    return true;
+}
+
 std::optional<SplicePlan> PlanSplice(const HeldStoryDatabase &held, const ObjectChange &change)
 {
     const std::string_view text = held.text;
@@ -389,8 +407,8 @@ std::optional<SplicePlan> PlanSplice(const HeldStoryDatabase &held, const Object
     // The last object removed, the closing line would fall into another region
     // of the layout.
     const bool objectsRemain = !change.removal || index.objects.size() > 1;
-    if (!held.laidOut || !index.closing || text.substr(*index.closing) != kClosingLine || !objectsRemain
-        || !ObjectsStandInRow(text, index))
+    if (!index.closing || text.substr(*index.closing) != kClosingLine || !objectsRemain
+        || !ObjectsStandInRow(text, index) || (!held.laidOut && !ObjectsLayOutAsTheyStand(text, index)))
         return std::nullopt;
     SplicePlan plan;
     plan.headEnd = index.objects.empty() ? *index.closing : index.objects.front().begin;
@@ -513,6 +531,7 @@ StoryDbResult SaveChange(const fs::path &folder, HeldStoryDatabase &held, const 
             !written)
             return Failed(written.error);
         SpliceInPlace(held, *plan, change);
+        held.laidOut = true;
         StoryDbResult result;
         result.ok = true;
         result.id = change.id;

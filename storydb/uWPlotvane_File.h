@@ -106,7 +106,9 @@ StoryDbResult RemoveScreenplay(const std::filesystem::path &folder, std::string_
 // stands, but for its next-id line: a store or removal then lays out only that
 // line and the object it changes, writes the other objects as they stand and
 // changes the text where it stands, rather than laying out and copying the
-// whole database. Any other text is laid out whole, as by the calls above.
+// whole database. A text not known to be laid out has its objects checked
+// first, one at a time; one that fails the check is laid out whole, as by the
+// calls above.
 struct HeldStoryDatabase
 {
     std::string text;

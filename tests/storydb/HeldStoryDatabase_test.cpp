@@ -1,6 +1,7 @@
 #include "storydb/uWPlotvane_File.h"
 
 #include "tests/support/StoryFixtures.h"
+#include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
@@ -91,7 +92,7 @@ struct Change
 TEST_F(HeldStoryDatabaseTest, EveryChangeWritesWhatLayingOutTheWholeTextWrites)
 {
     const std::vector<Change> changes = {
-        {"a first screenplay, laid out whole: the text was loaded", Change::Store, "", "First", ""},
+        {"a first screenplay in the text as loaded, its objects checked", Change::Store, "", "First", ""},
         {"a second, in place", Change::Store, "", "Second", ""},
         {"a third", Change::Store, "", "Third", ""},
         {"an idea", Change::StoreIdea, "", "", ""},
@@ -108,8 +109,9 @@ TEST_F(HeldStoryDatabaseTest, EveryChangeWritesWhatLayingOutTheWholeTextWrites)
         {"the last screenplay removed", Change::Remove, "99999", "", ""},
     };
     HeldStoryDatabase held = LoadedTemplate();
-    // Every change after the first goes where the text stands: the road compared.
-    const char *memory = nullptr;
+    // Every change goes where the text stands: the road compared.
+    held.text.reserve(std::size_t{8} << 20);
+    const char *memory = held.text.data();
     for (const Change &change : changes) {
         SCOPED_TRACE(change.what);
         const std::string before = held.text;
@@ -139,28 +141,59 @@ TEST_F(HeldStoryDatabaseTest, EveryChangeWritesWhatLayingOutTheWholeTextWrites)
         EXPECT_TRUE(held.text == whole.savedText);
         EXPECT_TRUE(held.laidOut);
         ExpectIndexOfText(held);
-        if (memory) {
-            EXPECT_EQ(held.text.data(), memory);
-        }
-        held.text.reserve(std::size_t{8} << 20);
-        memory = held.text.data();
+        EXPECT_EQ(held.text.data(), memory);
     }
 }
 
-// After the first save the objects put in go where the text stands: no second
-// block of the database's size is made.
-TEST_F(HeldStoryDatabaseTest, AStoreAfterTheFirstChangesTheTextWhereItStands)
+// The objects put in go where the text stands: no second block of the
+// database's size is made.
+TEST_F(HeldStoryDatabaseTest, AStoreChangesTheTextWhereItStands)
 {
     HeldStoryDatabase held = LoadedTemplate();
-    ASSERT_TRUE(StoreScreenplay(Held(), held, Screenplay("", "First")));
     held.text.reserve(std::size_t{1} << 20);
     const char *const memory = held.text.data();
-    for (const char *name : {"Second", "Third"})
+    for (const char *name : {"First", "Second", "Third"})
         ASSERT_TRUE(StoreScreenplay(Held(), held, Screenplay("", name)));
     ASSERT_TRUE(StoreScreenplay(Held(), held, Screenplay("112", "First again")));
     ASSERT_TRUE(RemoveScreenplay(Held(), held, "113"));
     EXPECT_EQ(held.text.data(), memory);
     EXPECT_EQ(held.text, LoadStoryDatabase(Held()).text);
+}
+
+// A text not known to be laid out, edited by another hand, writes what laying
+// out the whole text writes on its first store.
+TEST_F(HeldStoryDatabaseTest, ATextEditedByAnotherHandIsLaidOutOnItsFirstStore)
+{
+    HeldStoryDatabase saved = LoadedTemplate();
+    for (const char *name : {"First", "Second"})
+        ASSERT_TRUE(StoreScreenplay(Held(), saved, Screenplay("", name)));
+    struct Edit
+    {
+        const char *what;
+        std::string from;
+        std::string to;
+    };
+    const std::vector<Edit> edits = {
+        {"attribute lines indented anew", "\r\n        <attribute", "\r\n      <attribute"},
+        {"blanks after a line", "</attribute>\r\n", "</attribute>  \r\n"},
+        {"a quote entity the layout turns", "Who First is", "Who &quot;First&quot; is"},
+        {"a line between two objects", "</object>\r\n    <object", "</object>\r\n<!-- kept -->\r\n    <object"},
+        {"an empty line between two objects", "</object>\r\n    <object", "</object>\r\n\r\n    <object"},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.what);
+        HeldStoryDatabase held;
+        held.text = ReplaceAll(saved.text, edit.from, edit.to);
+        ASSERT_NE(held.text, saved.text);
+        held.index = IndexStoryDatabase(held.text);
+        const std::string before = held.text;
+        const TPlotvane_Data record = Screenplay("113", "Second again");
+        ASSERT_TRUE(StoreScreenplay(Held(), held, record, BackupPolicy::Keep));
+        const StoryDbResult whole = StoreScreenplay(Whole(), before, record, BackupPolicy::Keep);
+        ASSERT_TRUE(whole) << whole.error;
+        EXPECT_TRUE(test::ReadWholeFile(StoryDatabasePath(Held())) == test::ReadWholeFile(StoryDatabasePath(Whole())));
+        EXPECT_TRUE(held.text == whole.savedText);
+    }
 }
 
 TEST_F(HeldStoryDatabaseTest, AFailedStoreInPlaceLeavesTheTextAndTheFileAsTheyWere)

@@ -109,9 +109,9 @@ TEST_F(ScreenplayDocumentTest, AStoreRenewsTheDatabaseAndTheReferenceOnlyWhenItR
     EXPECT_TRUE(stored.savedText.empty()) << "the document keeps the one copy of the text";
 }
 
-// Stores after the first change the text where it stands and lay out only what
-// they change. A load may bring a text laid out by another hand: the first
-// store after it lays the whole database out again.
+// Stores change the text where it stands and lay out only what they change. A
+// load may bring a text laid out by another hand: the first store after it
+// lays the whole database out again.
 TEST_F(ScreenplayDocumentTest, TheFirstStoreAfterALoadLaysOutTheWholeDatabase)
 {
     const auto storeEdited = [&](const std::string &id, const std::string &edit) {
