@@ -72,14 +72,33 @@ const pv::TPlotvane_Data &EditedRecord(const Database &database)
     return found->second;
 }
 
-// Splice, re-layout, rotate, write, fsync, and the text as saved for the caller.
+// The database as the program holds it from save to save: the first store
+// after the load lays it out whole, every later one changes it in place.
+pv::HeldStoryDatabase &HeldText(const Database &database)
+{
+    static std::map<const Database *, pv::HeldStoryDatabase> held;
+    auto found = held.find(&database);
+    if (found == held.end())
+        found = held.emplace(&database, pv::HeldStoryDatabase{database.text, pv::IndexStoryDatabase(database.text)})
+                    .first;
+    return found->second;
+}
+
+// Splice, lay out what changed, rotate, write, fsync, and the text as saved
+// where the program holds it.
 void StoreEdited(const Database &database)
+{
+    if (!pv::StoreScreenplay(database.folder, HeldText(database), EditedRecord(database)))
+        std::abort();
+}
+
+// The first store after a load: the whole text laid out, and handed back as saved.
+void StoreEditedAfterLoad(const Database &database)
 {
     pv::StoryDbResult stored = pv::StoreScreenplay(database.folder, database.text, EditedRecord(database));
     if (!stored)
         std::abort();
     benchmark::DoNotOptimize(stored.savedText.data());
-    pv::KeepForNextSave(std::move(stored.savedText)); // as the program does with the text a save replaces
 }
 
 void PlainWrite(const Database &database)
@@ -125,6 +144,7 @@ void Bench(benchmark::State &state)
 }
 
 BENCHMARK(Bench<StoreEdited>)->Name("StoreEditedScreenplay")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<StoreEditedAfterLoad>)->Name("StoreEditedAfterLoad")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Bench<PlainWrite>)->Name("PlainWriteFsyncRename")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Bench<ListAll>)->Name("ListAllScreenplays")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Bench<OpenOne>)->Name("OpenOneScreenplay")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -190,10 +210,11 @@ void PrintRatios()
     EditedRecord(doubled);
     const int runs = 15;
     // Single and doubled runs alternate, so a busy moment of the machine falls on both.
-    std::vector<double> store1, store2, plain1, list1, list2, open1, open2;
+    std::vector<double> store1, store2, first1, plain1, list1, list2, open1, open2;
     for (int i = 0; i < runs; ++i) {
         store1.push_back(MedianSeconds([&] { StoreEdited(single); }, 1));
         store2.push_back(MedianSeconds([&] { StoreEdited(doubled); }, 1));
+        first1.push_back(MedianSeconds([&] { StoreEditedAfterLoad(single); }, 1));
         plain1.push_back(MedianSeconds([&] { PlainWrite(single); }, 1));
         list1.push_back(MedianSeconds([&] { ListAll(single); }, 1));
         list2.push_back(MedianSeconds([&] { ListAll(doubled); }, 1));
@@ -204,7 +225,8 @@ void PrintRatios()
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
     };
-    const double store1m = median(store1), store2m = median(store2), plain1m = median(plain1);
+    const double store1m = median(store1), store2m = median(store2), first1m = median(first1),
+                 plain1m = median(plain1);
     const double list1m = median(list1), list2m = median(list2), open1m = median(open1),
                  open2m = median(open2);
     std::printf("\nStory database of %.1f MB (doubled: %.1f MB), medians of %d runs:\n",
@@ -212,6 +234,8 @@ void PrintRatios()
     std::printf("  store one edited screenplay     %8.1f ms\n", store1m * 1e3);
     std::printf("  plain write+fsync+rename        %8.1f ms\n", plain1m * 1e3);
     std::printf("  store / plain write             %8.2f   (held to at most 3)\n", store1m / plain1m);
+    std::printf("  first store after a load        %8.1f ms, / plain write %.2f\n", first1m * 1e3,
+                first1m / plain1m);
     std::printf("  store, doubled / single         %8.2f   (held to at most 2.2)\n", store2m / store1m);
     std::printf("  list all screenplays            %8.1f ms, doubled / single %.2f\n", list1m * 1e3,
                 list2m / list1m);
@@ -274,6 +298,8 @@ void PrintLongEntryRatio()
     record.sMainCharacter = LongProse(kLongEntryBytes, kLongEntryBytes / 4);
     std::string text = saved.savedText;
     text.insert(text.rfind("</database>"), pv::BuildScreenplayObject(record));
+    pv::HeldStoryDatabase held{std::move(text), {}};
+    held.index = pv::IndexStoryDatabase(held.text);
 
     const int mostRuns = 9;
     const double enough = 20; // seconds of stores, after which no further run starts
@@ -283,14 +309,13 @@ void PrintLongEntryRatio()
     for (int run = 0; run < mostRuns && (run == 0 || spent < enough); ++run) {
         record.sMainCharacter += " Edited " + std::to_string(run) + ".";
         pv::StoryDbResult stored;
-        const double store = MedianSeconds([&] { stored = pv::StoreScreenplay(folder, text, record); }, 1);
+        const double store = MedianSeconds([&] { stored = pv::StoreScreenplay(folder, held, record); }, 1);
         if (!stored) {
             std::fprintf(stderr, "%s\n", stored.error.c_str());
             std::abort();
         }
         spent += store;
         stores.push_back(store);
-        pv::KeepForNextSave(std::exchange(text, std::move(stored.savedText)));
         auto disk = pv::platform::ReadFileBytes(pv::StoryDatabasePath(folder));
         if (!disk)
             std::abort();

@@ -6,7 +6,10 @@
 // - what was stored reads back field for field under the id the store used;
 // - a removed object is gone, and every other object is still there, with the
 //   same lines and in the same order (an object without its end line may gain
-//   lines at its end).
+//   lines at its end);
+// - the text as loaded and the saved text, held as the program holds them, take
+//   the road where they stand and write the bytes that laying out the whole
+//   text writes.
 
 #include "FuzzSupport.h"
 #include "common/uPvcDate.h"
@@ -117,6 +120,44 @@ const pv::ObjectSpan *Chosen(const pv::StoryDbIndex &index, std::string_view kin
     return candidates.empty() ? nullptr : candidates[pick % candidates.size()];
 }
 
+// A road of the same kind on a text held as the program holds it, laid out
+// when the text is one a save handed back, else as loaded, against the same
+// road on the text laid out whole: the stored object stored again, or the
+// removed one (or else the first of its kind) removed.
+void CheckHeldRoad(const std::string &saved, bool knownLaidOut, std::string_view kind, bool remove, const std::string &id)
+{
+    const fs::path held = pv::fuzz::RunFolder() / "held";
+    const fs::path whole = pv::fuzz::RunFolder() / "whole";
+    fs::create_directories(held);
+    fs::create_directories(whole);
+    const pv::StoryDbIndex index = pv::IndexStoryDatabase(saved);
+    pv::HeldStoryDatabase database{saved, index, knownLaidOut};
+    const pv::ObjectSpan *first = Chosen(index, kind, 0);
+    const std::string again = remove && id.empty() ? (first ? first->id : std::string()) : id;
+    const bool idea = kind == pv::kIdeaKind;
+    pv::StoryDbResult inPlace, laidOut;
+    if (remove) {
+        inPlace = idea ? pv::RemoveIdea(held, database, again, pv::BackupPolicy::Keep)
+                       : pv::RemoveScreenplay(held, database, again, pv::BackupPolicy::Keep);
+        laidOut = idea ? pv::RemoveIdea(whole, saved, StoredIdea(again), pv::BackupPolicy::Keep)
+                       : pv::RemoveScreenplay(whole, saved, StoredScreenplay(again), pv::BackupPolicy::Keep);
+    } else {
+        inPlace = idea ? pv::StoreIdea(held, database, StoredIdea(again), pv::BackupPolicy::Keep)
+                       : pv::StoreScreenplay(held, database, StoredScreenplay(again), pv::BackupPolicy::Keep);
+        laidOut = idea ? pv::StoreIdea(whole, saved, StoredIdea(again), pv::BackupPolicy::Keep)
+                       : pv::StoreScreenplay(whole, saved, StoredScreenplay(again), pv::BackupPolicy::Keep);
+    }
+    PV_FUZZ_CHECK(bool(inPlace) == bool(laidOut), "held road " + inPlace.error + " / whole text " + laidOut.error);
+    if (!inPlace)
+        return;
+    const auto heldBytes = pv::platform::ReadFileBytes(pv::StoryDatabasePath(held));
+    const auto wholeBytes = pv::platform::ReadFileBytes(pv::StoryDatabasePath(whole));
+    PV_FUZZ_CHECK(heldBytes && wholeBytes && *heldBytes == *wholeBytes,
+                  "held road wrote " + Visible(heldBytes.value_or(""), 2000) + "\nwhole text wrote "
+                      + Visible(wholeBytes.value_or(""), 2000));
+    PV_FUZZ_CHECK(database.text == laidOut.savedText, "held text " + Visible(database.text, 2000));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -191,5 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!remove && !existing)
         PV_FUZZ_CHECK(CountOf(index, kind, result.id) == 0, "a new object took the id " + Visible(result.id));
     CheckOthersKept(text, index, changed, result.savedText);
+    CheckHeldRoad(text, false, kind, remove, id);
+    CheckHeldRoad(result.savedText, true, kind, remove, remove ? std::string() : result.id);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace pv::platform {
 namespace {
@@ -169,6 +170,13 @@ int SyncFileSystem(const fs::path &folder)
 
 } // namespace
 
+FileContent OnePiece(std::string_view bytes)
+{
+    return [bytes, given = false]() mutable {
+        return std::exchange(given, true) ? std::string_view() : bytes;
+    };
+}
+
 fs::path SavingPathFor(const fs::path &target)
 {
     fs::path saving = target;
@@ -177,15 +185,26 @@ fs::path SavingPathFor(const fs::path &target)
 }
 
 PendingFile::PendingFile(const fs::path &target, std::string_view bytes)
+    : PendingFile(target, OnePiece(bytes))
+{}
+
+PendingFile::PendingFile(const fs::path &target, const FileContent &content)
     : m_target(target), m_destination(WhereToWrite(target))
 {
     TempFile temp(SavingPathFor(m_destination));
     m_prepared = [&]() -> WriteResult {
         if (!temp.Create())
             return SystemFailure(target, "the temporary copy could not be created", errno);
-        if (!WriteAll(temp.Descriptor(), bytes))
-            return SystemFailure(target, "writing the temporary copy failed", errno);
-        Note(FileStep::WriteTemp, SavingPathFor(m_destination), {}, bytes);
+        // An observer is told the whole content, which then has to be gathered.
+        const bool observed = g_fileStepObserver.load() != nullptr;
+        std::string written;
+        for (std::string_view piece = content(); !piece.empty(); piece = content()) {
+            if (!WriteAll(temp.Descriptor(), piece))
+                return SystemFailure(target, "writing the temporary copy failed", errno);
+            if (observed)
+                written.append(piece);
+        }
+        Note(FileStep::WriteTemp, SavingPathFor(m_destination), {}, written);
 
         struct stat existing{};
         if (::stat(m_destination.c_str(), &existing) == 0
@@ -229,7 +248,12 @@ WriteResult PendingFile::Commit()
 
 WriteResult WriteFileAtomically(const fs::path &target, std::string_view bytes)
 {
-    PendingFile pending(target, bytes);
+    return WriteFileAtomically(target, OnePiece(bytes));
+}
+
+WriteResult WriteFileAtomically(const fs::path &target, const FileContent &content)
+{
+    PendingFile pending(target, content);
     return pending.Commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@ struct WriteResult
     explicit operator bool() const { return ok; }
 };
 
+// The bytes of a new file handed over a piece at a time, so that a large file
+// need not stand whole in memory: each call gives the next piece, valid until
+// the next call, and an empty one once every piece has been given.
+using FileContent = std::function<std::string_view()>;
+// Content whole in memory, given as its only piece.
+FileContent OnePiece(std::string_view bytes);
+
 // Writes `bytes` to "<target>.saving" in the target's folder, flushes and
 // fsyncs it, renames it over `target` and fsyncs the folder. A target that is a
 // symbolic link is replaced where the link points. A new file gets the usual
@@ -27,6 +35,7 @@ struct WriteResult
 // The temp name is fixed, so two writers of one target must not overlap: the
 // caller serialises them (the registry store holds a lock file).
 WriteResult WriteFileAtomically(const std::filesystem::path &target, std::string_view bytes);
+WriteResult WriteFileAtomically(const std::filesystem::path &target, const FileContent &content);
 
 // A new content of a file, flushed to disk beside it and waiting to take its
 // place. Lets a caller act between the two steps (the story database rotates its
@@ -36,6 +45,7 @@ class PendingFile
 {
 public:
     PendingFile(const std::filesystem::path &target, std::string_view bytes);
+    PendingFile(const std::filesystem::path &target, const FileContent &content);
     ~PendingFile();
     PendingFile(const PendingFile &) = delete;
     PendingFile &operator=(const PendingFile &) = delete;

@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <span>
 
 namespace pv {
 namespace {
@@ -15,20 +16,56 @@ constexpr std::string_view kSizeLabel = "size ";
 constexpr std::string_view kChecksumLabel = "sha256 ";
 constexpr std::string_view kRecordExtension = ".commit";
 
-// Empty when the library cannot compute it, and an empty checksum matches nothing.
-std::string Sha256Hex(std::string_view bytes)
+std::string Hex(std::span<const unsigned char> digest)
 {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
-        return {};
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 0x0F];
+    for (const unsigned char byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0F];
     }
     return hex;
+}
+
+} // namespace
+
+// A SHA-256 worked out over pieces; empty when the library cannot compute it,
+// and an empty checksum matches nothing.
+struct SaveRecordMaker::Checksum
+{
+    Checksum() : context(EVP_MD_CTX_new())
+    {
+        working = context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1;
+    }
+    ~Checksum() { EVP_MD_CTX_free(context); }
+    Checksum(const Checksum &) = delete;
+    Checksum &operator=(const Checksum &) = delete;
+
+    void Add(std::string_view piece)
+    {
+        working = working && EVP_DigestUpdate(context, piece.data(), piece.size()) == 1;
+    }
+    std::string Hex()
+    {
+        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+        unsigned int length = 0;
+        if (!working || EVP_DigestFinal_ex(context, digest.data(), &length) != 1)
+            return {};
+        working = false;
+        return pv::Hex(std::span(digest.data(), length));
+    }
+
+    EVP_MD_CTX *context;
+    bool working = false;
+};
+
+namespace {
+
+std::string Sha256Hex(std::string_view bytes)
+{
+    SaveRecordMaker::Checksum checksum;
+    checksum.Add(bytes);
+    return checksum.Hex();
 }
 
 std::string RecordHead(std::size_t size)
@@ -53,6 +90,21 @@ std::filesystem::path SaveRecordPath(const std::filesystem::path &folder)
 std::string SaveRecordText(std::string_view bytes)
 {
     return RecordText(bytes.size(), Sha256Hex(bytes));
+}
+
+SaveRecordMaker::SaveRecordMaker() : m_checksum(std::make_unique<Checksum>()) {}
+
+SaveRecordMaker::~SaveRecordMaker() = default;
+
+void SaveRecordMaker::Add(std::string_view piece)
+{
+    m_checksum->Add(piece);
+    m_size += piece.size();
+}
+
+std::string SaveRecordMaker::Text()
+{
+    return RecordText(m_size, m_checksum->Hex());
 }
 
 bool SaveRecordMatches(std::string_view record, std::string_view bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,27 @@ std::filesystem::path SaveRecordPath(const std::filesystem::path &folder);
 
 // The record's text for a database file of these bytes.
 std::string SaveRecordText(std::string_view bytes);
+
+// The same for bytes handed over a piece at a time, as a save writes them.
+class SaveRecordMaker
+{
+public:
+    SaveRecordMaker();
+    ~SaveRecordMaker();
+    SaveRecordMaker(const SaveRecordMaker &) = delete;
+    SaveRecordMaker &operator=(const SaveRecordMaker &) = delete;
+
+    void Add(std::string_view piece);
+    // The record of every piece added.
+    std::string Text();
+
+    // SHA-256 over pieces, for SaveRecordMatches too.
+    struct Checksum;
+
+private:
+    std::unique_ptr<Checksum> m_checksum;
+    std::size_t m_size = 0;
+};
 
 // Whether `record` is a save record of exactly these bytes.
 bool SaveRecordMatches(std::string_view record, std::string_view bytes);

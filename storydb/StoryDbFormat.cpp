@@ -420,7 +420,8 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
 }
 
 void LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm,
-                         std::optional<std::int64_t> highestIdHint, StoryDbLayout &layout)
+                         std::optional<std::int64_t> highestIdHint, StoryDbLayout &layout,
+                         std::int64_t highestIdBeside)
 {
     constexpr std::string_view idLineStart = "<nextObjectID>";
     constexpr std::string_view idLineEnd = "</nextObjectID>";
@@ -429,7 +430,7 @@ void LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoad
     int objectLevel = 0;
     bool insideObject = false;
     bool firstLine = true;
-    std::int64_t highestId = kLowestFreeObjectId - 1;
+    std::int64_t highestId = std::max(kLowestFreeObjectId - 1, highestIdBeside);
     // The next free id is known for sure only once every object has been seen;
     // the one written as the lines go is checked then, and mended when wrong.
     const std::string hintedId =
@@ -540,6 +541,22 @@ void LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoad
 std::string RelayoutStoryDatabase(std::string_view text)
 {
     return LayOutStoryDatabase(std::span<const std::string_view>(&text, 1), false).disk;
+}
+
+std::size_t PutStoredAmpersands(std::string &disk, std::string_view laidOut, std::size_t limit)
+{
+    std::size_t from = 0;
+    while (from < laidOut.size() && disk.size() < limit) {
+        const std::string_view window = laidOut.substr(from, limit - disk.size());
+        const std::size_t amp = FindFirstOfBytes<'&'>(window, 0);
+        disk.append(window.substr(0, amp));
+        from += amp;
+        if (amp < window.size()) {
+            disk.append(kStoredAmpersand);
+            ++from;
+        }
+    }
+    return from;
 }
 
 std::string RestoreStoredAmpersands(std::string_view text)

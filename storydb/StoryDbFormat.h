@@ -49,8 +49,18 @@ StoryDbLayout LayOutStoryDatabase(std::span<const std::string_view> pieces, bool
 // The same into `layout`, whose strings are overwritten but keep their memory:
 // a caller that lays out database after database in one buffer touches no
 // fresh pages once the buffer has grown to the size of a database.
+// `highestIdBeside` is the highest screenplay or idea id of objects that are
+// written beside the pieces rather than among them, which the next-id line
+// must count as well.
 void LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoadedForm,
-                         std::optional<std::int64_t> highestId, StoryDbLayout &layout);
+                         std::optional<std::int64_t> highestId, StoryDbLayout &layout,
+                         std::int64_t highestIdBeside = kLowestFreeObjectId - 1);
+
+// Appends to `disk` the disk form of a text that is laid out already, the
+// loaded form of a disk form: the same bytes but every "&" as \u2600. Stops
+// once `disk` holds `limit` bytes or a few more, so that a large text goes
+// through a small buffer a piece at a time; how many bytes of `laidOut` went.
+std::size_t PutStoredAmpersands(std::string &disk, std::string_view laidOut, std::size_t limit);
 
 // Turns the disk form's \u2600 back into "&".
 std::string RestoreStoredAmpersands(std::string_view text);

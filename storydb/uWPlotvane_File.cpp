@@ -63,24 +63,63 @@ void RotateBackups(const fs::path &folder)
         platform::WriteFileAtomically(newest, *bytes);
 }
 
-// SaveRecordText of the bytes, on a thread of its own when one can be had.
-std::future<std::string> ChecksumMeanwhile(std::string_view bytes)
+// The save record of the pieces of a content as the content hands them over,
+// each worked out on a thread of its own while the piece goes to the disk (and
+// the last while the file is flushed): the writes and the flush wait on the
+// disk, the checksum on the processor.
+class RecordAlongside
 {
-    const auto checksum = [bytes] { return SaveRecordText(bytes); };
-    try {
-        return std::async(std::launch::async, checksum);
-    } catch (const std::system_error &) {
-        return std::async(std::launch::deferred, checksum);
+public:
+    explicit RecordAlongside(const platform::FileContent &content) : m_content(content) {}
+    ~RecordAlongside() { Wait(); }
+    RecordAlongside(const RecordAlongside &) = delete;
+    RecordAlongside &operator=(const RecordAlongside &) = delete;
+
+    // The content's next piece, whose checksum is under way.
+    std::string_view Next()
+    {
+        // The piece before stays valid only until the content is asked again.
+        Wait();
+        const std::string_view piece = m_content();
+        if (!piece.empty())
+            m_adding = AddMeanwhile(piece);
+        return piece;
     }
-}
+
+    std::string Text()
+    {
+        Wait();
+        return m_record.Text();
+    }
+
+private:
+    std::future<void> AddMeanwhile(std::string_view piece)
+    {
+        const auto add = [this, piece] { m_record.Add(piece); };
+        try {
+            return std::async(std::launch::async, add);
+        } catch (const std::system_error &) {
+            return std::async(std::launch::deferred, add);
+        }
+    }
+    void Wait()
+    {
+        if (m_adding.valid())
+            m_adding.get();
+    }
+
+    const platform::FileContent &m_content;
+    SaveRecordMaker m_record;
+    std::future<void> m_adding;
+};
 
 // The loaded form of a database file's text: CR LF after every line, \u2600 as
 // "&". A file this program wrote breaks its lines with CR LF already, so the
 // text is copied in long runs between the few places that change.
 std::string LoadedForm(std::string_view diskText)
 {
-    // Room beyond the text's own bytes: once replaced by a save, its memory
-    // holds the next save's disk form (KeepForNextSave).
+    // Room beyond the text's own bytes, for the objects that stores put in
+    // where the text stands (HeldStoryDatabase).
     std::string text;
     text.reserve(diskText.size() + diskText.size() / 8 + 2);
     NextByte backslashes(diskText, '\\');
@@ -152,17 +191,6 @@ std::optional<std::string> DamageOf(std::span<const std::string_view> pieces)
     return std::nullopt;
 }
 
-// The memory the next save of this thread lays its disk form out in: the text
-// the last save replaced, when its holder gave it back. A block of the
-// database's size made anew for each save would be written into pages the
-// system hands out afresh, which costs more than laying the text out, and would
-// stay in the heap beside the text as a hole for small blocks to split.
-std::string &SpareText()
-{
-    thread_local std::string spare;
-    return spare;
-}
-
 StoryDbResult SavePieces(const fs::path &folder, std::span<const std::string_view> pieces,
                          BackupPolicy backups, std::optional<std::int64_t> highestId = std::nullopt)
 {
@@ -172,12 +200,9 @@ StoryDbResult SavePieces(const fs::path &folder, std::span<const std::string_vie
                       + "\" because the text to save is damaged: " + *damage + ".");
 
     StoryDbLayout layout;
-    layout.disk = std::exchange(SpareText(), std::string());
     LayOutStoryDatabase(pieces, false, highestId, layout);
-    if (const platform::WriteResult written = WriteStoryDatabaseFile(folder, layout.disk, backups); !written) {
-        KeepForNextSave(std::move(layout.disk));
+    if (const platform::WriteResult written = WriteStoryDatabaseFile(folder, layout.disk, backups); !written)
         return Failed(written.error);
-    }
 
     // The text as saved is what reading the file back gives: the disk form
     // with its ampersands restored, made where the disk form stands.
@@ -243,10 +268,29 @@ std::int64_t HighestIdAfterSplice(const StoryDbIndex &index, const ObjectSpan *l
     return highest;
 }
 
+// What a store or a removal does to a database text: the object it takes out,
+// the one it puts in front of the closing line, and the highest id the text
+// then holds; or why it cannot be done.
+struct ObjectChange
+{
+    std::string error;
+    const ObjectSpan *removed = nullptr;
+    bool removal = false;
+    std::string object;
+    std::int64_t highestId = kLowestFreeObjectId - 1;
+    std::string id;
+};
+
+ObjectChange Refused(std::string error)
+{
+    ObjectChange change;
+    change.error = std::move(error);
+    return change;
+}
+
 template<class Record>
-StoryDbResult StoreObject(const fs::path &folder, std::string_view text, const StoryDbIndex &index,
-                          std::string_view kind, const Record &record,
-                          std::string (*build)(const Record &), BackupPolicy backups)
+ObjectChange StoredObject(std::string_view text, const StoryDbIndex &index, std::string_view kind,
+                          const Record &record, std::string (*build)(const Record &))
 {
     // An object whose id cannot be written back is left as it is; what is
     // stored goes in as a new object, under an id of its own.
@@ -254,7 +298,7 @@ StoryDbResult StoreObject(const fs::path &folder, std::string_view text, const S
                                      ? nullptr
                                      : FindObject(index, kind, record.sID);
     if (existing && !existing->closed)
-        return Failed("Its entry in the story database has no end, so it cannot be replaced safely.");
+        return Refused("Its entry in the story database has no end, so it cannot be replaced safely.");
 
     // A record is copied only to take a new id: its entries may be megabytes.
     std::optional<Record> renumbered;
@@ -263,24 +307,243 @@ StoryDbResult StoreObject(const fs::path &folder, std::string_view text, const S
         renumbered->sID = NewObjectId(text, record.sID);
     }
     const Record &stored = renumbered ? *renumbered : record;
-    const std::string object = build(stored);
-    StoryDbResult result = SavePieces(folder, SplicedPieces(text, index, existing, object), backups,
-                                      HighestIdAfterSplice(index, existing, stored.sID));
-    result.id = stored.sID;
-    return result;
+    ObjectChange change;
+    change.removed = existing;
+    change.object = build(stored);
+    change.highestId = HighestIdAfterSplice(index, existing, stored.sID);
+    change.id = stored.sID;
+    return change;
 }
 
-StoryDbResult RemoveObject(const fs::path &folder, std::string_view text, const StoryDbIndex &index,
-                           std::string_view kind, const std::string &id, BackupPolicy backups)
+ObjectChange RemovedObject(const StoryDbIndex &index, std::string_view kind, const std::string &id)
 {
     const ObjectSpan *existing = id.empty() ? nullptr : FindObject(index, kind, id);
     if (!existing)
-        return Failed("There is no entry with the id " + id + " in the story database.");
+        return Refused("There is no entry with the id " + id + " in the story database.");
     if (!existing->closed)
-        return Failed("Its entry in the story database has no end, so it cannot be removed safely.");
-    const std::string_view pieces[] = {text.substr(0, existing->begin), text.substr(existing->end)};
-    StoryDbResult result = SavePieces(folder, pieces, backups, HighestIdAfterSplice(index, existing, {}));
-    result.id = id;
+        return Refused("Its entry in the story database has no end, so it cannot be removed safely.");
+    ObjectChange change;
+    change.removed = existing;
+    change.removal = true;
+    change.highestId = HighestIdAfterSplice(index, existing, {});
+    change.id = id;
+    return change;
+}
+
+// The change saved as the text it makes, laid out whole.
+StoryDbResult SaveChange(const fs::path &folder, std::string_view text, const StoryDbIndex &index,
+                         const ObjectChange &change, BackupPolicy backups)
+{
+    if (!change.error.empty())
+        return Failed(change.error);
+    StoryDbResult result;
+    if (change.removal) {
+        const std::string_view pieces[] = {text.substr(0, change.removed->begin), text.substr(change.removed->end)};
+        result = SavePieces(folder, pieces, backups, change.highestId);
+    } else {
+        result = SavePieces(folder, SplicedPieces(text, index, change.removed, change.object), backups,
+                            change.highestId);
+    }
+    result.id = change.id;
+    return result;
+}
+
+// ---- a held text changed in place ----------------------------------------------
+
+constexpr std::string_view kClosingLine = "</database>\r\n";
+
+// A change of a laid out text, where only what stands in front of the first
+// object (with the next-id line) and the object put in are laid out anew; the
+// objects between them lay out as they stand. `laidOut` is the layout of the
+// head, the object put in and the closing line; `headDisk` and `headLoaded`
+// are the lengths of the head's part in its disk and loaded forms.
+struct SplicePlan
+{
+    std::size_t headEnd = 0;
+    StoryDbLayout laidOut;
+    std::size_t headDisk = 0;
+    std::size_t headLoaded = 0;
+};
+
+// Whether the objects of a laid out text stand one after the other from the
+// first to the closing line, each closed and opened by its own start line, as
+// every save lays them out. Lines between them, or an object the layout would
+// take for something else, ask for the whole text to be laid out.
+bool ObjectsStandInRow(std::string_view text, const StoryDbIndex &index)
+{
+    constexpr std::string_view startLine = "    <object ";
+    std::optional<std::size_t> previousEnd;
+    for (const ObjectSpan &span : index.objects) {
+        if (!span.closed || (previousEnd && span.begin != *previousEnd)
+            || text.substr(span.begin, startLine.size()) != startLine)
+            return false;
+        previousEnd = span.end;
+    }
+    return !previousEnd || *previousEnd == *index.closing;
+}
+
+// Whether each object of a text whose objects stand in a row reads back from
+// its layout as it stands, so that it lays out as it stands. A text loaded from
+// a file a save wrote does, one edited by another hand may not; the objects are
+// laid out one at a time in a buffer of an object's size, so that a text not
+// known to be laid out can yet be changed where it stands.
+bool ObjectsLayOutAsTheyStand(std::string_view text, const StoryDbIndex &index)
+{
+    constexpr std::size_t indentation = 4; // of a start line, which a layout of the object alone trims
+    StoryDbLayout object;
+    for (const ObjectSpan &span : index.objects) {
+        const std::string_view standing = text.substr(span.begin, span.end - span.begin);
+        LayOutStoryDatabase(std::span(&standing, 1), true, std::nullopt, object);
+        if (object.loaded != standing.substr(indentation))
+            return false;
+    }
+    return true;
+}
+
+std::optional<SplicePlan> PlanSplice(const HeldStoryDatabase &held, const ObjectChange &change)
+{
+    const std::string_view text = held.text;
+    const StoryDbIndex &index = held.index;
+    // The last object removed, the closing line would fall into another region
+    // of the layout.
+    const bool objectsRemain = !change.removal || index.objects.size() > 1;
+    if (!index.closing || text.substr(*index.closing) != kClosingLine || !objectsRemain
+        || !ObjectsStandInRow(text, index) || (!held.laidOut && !ObjectsLayOutAsTheyStand(text, index)))
+        return std::nullopt;
+    SplicePlan plan;
+    plan.headEnd = index.objects.empty() ? *index.closing : index.objects.front().begin;
+    const std::string_view head = text.substr(0, plan.headEnd);
+    const std::string_view pieces[] = {head, change.object, kClosingLine};
+    if (DamageOf(pieces))
+        return std::nullopt;
+    // The next-id line counts the objects kept, which are not among the pieces,
+    // and the head's own line the object put in as well.
+    StoryDbLayout headAlone;
+    LayOutStoryDatabase(std::span(pieces, 1), true, change.highestId, headAlone, change.highestId);
+    LayOutStoryDatabase(pieces, true, change.highestId, plan.laidOut, change.highestId);
+    // The head lays out alike on its own and in front of the object: a line
+    // break follows it in the disk form, and is its end in the loaded form.
+    plan.headDisk = headAlone.disk.size() + 2;
+    plan.headLoaded = headAlone.loaded.size();
+    if (headAlone.disk.empty() || !plan.laidOut.disk.starts_with(headAlone.disk + "\r\n")
+        || !plan.laidOut.loaded.starts_with(headAlone.loaded))
+        return std::nullopt;
+    return plan;
+}
+
+// The disk form of a spliced text, a piece at a time: what is laid out anew as
+// it stands, the objects kept through a small buffer.
+class SplicedDiskForm
+{
+public:
+    SplicedDiskForm(std::string_view text, const SplicePlan &plan, const ObjectChange &change)
+    {
+        const std::size_t closing = text.size() - kClosingLine.size();
+        const std::size_t cutFrom = change.removed ? change.removed->begin : closing;
+        const std::size_t cutTo = change.removed ? change.removed->end : closing;
+        const std::string_view disk = plan.laidOut.disk;
+        m_parts = {{{disk.substr(0, plan.headDisk), true},
+                    {text.substr(plan.headEnd, cutFrom - plan.headEnd), false},
+                    {text.substr(cutTo, closing - cutTo), false},
+                    {disk.substr(plan.headDisk), true}}};
+        const std::size_t kept = m_parts[1].bytes.size() + m_parts[2].bytes.size();
+        m_buffer.reserve(std::min(kBufferSize, kept) + kStoredAmpersand.size());
+    }
+
+    std::string_view Next()
+    {
+        for (; m_next < m_parts.size(); ++m_next) {
+            Part &part = m_parts[m_next];
+            if (part.bytes.empty())
+                continue;
+            if (part.inDiskForm)
+                return std::exchange(part.bytes, {});
+            m_buffer.clear();
+            part.bytes.remove_prefix(PutStoredAmpersands(m_buffer, part.bytes, kBufferSize));
+            return m_buffer;
+        }
+        return {};
+    }
+
+private:
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+    struct Part
+    {
+        std::string_view bytes;
+        bool inDiskForm;
+    };
+    std::array<Part, 4> m_parts;
+    std::size_t m_next = 0;
+    std::string m_buffer;
+};
+
+// The held text made the loaded form of what the plan wrote, where it stands,
+// and its index moved along.
+void SpliceInPlace(HeldStoryDatabase &held, const SplicePlan &plan, const ObjectChange &change)
+{
+    std::string &text = held.text;
+    const std::string_view loaded = plan.laidOut.loaded;
+    const std::string_view head = loaded.substr(0, plan.headLoaded);
+    const std::string_view object =
+        loaded.substr(plan.headLoaded, loaded.size() - plan.headLoaded - kClosingLine.size());
+    const std::size_t cutFrom = change.removed ? change.removed->begin : 0;
+    const std::size_t cut = change.removed ? change.removed->end - change.removed->begin : 0;
+    const std::ptrdiff_t headGrowth = static_cast<std::ptrdiff_t>(head.size()) - static_cast<std::ptrdiff_t>(plan.headEnd);
+    const std::size_t objectAt = text.size() - kClosingLine.size() - cut;
+
+    StoryDbIndex index;
+    const auto moved = [](std::size_t place, std::ptrdiff_t by) {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(place) + by);
+    };
+    for (ObjectSpan &span : held.index.objects) {
+        if (&span == change.removed)
+            continue;
+        const std::ptrdiff_t by = headGrowth - (change.removed && span.begin > cutFrom ? static_cast<std::ptrdiff_t>(cut) : 0);
+        span.begin = moved(span.begin, by);
+        span.end = moved(span.end, by);
+        index.objects.push_back(std::move(span));
+    }
+    for (ObjectSpan &span : IndexStoryDatabase(object).objects) {
+        span.begin = moved(span.begin + objectAt, headGrowth);
+        span.end = moved(span.end + objectAt, headGrowth);
+        index.objects.push_back(std::move(span));
+    }
+    index.closing = moved(objectAt + object.size(), headGrowth);
+
+    const std::size_t size = moved(text.size() - cut + object.size(), headGrowth);
+    if (size > text.capacity())
+        text.reserve(size + size / 8);
+    text.erase(cutFrom, cut);
+    text.insert(objectAt, object);
+    text.replace(0, plan.headEnd, head);
+    held.index = std::move(index);
+}
+
+StoryDbResult SaveChange(const fs::path &folder, HeldStoryDatabase &held, const ObjectChange &change,
+                         BackupPolicy backups)
+{
+    if (!change.error.empty())
+        return Failed(change.error);
+    if (const std::optional<SplicePlan> plan = PlanSplice(held, change)) {
+        SplicedDiskForm disk(held.text, *plan, change);
+        if (const platform::WriteResult written =
+                WriteStoryDatabaseFile(folder, [&disk] { return disk.Next(); }, backups);
+            !written)
+            return Failed(written.error);
+        SpliceInPlace(held, *plan, change);
+        held.laidOut = true;
+        StoryDbResult result;
+        result.ok = true;
+        result.id = change.id;
+        return result;
+    }
+    StoryDbResult result = SaveChange(folder, held.text, held.index, change, backups);
+    if (result) {
+        held.text = std::move(result.savedText);
+        result.savedText.clear();
+        held.index = IndexStoryDatabase(held.text);
+        held.laidOut = true;
+    }
     return result;
 }
 
@@ -300,12 +563,16 @@ fs::path StoryBackupPath(const fs::path &folder, int generation)
 
 platform::WriteResult WriteStoryDatabaseFile(const fs::path &folder, std::string_view bytes, BackupPolicy backups)
 {
+    return WriteStoryDatabaseFile(folder, platform::OnePiece(bytes), backups);
+}
+
+platform::WriteResult WriteStoryDatabaseFile(const fs::path &folder, const platform::FileContent &content,
+                                             BackupPolicy backups)
+{
     const fs::path database = StoryDatabasePath(folder);
-    // The record's checksum is worked out while the new file goes to the disk:
-    // the flush waits on the disk, the checksum on the processor.
-    std::future<std::string> record = ChecksumMeanwhile(bytes);
-    platform::PendingFile pending(database, bytes);
-    const std::string recordText = record.get();
+    RecordAlongside record(content);
+    platform::PendingFile pending(database, [&record] { return record.Next(); });
+    const std::string recordText = record.Text();
     if (!pending.Prepared())
         return pending.Prepared();
     // From here on a power cut may leave the new file in place of the old
@@ -354,12 +621,6 @@ LoadedStoryDatabase LoadStoryDatabase(const fs::path &folder)
     return loaded;
 }
 
-void KeepForNextSave(std::string spent)
-{
-    spent.clear();
-    SpareText() = std::move(spent);
-}
-
 std::optional<std::string> StoryDatabaseDamage(std::string_view text)
 {
     return DamageOf(std::span<const std::string_view>(&text, 1));
@@ -379,13 +640,39 @@ StoryDbResult StoreScreenplay(const fs::path &folder, std::string_view text,
 StoryDbResult StoreScreenplay(const fs::path &folder, std::string_view text, const StoryDbIndex &index,
                               const TPlotvane_Data &record, BackupPolicy backups)
 {
-    return StoreObject(folder, text, index, kScreenplayKind, record, &BuildScreenplayObject, backups);
+    return SaveChange(folder, text, index, StoredObject(text, index, kScreenplayKind, record, &BuildScreenplayObject),
+                      backups);
 }
 
 StoryDbResult StoreIdea(const fs::path &folder, std::string_view text, const TPlotvane_Idea &idea,
                         BackupPolicy backups)
 {
-    return StoreObject(folder, text, IndexStoryDatabase(text), kIdeaKind, idea, &BuildIdeaObject, backups);
+    const StoryDbIndex index = IndexStoryDatabase(text);
+    return SaveChange(folder, text, index, StoredObject(text, index, kIdeaKind, idea, &BuildIdeaObject), backups);
+}
+
+StoryDbResult StoreScreenplay(const fs::path &folder, HeldStoryDatabase &held, const TPlotvane_Data &record,
+                              BackupPolicy backups)
+{
+    return SaveChange(folder, held, StoredObject(held.text, held.index, kScreenplayKind, record, &BuildScreenplayObject),
+                      backups);
+}
+
+StoryDbResult StoreIdea(const fs::path &folder, HeldStoryDatabase &held, const TPlotvane_Idea &idea,
+                        BackupPolicy backups)
+{
+    return SaveChange(folder, held, StoredObject(held.text, held.index, kIdeaKind, idea, &BuildIdeaObject), backups);
+}
+
+StoryDbResult RemoveScreenplay(const fs::path &folder, HeldStoryDatabase &held, const std::string &id,
+                               BackupPolicy backups)
+{
+    return SaveChange(folder, held, RemovedObject(held.index, kScreenplayKind, id), backups);
+}
+
+StoryDbResult RemoveIdea(const fs::path &folder, HeldStoryDatabase &held, const std::string &id, BackupPolicy backups)
+{
+    return SaveChange(folder, held, RemovedObject(held.index, kIdeaKind, id), backups);
 }
 
 StoryDbResult RemoveScreenplay(const fs::path &folder, std::string_view text,
@@ -397,13 +684,14 @@ StoryDbResult RemoveScreenplay(const fs::path &folder, std::string_view text,
 StoryDbResult RemoveScreenplay(const fs::path &folder, std::string_view text, const StoryDbIndex &index,
                                const TPlotvane_Data &record, BackupPolicy backups)
 {
-    return RemoveObject(folder, text, index, kScreenplayKind, record.sID, backups);
+    return SaveChange(folder, text, index, RemovedObject(index, kScreenplayKind, record.sID), backups);
 }
 
 StoryDbResult RemoveIdea(const fs::path &folder, std::string_view text, const TPlotvane_Idea &idea,
                          BackupPolicy backups)
 {
-    return RemoveObject(folder, text, IndexStoryDatabase(text), kIdeaKind, idea.sID, backups);
+    const StoryDbIndex index = IndexStoryDatabase(text);
+    return SaveChange(folder, text, index, RemovedObject(index, kIdeaKind, idea.sID), backups);
 }
 
 std::string FindScreenplayByName(std::string_view text, std::string_view name)

@@ -59,17 +59,12 @@ std::string StrayBytesWarning(const std::filesystem::path &file, std::size_t str
 
 LoadedStoryDatabase LoadStoryDatabase(const std::filesystem::path &folder);
 
-// A database text its holder no longer needs, because a save's text took its
-// place: the next save on this thread lays its disk form out in its memory and
-// hands that back as the text saved. A holder that gives back each text it
-// replaces keeps two blocks of the database's size, whatever number of saves
-// it makes; one that does not costs each save a new block.
-void KeepForNextSave(std::string spent);
-
 // Puts `bytes` in place as the database file of `folder`, in the steps every
 // save takes (above). A failure leaves the database as it was.
 platform::WriteResult WriteStoryDatabaseFile(const std::filesystem::path &folder, std::string_view bytes,
                                              BackupPolicy backups);
+platform::WriteResult WriteStoryDatabaseFile(const std::filesystem::path &folder,
+                                             const platform::FileContent &content, BackupPolicy backups);
 
 // Why a text cannot be a whole database (empty, no "<database>" line, not closed
 // by a "</database>" line), or nothing when it can.
@@ -105,6 +100,33 @@ StoryDbResult RemoveIdea(const std::filesystem::path &folder, std::string_view t
 StoryDbResult RemoveScreenplay(const std::filesystem::path &folder, std::string_view text,
                                const StoryDbIndex &index, const TPlotvane_Data &record,
                                BackupPolicy backups = BackupPolicy::Rotate);
+
+// A database text as a holder keeps it from save to save, with its index. A
+// text that is the loaded form of what a save just wrote lays out as it
+// stands, but for its next-id line: a store or removal then lays out only that
+// line and the object it changes, writes the other objects as they stand and
+// changes the text where it stands, rather than laying out and copying the
+// whole database. A text not known to be laid out has its objects checked
+// first, one at a time; one that fails the check is laid out whole, as by the
+// calls above.
+struct HeldStoryDatabase
+{
+    std::string text;
+    StoryDbIndex index;
+    bool laidOut = false; // false for a text as loaded or made in another way
+};
+
+// The calls above for a held text. A success leaves the held text and index
+// those of the database as saved, laid out (the result's savedText is empty);
+// a failure leaves them as they were.
+StoryDbResult StoreScreenplay(const std::filesystem::path &folder, HeldStoryDatabase &held,
+                              const TPlotvane_Data &record, BackupPolicy backups = BackupPolicy::Rotate);
+StoryDbResult StoreIdea(const std::filesystem::path &folder, HeldStoryDatabase &held,
+                        const TPlotvane_Idea &idea, BackupPolicy backups = BackupPolicy::Rotate);
+StoryDbResult RemoveScreenplay(const std::filesystem::path &folder, HeldStoryDatabase &held,
+                               const std::string &id, BackupPolicy backups = BackupPolicy::Rotate);
+StoryDbResult RemoveIdea(const std::filesystem::path &folder, HeldStoryDatabase &held, const std::string &id,
+                         BackupPolicy backups = BackupPolicy::Rotate);
 
 // The id of the first screenplay whose name equals `name` without regard to
 // letter case (accented letters included); empty when there is none.

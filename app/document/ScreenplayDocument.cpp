@@ -53,9 +53,10 @@ StoryDatabaseOpening ScreenplayDocument::Load(const std::filesystem::path &folde
 {
     m_folder = folder;
     StoryDatabaseOpening opened = OpenStoryDatabase(folder);
-    m_databaseText = opened ? std::move(opened.text) : std::string();
+    m_database.text = opened ? std::move(opened.text) : std::string();
     opened.text.clear();
-    m_index = IndexStoryDatabase(m_databaseText);
+    m_database.index = IndexStoryDatabase(m_database.text);
+    m_database.laidOut = false;
     ++m_loads;
     m_changes.clear();
     return opened;
@@ -70,20 +71,16 @@ ScreenplayDocument::ObjectMark ScreenplayDocument::MarkOf(const std::string &id)
 std::vector<std::string> ScreenplayDocument::ScreenplayNames() const
 {
     std::vector<std::string> names;
-    for (const ObjectSpan &span : m_index.objects) {
+    for (const ObjectSpan &span : m_database.index.objects) {
         TPlotvane_Data record;
-        if (span.kind == kScreenplayKind && ParseScreenplayObject(ObjectText(m_databaseText, span), span.id, record))
+        if (span.kind == kScreenplayKind && ParseScreenplayObject(ObjectText(m_database.text, span), span.id, record))
             names.push_back(std::move(record.sName));
     }
     return names;
 }
 
-void ScreenplayDocument::TakeSavedText(StoryDbResult &saved, const std::string &id)
+void ScreenplayDocument::NoteChange(const std::string &id)
 {
-    // The text replaced lends its memory to the next save.
-    KeepForNextSave(std::exchange(m_databaseText, std::move(saved.savedText)));
-    saved.savedText.clear();
-    m_index = IndexStoryDatabase(m_databaseText);
     ++m_changes[id];
 }
 
@@ -92,8 +89,8 @@ TPlotvane_Data ScreenplayDocument::OpenScreenplay(const std::string &id, std::st
     // A screenplay that does not read keeps no id, so that a later store adds
     // the screen as a new screenplay and never writes over the unreadable one.
     TPlotvane_Data record;
-    const ObjectSpan *span = FindObject(m_index, kScreenplayKind, id);
-    ParseScreenplayObject(span ? ObjectText(m_databaseText, *span) : std::string(), id, record, problem);
+    const ObjectSpan *span = FindObject(m_database.index, kScreenplayKind, id);
+    ParseScreenplayObject(span ? ObjectText(m_database.text, *span) : std::string(), id, record, problem);
     m_saved = record;
     m_information = InformationOf(record);
     m_open = true;
@@ -162,11 +159,10 @@ StoryDbResult ScreenplayDocument::Store(const TPlotvane_Data &screen)
 StoryDbResult ScreenplayDocument::StoreOtherScreenplay(const TPlotvane_Data &record, BackupPolicy backups)
 {
     m_storing = true;
-    StoryDbResult stored = StoreScreenplay(m_folder, m_databaseText, m_index, record, backups);
+    StoryDbResult stored = StoreScreenplay(m_folder, m_database, record, backups);
     m_storing = false;
-    if (!stored)
-        return stored;
-    TakeSavedText(stored, stored.id);
+    if (stored)
+        NoteChange(stored.id);
     return stored;
 }
 
@@ -175,16 +171,14 @@ ScreenplayDocument::Removal ScreenplayDocument::Remove(const std::vector<std::st
     Removal removal;
     bool rotated = false;
     for (const std::string &id : ids) {
-        TPlotvane_Data removed;
-        removed.sID = id;
-        StoryDbResult result = RemoveScreenplay(m_folder, m_databaseText, m_index, removed,
+        StoryDbResult result = RemoveScreenplay(m_folder, m_database, id,
                                                 rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
         if (!result) {
             removal.errors.push_back(std::move(result.error));
             continue;
         }
         rotated = true;
-        TakeSavedText(result, id);
+        NoteChange(id);
         m_highestRemovedId = std::max(m_highestRemovedId, ParseInt64(id).value_or(0));
         if (m_open && id == m_saved.sID)
             removal.openRemoved = true;
@@ -197,12 +191,12 @@ ScreenplayDocument::Removal ScreenplayDocument::Remove(const std::vector<std::st
 std::vector<TPlotvane_Idea> ScreenplayDocument::Ideas(std::vector<std::string> *problems) const
 {
     std::vector<TPlotvane_Idea> ideas;
-    for (const ObjectSpan &span : m_index.objects) {
+    for (const ObjectSpan &span : m_database.index.objects) {
         if (span.kind != kIdeaKind)
             continue;
         TPlotvane_Idea idea;
         std::string problem;
-        if (ParseIdeaObject(ObjectText(m_databaseText, span), span.id, idea, &problem))
+        if (ParseIdeaObject(ObjectText(m_database.text, span), span.id, idea, &problem))
             ideas.push_back(std::move(idea));
         else if (problems)
             problems->push_back(std::move(problem));
@@ -212,10 +206,10 @@ std::vector<TPlotvane_Idea> ScreenplayDocument::Ideas(std::vector<std::string> *
 
 StoryDbResult ScreenplayDocument::StoreOneIdea(const TPlotvane_Idea &idea, bool &rotated)
 {
-    StoryDbResult stored = StoreIdea(m_folder, m_databaseText, idea, rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
+    StoryDbResult stored = StoreIdea(m_folder, m_database, idea, rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
     if (stored) {
         rotated = true;
-        TakeSavedText(stored, stored.id);
+        NoteChange(stored.id);
     }
     return stored;
 }
@@ -233,16 +227,14 @@ ScreenplayDocument::IdeaStoring ScreenplayDocument::StoreIdeaChanges(const std::
     while (!changes.deletedIds.empty()) {
         const std::string id = changes.deletedIds.front();
         // An idea added and deleted again in the dialog was never stored.
-        if (id != kNewIdeaId && FindObject(m_index, kIdeaKind, id)) {
-            TPlotvane_Idea idea;
-            idea.sID = id;
-            StoryDbResult removed = RemoveIdea(m_folder, m_databaseText, idea,
+        if (id != kNewIdeaId && FindObject(m_database.index, kIdeaKind, id)) {
+            StoryDbResult removed = RemoveIdea(m_folder, m_database, id,
                                                rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
             if (!removed)
                 return failed(removed.error);
             rotated = true;
             m_highestRemovedId = std::max(m_highestRemovedId, ParseInt64(id).value_or(0));
-            TakeSavedText(removed, id);
+            NoteChange(id);
         }
         changes.deletedIds.erase(changes.deletedIds.begin());
     }
@@ -282,7 +274,7 @@ ScreenplayDocument::IdeaStoring ScreenplayDocument::StoreIdeaChanges(const std::
 
 std::string ScreenplayDocument::NewScreenplayId() const
 {
-    const std::int64_t next = ParseInt64(NextObjectID(m_databaseText)).value_or(kLowestFreeObjectId);
+    const std::int64_t next = ParseInt64(NextObjectID(m_database.text)).value_or(kLowestFreeObjectId);
     return std::to_string(std::max(next, m_highestRemovedId + 1));
 }
 

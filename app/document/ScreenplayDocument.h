@@ -78,9 +78,9 @@ public:
     // Opens the database of `folder` (building or restoring it as needed). On
     // failure the document holds no database and every store fails.
     StoryDatabaseOpening Load(const std::filesystem::path &folder);
-    const std::string &DatabaseText() const { return m_databaseText; }
+    const std::string &DatabaseText() const { return m_database.text; }
     // Where each object of the text stands, kept with the text.
-    const StoryDbIndex &Index() const { return m_index; }
+    const StoryDbIndex &Index() const { return m_database.index; }
     const std::filesystem::path &Folder() const { return m_folder; }
 
     // What an object's text may have become since it was last seen: the
@@ -180,13 +180,12 @@ public:
     AutosaveSchedule &Autosave() { return m_autosave; }
 
 private:
-    // `saved` is the text of a save that changed the object `id`.
-    void TakeSavedText(StoryDbResult &saved, const std::string &id);
+    // A save changed the object `id`.
+    void NoteChange(const std::string &id);
     StoryDbResult StoreOneIdea(const TPlotvane_Idea &idea, bool &rotated);
 
     std::filesystem::path m_folder;
-    std::string m_databaseText;
-    StoryDbIndex m_index;
+    HeldStoryDatabase m_database;
     std::uint64_t m_loads = 0;
     std::unordered_map<std::string, std::uint64_t> m_changes; // by id, since the last load
     TPlotvane_Data m_saved;

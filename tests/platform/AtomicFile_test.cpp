@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace pv::platform {
 namespace {
@@ -33,6 +35,29 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNoTempBehind)
     EXPECT_EQ(ReadWholeFile(Target()), bytes);
     EXPECT_FALSE(fs::exists(SavingPathFor(Target())));
     EXPECT_EQ(ReadFileBytes(Target()), bytes);
+}
+
+// A content handed over in pieces is the pieces one after the other; a piece
+// may be reused by its giver once the next is asked for.
+TEST_F(AtomicFileTest, AContentGivenInPiecesIsWrittenWhole)
+{
+    const std::vector<std::vector<std::string>> contents = {
+        {}, {"one piece"}, {"first ", "second\r\n", std::string(70000, 'x'), "last"}};
+    for (const std::vector<std::string> &pieces : contents) {
+        WriteWholeFile(Target(), "old");
+        std::string reused;
+        std::size_t next = 0;
+        const WriteResult result = WriteFileAtomically(Target(), [&]() -> std::string_view {
+            reused = next < pieces.size() ? pieces[next++] : std::string();
+            return reused;
+        });
+        ASSERT_TRUE(result) << result.error;
+        std::string whole;
+        for (const std::string &piece : pieces)
+            whole += piece;
+        EXPECT_EQ(ReadWholeFile(Target()), whole);
+        EXPECT_FALSE(fs::exists(SavingPathFor(Target())));
+    }
 }
 
 TEST_F(AtomicFileTest, InjectedFailuresKeepTheOldFileByteForByte)

@@ -68,24 +68,18 @@ private:
     test::TempFolder m_folder;
 };
 
-// A save lays its disk form out in the memory of the text its caller gave back
-// and makes the text as saved there: what the file reads back as, wherever its
-// ampersands stand; a save that fails keeps that memory for the next.
-TEST_F(StoryDatabaseFileTest, ASaveMakesItsTextInTheMemoryOfTheTextGivenBack)
+// The text as saved is what the file reads back as, wherever its ampersands
+// stand; a save that fails leaves the next one to go as usual.
+TEST_F(StoryDatabaseFileTest, TheTextAsSavedIsWhatTheFileReadsBackAs)
 {
     const std::string text = SavedTemplate();
     TPlotvane_Data record = Screenplay("", "Tom & Jerry");
     record.sMainCharacter = "&first \"quoted\" <b> \\u2600 &amp; last&";
-    std::string spent;
-    spent.reserve(1 << 20);
-    const char *const memory = spent.data();
-    KeepForNextSave(std::move(spent));
 
     platform::FailNextWrites(1);
     ASSERT_FALSE(StoreScreenplay(Folder(), text, record));
     const StoryDbResult stored = StoreScreenplay(Folder(), text, record);
     ASSERT_TRUE(stored) << stored.error;
-    EXPECT_EQ(stored.savedText.data(), memory);
     EXPECT_EQ(stored.savedText, StoryTextFromFileBytes(test::ReadWholeFile(Database())));
     TPlotvane_Data readBack;
     ParseScreenplayObject(GetScreenplayObject(stored.savedText, stored.id), stored.id, readBack);
@@ -594,6 +588,23 @@ TEST_F(StoryDatabaseFileTest, TheSaveRecordVouchesForTheSavedBytesAlone)
         EXPECT_FALSE(SaveRecordMatches(record, other)) << other.size();
     for (const std::string &cut : {record.substr(0, record.size() - 1), record.substr(0, 30), std::string()})
         EXPECT_FALSE(SaveRecordMatches(cut, bytes)) << cut.size();
+}
+
+// A database written a piece at a time gets the record of its whole bytes.
+TEST_F(StoryDatabaseFileTest, ADatabaseWrittenInPiecesIsRecordedWhole)
+{
+    SavedTemplate();
+    const std::string bytes = test::ReadWholeFile(Database()) + std::string(1000, '.');
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += 100)
+        pieces.push_back(std::string_view(bytes).substr(at, 100));
+    std::size_t next = 0;
+    const platform::WriteResult written = WriteStoryDatabaseFile(
+        Folder(), [&] { return next < pieces.size() ? pieces[next++] : std::string_view(); },
+        BackupPolicy::Keep);
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_EQ(test::ReadWholeFile(Database()), bytes);
+    EXPECT_EQ(test::ReadWholeFile(SaveRecordPath(Folder())), SaveRecordText(bytes));
 }
 
 // The database is replaced in one step: whenever the writer dies, the file that

@@ -1,5 +1,6 @@
 #include "app/document/ScreenplayDocument.h"
 
+#include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
@@ -106,6 +107,32 @@ TEST_F(ScreenplayDocumentTest, AStoreRenewsTheDatabaseAndTheReferenceOnlyWhenItR
     EXPECT_EQ(document.Saved().sID, "112");
     EXPECT_EQ(document.DatabaseText(), LoadStoryDatabase(Folder()).text);
     EXPECT_TRUE(stored.savedText.empty()) << "the document keeps the one copy of the text";
+}
+
+// Stores change the text where it stands and lay out only what they change. A
+// load may bring a text laid out by another hand: the first store after it
+// lays the whole database out again.
+TEST_F(ScreenplayDocumentTest, TheFirstStoreAfterALoadLaysOutTheWholeDatabase)
+{
+    const auto storeEdited = [&](const std::string &id, const std::string &edit) {
+        const TPlotvane_Data record = Open(id);
+        EntryTexts entries = EntriesOf(record);
+        entries[0] = edit;
+        const StoryDbResult stored = document.Store(document.Compose(entries));
+        ASSERT_TRUE(stored) << stored.error;
+        const std::string file = test::ReadWholeFile(StoryDatabasePath(Folder()));
+        EXPECT_EQ(document.DatabaseText(), StoryTextFromFileBytes(file));
+        EXPECT_TRUE(RelayoutStoryDatabase(document.DatabaseText()) == file) << "the file is not laid out";
+    };
+    storeEdited("112", "First & foremost");
+    storeEdited("113", "Second & next");
+
+    // Attribute lines indented anew, as an editor may leave them.
+    const std::string file = test::ReadWholeFile(StoryDatabasePath(Folder()));
+    ASSERT_TRUE(platform::WriteFileAtomically(StoryDatabasePath(Folder()),
+                                              ReplaceAll(file, "\r\n        <", "\r\n  <")));
+    ASSERT_TRUE(document.Load(Folder()));
+    storeEdited("114", "Third & last");
 }
 
 TEST_F(ScreenplayDocumentTest, RemovingRotatesTheBackupsOnceAndClosesTheOpenScreenplay)
