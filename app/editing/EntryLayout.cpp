@@ -32,4 +32,15 @@ void ResumeLayout(QTextEdit &editor)
     editor.setLineWrapColumnOrWidth(editor.lineWrapColumnOrWidth());
 }
 
+LayoutPausedWhile::LayoutPausedWhile(QTextEdit &editor) : m_editor(editor), m_resume(!Paused(editor))
+{
+    PauseLayout(editor);
+}
+
+LayoutPausedWhile::~LayoutPausedWhile()
+{
+    if (m_resume)
+        ResumeLayout(m_editor);
+}
+
 } // namespace pv

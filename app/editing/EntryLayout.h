@@ -17,4 +17,19 @@ void PauseLayout(QTextEdit &editor);
 // once the editor shows.
 void ResumeLayout(QTextEdit &editor);
 
+// Holds an editor's layout paused while it lives, for a change that would
+// lay the text out more than once; an editor paused before stays paused.
+class LayoutPausedWhile
+{
+public:
+    explicit LayoutPausedWhile(QTextEdit &editor);
+    ~LayoutPausedWhile();
+    LayoutPausedWhile(const LayoutPausedWhile &) = delete;
+    LayoutPausedWhile &operator=(const LayoutPausedWhile &) = delete;
+
+private:
+    QTextEdit &m_editor;
+    bool m_resume;
+};
+
 } // namespace pv

@@ -1,5 +1,7 @@
 #include "app/editing/ScreenTransfer.h"
 
+#include "app/editing/EntryLayout.h"
+
 #include "common/qt/QtText.h"
 #include "common/uPvcStr.h"
 
@@ -25,17 +27,22 @@ std::string EditorText(const QTextEdit &editor)
 
 void SetEditorText(QTextEdit &editor, std::string_view text)
 {
-    // One replacement of the whole text rather than setPlainText's clearing
-    // and then inserting: emptied for a moment, a shown editor gives its
-    // scroll bar up and takes it back, resizing and laying the text out again
-    // each time, in every entry at every open.
+    // A document keeps every text it was given in one buffer and drops the
+    // ones it no longer shows only once they pass tens of kilobytes and the
+    // buffer happens to be full: with every entry replaced at each open, the
+    // texts of screenplays long closed held megabytes. Cleared, the buffer
+    // starts afresh. Paused meanwhile, a shown editor does not lay out the
+    // emptied text, give its scroll bar up and take it back; it lays the new
+    // text out once, at the end.
     QTextDocument &document = *editor.document();
-    // Switched off, the history is emptied: nothing to undo back into the text before.
-    document.setUndoRedoEnabled(false);
-    QTextCursor whole(&document);
-    whole.select(QTextCursor::Document);
-    whole.insertText(QtText(text), QTextCharFormat());
-    document.setUndoRedoEnabled(true);
+    {
+        const LayoutPausedWhile paused(editor);
+        // Switched off, the history is emptied: nothing to undo back into the text before.
+        document.setUndoRedoEnabled(false);
+        document.clear();
+        QTextCursor(&document).insertText(QtText(text), QTextCharFormat());
+        document.setUndoRedoEnabled(true);
+    }
     document.setModified(false);
     editor.setTextCursor(QTextCursor(&document));
 }
