@@ -16,7 +16,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QLatin1String(pv::splash::kApplicationTitle));
     TForm1 form(starter);
-    form.show();
-    QApplication::exec();
+    // A main window that showed before the picture could needs none over it.
+    if (form.ShowWhileStarting())
+        QApplication::exec();
     return 0;
 }

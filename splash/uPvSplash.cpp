@@ -40,10 +40,13 @@ bool MainWindowExists()
 using namespace pv::splash;
 
 TForm1::TForm1(std::int64_t starterProcessId, ProcessIdSource parentProcessId, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+    // The picture never takes the keyboard: a splash that shows late, over a
+    // main window already in use, must not swallow what the writer types.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       m_parentProcessId(std::move(parentProcessId)),
       m_lifetime(starterProcessId, pv::platform::CurrentClock().MonotonicMilliseconds())
 {
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(pv::platform::kProductCaption));
     setAccessibleName(windowTitle());
@@ -91,12 +94,26 @@ void TForm1::Image1DblClick()
 
 void TForm1::Timer1Timer()
 {
+    CloseIfDue();
+}
+
+bool TForm1::ShowWhileStarting()
+{
+    if (CloseIfDue())
+        return false;
+    show();
+    return true;
+}
+
+bool TForm1::CloseIfDue()
+{
     const SplashEnd reason = m_lifetime.ReasonToClose(
         MainWindowExists(), m_parentProcessId(),
         pv::platform::CurrentClock().MonotonicMilliseconds());
     if (reason == SplashEnd::Stay)
-        return;
+        return false;
     m_endReason = reason;
     Timer1->stop();
     close();
+    return true;
 }

@@ -43,11 +43,17 @@ public:
     void Image1DblClick();
     void Timer1Timer();
 
+    // Shows the window, unless a reason to close it holds already (the main
+    // window came first); false when it did not show.
+    bool ShowWhileStarting();
+
     // Why the window closed; Stay while it is open or closed by the user.
     pv::splash::SplashEnd EndReason() const { return m_endReason; }
 
 private:
     void CentreOnScreen();
+    // Closes the window when a reason to holds; whether it did.
+    bool CloseIfDue();
 
     ProcessIdSource m_parentProcessId;
     pv::splash::SplashLifetime m_lifetime;

@@ -4,7 +4,6 @@
 #include "platform/qt/WindowRegistry.h"
 #include "tests/support/TempPlatformRoot.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QWidget>
@@ -70,22 +69,20 @@ TEST_F(SplashProgram, EndsAtOnceWithoutShowingAnythingUnlessToldSplash)
 
 TEST_F(SplashProgram, EndsOnItsTickOnceTheMainWindowIsPublished)
 {
+    QProcess splash;
+    splash.setProcessEnvironment(Environment());
+    splash.start(QStringLiteral(PV_SPLASH_PROGRAM), {QLatin1String(platform::kSplashArgument)});
+    ASSERT_TRUE(splash.waitForStarted(kQuickExitMs));
+
     QWidget mainWindow;
     mainWindow.setWindowTitle(QLatin1String(platform::kMainWindowCaption));
     ASSERT_NE(platform::PublishWindow(&mainWindow, QLatin1String(platform::kMainWindowClass)),
               nullptr);
-
-    QProcess splash;
-    splash.setProcessEnvironment(Environment());
-    QElapsedTimer elapsed;
-    elapsed.start();
-    splash.start(QStringLiteral(PV_SPLASH_PROGRAM), {QLatin1String(platform::kSplashArgument)});
     const bool ended = splash.waitForFinished(kTickExitMs);
     if (!ended)
         splash.kill();
     EXPECT_TRUE(ended);
     EXPECT_EQ(splash.exitCode(), 0);
-    EXPECT_GE(elapsed.elapsed(), kTickMilliseconds / 2);
 }
 
 TEST_F(SplashProgram, KeepsShowingWhileNoMainWindowExists)

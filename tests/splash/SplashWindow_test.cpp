@@ -39,7 +39,7 @@ protected:
         TempPlatformRoot::SetUp();
         platform::SetClockForTesting(&m_clock);
         m_form = std::make_unique<TForm1>(kStarterProcessId, [this] { return m_parent; });
-        m_form->show();
+        ASSERT_TRUE(m_form->ShowWhileStarting());
     }
 
     void TearDown() override
@@ -135,6 +135,25 @@ TEST_F(SplashWindow, ClosesOnTheTickAfterTheMainWindowIsPublished)
     Form().Timer1Timer();
     EXPECT_FALSE(Form().isVisible());
     EXPECT_EQ(Form().EndReason(), SplashEnd::MainWindowShown);
+}
+
+// The main window can show before the picture's program has started.
+TEST_F(SplashWindow, ShowsNothingOnceTheMainWindowIsPublished)
+{
+    const auto mainWindow = PublishMainWindow(platform::kMainWindowCaption);
+    TForm1 late(kStarterProcessId, [this] { return m_parent; });
+    EXPECT_FALSE(late.ShowWhileStarting());
+    EXPECT_FALSE(late.isVisible());
+    EXPECT_EQ(late.EndReason(), SplashEnd::MainWindowShown);
+}
+
+// Shown late, over a main window in use, the picture must not take what the
+// writer types. The X server gives the keyboard to a window only when its
+// program asks; these are what make Qt never ask for this one.
+TEST_F(SplashWindow, NeverAsksForTheKeyboard)
+{
+    EXPECT_TRUE(Form().windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(Form().testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
 TEST_F(SplashWindow, StaysWhileOnlyAWindowWithAnotherTitleExists)
