@@ -233,7 +233,7 @@ void PrintRatios()
                 single.disk.size() / 1e6, doubled.disk.size() / 1e6, runs);
     std::printf("  store one edited screenplay     %8.1f ms\n", store1m * 1e3);
     std::printf("  plain write+fsync+rename        %8.1f ms\n", plain1m * 1e3);
-    std::printf("  store / plain write             %8.2f   (held to at most 3)\n", store1m / plain1m);
+    std::printf("  store / plain write             %8.2f   (held to at most 2)\n", store1m / plain1m);
     std::printf("  first store after a load        %8.1f ms, / plain write %.2f\n", first1m * 1e3,
                 first1m / plain1m);
     std::printf("  store, doubled / single         %8.2f   (held to at most 2.2)\n", store2m / store1m);
