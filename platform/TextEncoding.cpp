@@ -1,5 +1,6 @@
 #include "platform/TextEncoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -56,16 +57,17 @@ const LeadForm *FormOf(unsigned char lead)
 }
 
 // The length of the valid UTF-8 sequence at `at` (1 for an ASCII byte), or 0
-// when the byte there starts none.
-std::size_t ValidSequenceLength(std::string_view bytes, std::size_t at)
+// when the byte there starts none; the code point it carries in `code`.
+std::size_t DecodeSequence(std::string_view bytes, std::size_t at, char32_t &code)
 {
     const auto lead = static_cast<unsigned char>(bytes[at]);
+    code = lead;
     if (lead < 0x80)
         return 1;
     const LeadForm *form = FormOf(lead);
     if (form == nullptr || bytes.size() - at < form->length)
         return 0;
-    char32_t code = lead & ~form->mask;
+    code = lead & ~form->mask;
     for (std::size_t k = 1; k < form->length; ++k) {
         const auto byte = static_cast<unsigned char>(bytes[at + k]);
         if ((byte & 0xC0) != 0x80)
@@ -76,6 +78,20 @@ std::size_t ValidSequenceLength(std::string_view bytes, std::size_t at)
     if (code < form->smallest || surrogate || code > 0x10FFFF)
         return 0;
     return form->length;
+}
+
+std::size_t ValidSequenceLength(std::string_view bytes, std::size_t at)
+{
+    char32_t ignored = 0;
+    return DecodeSequence(bytes, at, ignored);
+}
+
+// A byte that may begin a character XML cannot hold: a control character, or
+// the lead byte of the surrogates (0xED) and of U+FFFE and U+FFFF (0xEF); any
+// other byte above 0x7F may begin a sequence that is not UTF-8.
+bool MayBeginNonXml(unsigned char byte)
+{
+    return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte >= 0x80;
 }
 
 void AppendWindows1252(std::string &out, unsigned char byte)
@@ -165,6 +181,55 @@ DecodedFileText DecodeFileText(std::string_view bytes)
 std::string TextFromFileBytes(std::string_view bytes)
 {
     return DecodeFileText(bytes).text;
+}
+
+namespace {
+
+// Where the first character XML cannot hold begins, or the text's size.
+std::size_t FirstNonXml(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        // Nearly every byte is plain text, and passed at a glance.
+        if (!MayBeginNonXml(static_cast<unsigned char>(text[at]))) {
+            ++at;
+            continue;
+        }
+        char32_t code = 0;
+        const std::size_t length = DecodeSequence(text, at, code);
+        if (length == 0 || !IsXmlCharacter(code))
+            return at;
+        at += length;
+    }
+    return text.size();
+}
+
+} // namespace
+
+bool HoldsNonXmlCharacters(std::string_view text)
+{
+    return FirstNonXml(text) < text.size();
+}
+
+std::size_t DropNonXmlCharacters(std::string &text)
+{
+    std::size_t at = FirstNonXml(text);
+    std::size_t kept = at;
+    std::size_t dropped = 0;
+    while (at < text.size()) {
+        char32_t code = 0;
+        const std::size_t length = DecodeSequence(text, at, code);
+        if (length == 0 || !IsXmlCharacter(code)) {
+            ++dropped;
+            at += std::max<std::size_t>(length, 1);
+            continue;
+        }
+        if (kept != at)
+            std::char_traits<char>::move(text.data() + kept, text.data() + at, length);
+        kept += length;
+        at += length;
+    }
+    text.resize(kept);
+    return dropped;
 }
 
 } // namespace pv::platform

@@ -18,6 +18,22 @@ constexpr bool IsControlByte(unsigned char byte)
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Whether XML 1.0 can hold the character: tab, line feed, carriage return and
+// everything from the space on, but the surrogates, U+FFFE and U+FFFF.
+constexpr bool IsXmlCharacter(char32_t code)
+{
+    if (code < 0x20)
+        return code == 0x09 || code == 0x0A || code == 0x0D;
+    return (code < 0xD800 || (code > 0xDFFF && code < 0xFFFE)) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// Takes out of UTF-8 text every character XML 1.0 cannot hold, and every byte
+// that is not part of a well-formed UTF-8 character (a lone surrogate among
+// them); how many went, each such byte counted as one.
+std::size_t DropNonXmlCharacters(std::string &text);
+// Whether DropNonXmlCharacters would take anything out.
+bool HoldsNonXmlCharacters(std::string_view text);
+
 std::string Windows1252ToUtf8(std::string_view bytes);
 
 enum class FileTextEncoding {

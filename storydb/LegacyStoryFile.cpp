@@ -100,8 +100,11 @@ std::string EscapeLineBreakMarkers(std::string_view text)
 
 std::string EscapePlistText(std::string_view text)
 {
+    // A character XML cannot hold would make the whole file unreadable.
+    std::string storable(text);
+    platform::DropNonXmlCharacters(storable);
     // Double quotes stand plain in these files.
-    return EscapeLineBreakMarkers(ReplaceAll(EscapeXml(text), "&quot;", "\""));
+    return EscapeLineBreakMarkers(ReplaceAll(EscapeXml(storable), "&quot;", "\""));
 }
 
 // Every line break of a value becomes CR LF.

@@ -163,6 +163,13 @@ std::vector<fs::path> EarlierDatabaseFiles(const fs::path &folder)
     return found;
 }
 
+// "Plotvane.damaged-STAMP", or "Plotvane (1).damaged-STAMP" beside one of the same second.
+bool IsKeptDamagedDatabase(const fs::path &file)
+{
+    const std::string name = file.filename().string();
+    return StartsWith(name, "Plotvane") && Contains(name, kDamagedDatabasePrefix.substr(std::string_view("Plotvane").size()));
+}
+
 std::string TimeStamp()
 {
     const platform::LocalDateTime now = platform::CurrentClock().Now();
@@ -330,6 +337,53 @@ StoryDatabaseOpening OpenExisting(const fs::path &folder)
     return opening;
 }
 
+// The database as it is now, kept beside it before anything may be stored
+// over the parts that cannot be read: once for the same bytes, however often
+// the program is started on them.
+std::optional<fs::path> KeepCopyAside(const fs::path &folder, std::string &error)
+{
+    const fs::path database = StoryDatabasePath(folder);
+    const auto bytes = platform::ReadFileBytes(database, &error);
+    if (!bytes)
+        return std::nullopt;
+    std::error_code ignored;
+    for (fs::directory_iterator entry(folder, ignored), end; !ignored && entry != end; entry.increment(ignored)) {
+        if (IsKeptDamagedDatabase(entry->path()) && entry->is_regular_file(ignored)
+            && entry->file_size(ignored) == bytes->size() && platform::ReadFileBytes(entry->path()) == bytes)
+            return entry->path();
+    }
+    const fs::path kept = UnusedName(folder, std::string(kDamagedDatabasePrefix) + TimeStamp());
+    if (const platform::WriteResult written = platform::WriteFileAtomically(kept, *bytes); !written) {
+        error = written.error;
+        return std::nullopt;
+    }
+    return kept;
+}
+
+// Names what of the database cannot be read, and finds the backup to offer.
+void NoteUnreadableParts(const fs::path &folder, StoryDatabaseOpening &opening)
+{
+    opening.unreadable = FindUnreadableParts(opening.text, IndexStoryDatabase(opening.text));
+    if (opening.unreadable.empty())
+        return;
+    std::string report = "Part of the story database " + Quoted(StoryDatabasePath(folder))
+                         + " cannot be read, so it is not shown: ";
+    for (std::size_t at = 0; at < opening.unreadable.size(); ++at)
+        report += (at == 0 ? "" : "; ") + DescribeUnreadablePart(opening.unreadable[at]);
+    report += ".";
+    if (StoryDatabaseMatchesSaveRecord(folder) == false)
+        report += " The file differs from the one Plotvane last saved there: it was changed or damaged "
+                  "outside Plotvane (a fault of the disk or of a sync, or an edit by hand).";
+    std::string error;
+    if (const auto kept = KeepCopyAside(folder, error))
+        report += " A copy of it as it is now is kept as " + Quoted(*kept) + ".";
+    else
+        report += " A copy of it as it is now could not be kept (" + error
+                  + "); it is kept as a backup by the next saves.";
+    opening.unreadableReport = std::move(report);
+    opening.backupHoldingUnreadable = NewestBackupHolding(folder, opening.unreadable);
+}
+
 StoryDatabaseOpening OpenMissing(const fs::path &folder)
 {
     const Recovery recovery = FindRecovery(folder);
@@ -363,9 +417,29 @@ StoryDatabaseOpening OpenStoryDatabase(const fs::path &folder)
     std::error_code ignored;
     const bool exists = fs::exists(fs::symlink_status(StoryDatabasePath(folder), ignored));
     StoryDatabaseOpening opening = exists ? OpenExisting(folder) : OpenMissing(folder);
-    if (opening)
+    if (opening) {
         NoteSharedIds(folder, opening);
+        NoteUnreadableParts(folder, opening);
+    }
     return opening;
+}
+
+StoryDatabaseOpening OpenStoryBackup(const fs::path &folder, const fs::path &backup)
+{
+    StoryDatabaseOpening opening;
+    std::string error;
+    const auto bytes = platform::ReadFileBytes(backup, &error);
+    if (!bytes) {
+        opening.error = "The backup " + Quoted(backup) + " could not be read: " + error;
+        return opening;
+    }
+    // The database it replaces becomes the newest backup: nothing is lost, even
+    // were its copy not kept.
+    if (const platform::WriteResult written = WriteStoryDatabaseFile(folder, *bytes, BackupPolicy::Rotate); !written) {
+        opening.error = "The backup " + Quoted(backup) + " could not be put in place: " + written.error;
+        return opening;
+    }
+    return OpenStoryDatabase(folder);
 }
 
 } // namespace pv

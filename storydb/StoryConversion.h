@@ -1,8 +1,10 @@
 #pragma once
 
 #include "storydb/StoryFolder.h"
+#include "storydb/UnreadableParts.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,14 @@ struct StoryDatabaseOpening
     std::string text;                  // the database in loaded form, when ok
     std::vector<std::string> messages; // for the user: what was converted, restored or left
     std::string error;                 // when not ok: why there is no database to work on
+
+    // What of the database cannot be read, and for the user: which parts,
+    // whether the file differs from the one last saved, where a copy of it as
+    // it is was kept. The newest backup in which those parts read, to offer.
+    std::vector<UnreadablePart> unreadable;
+    std::string unreadableReport;
+    std::optional<std::filesystem::path> backupHoldingUnreadable;
+
     explicit operator bool() const { return ok; }
 };
 
@@ -32,5 +42,10 @@ StoryDatabaseOpening ConvertStoryFiles(const std::filesystem::path &folder);
 // converted. When the database is damaged and no backup is sound, nothing is
 // changed and the result is not ok.
 StoryDatabaseOpening OpenStoryDatabase(const std::filesystem::path &folder);
+
+// Puts the backup `backup` in place of the database of `folder`, when the
+// writer chose it over a database with unreadable parts (of which a copy is
+// kept already), and opens it.
+StoryDatabaseOpening OpenStoryBackup(const std::filesystem::path &folder, const std::filesystem::path &backup);
 
 } // namespace pv

@@ -1,12 +1,15 @@
 #include "storydb/StoryDbObjects.h"
 
 #include "common/uPvcStr.h"
+#include "platform/TextEncoding.h"
 #include "storydb/RecordFields.h"
 #include "storydb/StoryDbFormat.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
+#include <map>
 
 namespace pv {
 namespace {
@@ -85,7 +88,7 @@ bool IsDateAttribute(std::string_view name)
 
 template<class Record, std::size_t N>
 std::string BuildObject(std::string_view kind, const Record &source,
-                        const std::array<AttributeField<Record>, N> &attributes)
+                        const std::array<AttributeField<Record>, N> &attributes, std::size_t *dropped)
 {
     // The field accessors hand out a changeable reference; nothing here writes
     // through it, and a copy of a record with megabytes of text would cost.
@@ -104,6 +107,15 @@ std::string BuildObject(std::string_view kind, const Record &source,
             value = dateNumber = std::to_string(StoryDateNumber(attribute.field(record)));
         else if (attribute.field)
             value = attribute.field(record);
+        // A character XML cannot hold would keep the whole object from reading back.
+        std::string storable;
+        if (platform::HoldsNonXmlCharacters(value)) {
+            storable = value;
+            const std::size_t count = platform::DropNonXmlCharacters(storable);
+            if (dropped)
+                *dropped += count;
+            value = storable;
+        }
         AppendAttributeLine(object, attribute.name, value, LineBreaks::LfOnly);
         object += '\n';
     }
@@ -187,7 +199,59 @@ bool ParseObject(std::string_view objectText, Record &record,
     return true;
 }
 
+// Whether the object holds each attribute of the table once, and no other.
+template<class Record, std::size_t N>
+bool HoldsEachAttributeOnce(std::string_view object, const std::array<AttributeField<Record>, N> &attributes)
+{
+    std::map<std::string, int, std::less<>> counts;
+    for (std::size_t at = object.find(kAttributeStart); at != std::string_view::npos;
+         at = object.find(kAttributeStart, at + 1)) {
+        const std::size_t tagEnd = object.find('>', at);
+        if (tagEnd == std::string_view::npos)
+            return false;
+        ++counts[LowerText(GetTagAttribute(object.substr(at, tagEnd - at), "name"))];
+    }
+    return counts.size() == N && std::all_of(attributes.begin(), attributes.end(), [&](const auto &attribute) {
+               const auto found = counts.find(attribute.name);
+               return found != counts.end() && found->second == 1;
+           });
+}
+
 } // namespace
+
+std::optional<std::string> WithoutTypedNuls(std::string_view object, std::string_view kind)
+{
+    std::string kept;
+    kept.reserve(object.size());
+    std::size_t from = 0;
+    for (std::size_t at = object.find(kAttributeStart); at != std::string_view::npos;
+         at = object.find(kAttributeStart, at + 1)) {
+        const std::size_t valueBegin = object.find('>', at);
+        const std::size_t valueEnd = valueBegin == std::string_view::npos ? valueBegin
+                                                                          : object.find(kAttributeEnd, valueBegin);
+        if (valueEnd == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view before = object.substr(from, valueBegin + 1 - from);
+        if (before.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        kept += before;
+        for (const char c : object.substr(valueBegin + 1, valueEnd - valueBegin - 1))
+            if (c != '\0')
+                kept += c;
+        from = valueEnd;
+        at = valueEnd;
+    }
+    const std::string_view rest = object.substr(from);
+    if (rest.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    kept += rest;
+    const bool whole = kind == kScreenplayKind ? HoldsEachAttributeOnce(kept, kScreenplayAttributes)
+                       : kind == kIdeaKind     ? HoldsEachAttributeOnce(kept, kIdeaAttributes)
+                                               : false;
+    if (!whole || !CheckObject(ObjectText(kept, {std::string(kind), {}, 0, kept.size(), true}), nullptr))
+        return std::nullopt;
+    return kept;
+}
 
 StoryDbIndex IndexStoryDatabase(std::string_view text)
 {
@@ -258,14 +322,14 @@ std::string ObjectText(std::string_view text, const ObjectSpan &span)
     return object;
 }
 
-std::string BuildScreenplayObject(const TPlotvane_Data &record)
+std::string BuildScreenplayObject(const TPlotvane_Data &record, std::size_t *dropped)
 {
-    return BuildObject(kScreenplayKind, record, kScreenplayAttributes);
+    return BuildObject(kScreenplayKind, record, kScreenplayAttributes, dropped);
 }
 
-std::string BuildIdeaObject(const TPlotvane_Idea &idea)
+std::string BuildIdeaObject(const TPlotvane_Idea &idea, std::size_t *dropped)
 {
-    return BuildObject(kIdeaKind, idea, kIdeaAttributes);
+    return BuildObject(kIdeaKind, idea, kIdeaAttributes, dropped);
 }
 
 std::string ListScreenplayIDs(std::string_view text)
@@ -321,7 +385,9 @@ std::string AttributeValues::Value(std::string_view name) const
     const auto found = m_rawValues.find(LowerText(name));
     if (found == m_rawValues.end())
         return {};
-    return UnescapeXmlText(Trim(found->second));
+    std::string value = UnescapeXmlText(Trim(found->second));
+    platform::DropNonXmlCharacters(value);
+    return value;
 }
 
 std::string GetAttributeValue(std::string_view objectText, std::string_view name)

@@ -15,8 +15,10 @@ namespace pv {
 
 // The object of a screenplay or idea as it goes into the database text: start
 // line, one attribute line per stored field, end line, each followed by LF.
-std::string BuildScreenplayObject(const TPlotvane_Data &record);
-std::string BuildIdeaObject(const TPlotvane_Idea &idea);
+// Characters XML cannot hold are left out of the values (how many, added to
+// `dropped` when given), so that the object always reads back.
+std::string BuildScreenplayObject(const TPlotvane_Data &record, std::size_t *dropped = nullptr);
+std::string BuildIdeaObject(const TPlotvane_Idea &idea, std::size_t *dropped = nullptr);
 
 // Where one object stands in the database text: from the first byte of its
 // start line to just past the line break that ends its end line. An object that
@@ -80,11 +82,18 @@ private:
 
 std::string GetAttributeValue(std::string_view objectText, std::string_view name);
 
+// An object of `kind` in the text as it stands, without the NULs inside its
+// attribute values, when that makes it a whole object: well formed, with every
+// attribute of its kind once. Nothing when a NUL stands anywhere else or the
+// object is not whole without them: a NUL there is no character the writer typed.
+std::optional<std::string> WithoutTypedNuls(std::string_view object, std::string_view kind);
+
 // Whether an object text is well formed, as a record is only read from one
 // that is; when not, `problem` (when given) says why.
 bool IsWellFormedObject(std::string_view objectText, std::string *problem = nullptr);
 
-// Fill a record from an object text. When the object is not well formed the
+// Fill a record from an object text. Characters XML cannot hold, which an
+// older build may have stored, are left out of what is read. When the object is not well formed the
 // record's bFailed is set, `problem` (when given) says why, nothing else of the
 // record changes and the result is false. sFileName, sFeedback, bDirty and
 // sDeleteOld keep the caller's values; sIdeas is emptied.

@@ -171,6 +171,23 @@ bool HasDatabaseLine(std::string_view piece)
     return false;
 }
 
+// An older build stored a NUL the writer typed or pasted as it was, and no
+// object holding one reads. In a file as the program saved it last, a whole
+// object with NULs inside its values alone holds the writer's: they are left
+// out, and it reads. Anywhere else a NUL is the mark of damage (a block of the
+// disk zeroed) and its object is named as unreadable.
+void DropTypedNuls(std::string &text)
+{
+    const StoryDbIndex index = IndexStoryDatabase(text);
+    for (auto span = index.objects.rbegin(); span != index.objects.rend(); ++span) {
+        const std::string_view object(text.data() + span->begin, span->end - span->begin);
+        if (object.find('\0') == std::string_view::npos)
+            continue;
+        if (const std::optional<std::string> typed = WithoutTypedNuls(object, span->kind))
+            text.replace(span->begin, object.size(), *typed);
+    }
+}
+
 // Why the text made of `pieces` cannot be a whole database, or nothing.
 std::optional<std::string> DamageOf(std::span<const std::string_view> pieces)
 {
@@ -279,6 +296,7 @@ struct ObjectChange
     std::string object;
     std::int64_t highestId = kLowestFreeObjectId - 1;
     std::string id;
+    std::size_t droppedCharacters = 0;
 };
 
 ObjectChange Refused(std::string error)
@@ -290,7 +308,7 @@ ObjectChange Refused(std::string error)
 
 template<class Record>
 ObjectChange StoredObject(std::string_view text, const StoryDbIndex &index, std::string_view kind,
-                          const Record &record, std::string (*build)(const Record &))
+                          const Record &record, std::string (*build)(const Record &, std::size_t *))
 {
     // An object whose id cannot be written back is left as it is; what is
     // stored goes in as a new object, under an id of its own.
@@ -309,7 +327,11 @@ ObjectChange StoredObject(std::string_view text, const StoryDbIndex &index, std:
     const Record &stored = renumbered ? *renumbered : record;
     ObjectChange change;
     change.removed = existing;
-    change.object = build(stored);
+    change.object = build(stored, &change.droppedCharacters);
+    // Saved is only what reads back: an object the check refuses would vanish
+    // from the list at the next start, its text still in the file.
+    if (std::string problem; !IsWellFormedObject(change.object, &problem))
+        return Refused("It would not read back from the story database: " + problem + ".");
     change.highestId = HighestIdAfterSplice(index, existing, stored.sID);
     change.id = stored.sID;
     return change;
@@ -345,6 +367,7 @@ StoryDbResult SaveChange(const fs::path &folder, std::string_view text, const St
                             change.highestId);
     }
     result.id = change.id;
+    result.droppedCharacters = change.droppedCharacters;
     return result;
 }
 
@@ -535,6 +558,7 @@ StoryDbResult SaveChange(const fs::path &folder, HeldStoryDatabase &held, const 
         StoryDbResult result;
         result.ok = true;
         result.id = change.id;
+        result.droppedCharacters = change.droppedCharacters;
         return result;
     }
     StoryDbResult result = SaveChange(folder, held.text, held.index, change, backups);
@@ -617,6 +641,11 @@ LoadedStoryDatabase LoadStoryDatabase(const fs::path &folder)
     loaded.text = StoryTextFromFileBytes(*bytes, &strayBytes);
     if (strayBytes > 0)
         loaded.warning = StrayBytesWarning(database, strayBytes);
+    if (loaded.text.find('\0') != std::string::npos) {
+        const auto record = platform::ReadFileBytes(SaveRecordPath(folder));
+        if (record && SaveRecordMatches(*record, *bytes))
+            DropTypedNuls(loaded.text);
+    }
     loaded.ok = true;
     return loaded;
 }

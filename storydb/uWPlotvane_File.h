@@ -29,6 +29,8 @@ struct StoryDbResult
     std::string error;     // for the user: what failed and why
     std::string id;        // the id a store gave the object, or the one removed
     std::string savedText; // the database as saved, in loaded form
+    // Characters of a stored record that XML cannot hold, left out of the object.
+    std::size_t droppedCharacters = 0;
     explicit operator bool() const { return ok; }
 };
 

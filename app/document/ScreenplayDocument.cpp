@@ -1,6 +1,7 @@
 #include "app/document/ScreenplayDocument.h"
 
 #include "common/uPvcStr.h"
+#include "platform/Quoted.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
 
@@ -9,6 +10,54 @@
 
 namespace pv {
 namespace {
+
+std::string RereadNotice(const std::filesystem::path &folder)
+{
+    return "The story database " + Quoted(StoryDatabasePath(folder))
+           + " was changed by another copy of Plotvane or another program since it was last read or "
+             "saved here. It has been read again, so those changes are kept, and your changes have been "
+             "saved into it.";
+}
+
+std::string RereadFailure(const std::string &why)
+{
+    return "The story database was changed by another copy of Plotvane or another program since it was "
+           "last read or saved here, and it cannot be read again now. " + why
+           + " Nothing was saved; what you see here is kept.";
+}
+
+std::string KeptTwiceNotice(const std::string &name)
+{
+    return "The screenplay " + Quoted(name)
+           + " was changed there too while you worked on it here. Both versions are kept: yours has been "
+             "saved as a screenplay of its own under the same name, and the other one is listed as it was "
+             "saved there.";
+}
+
+std::string IdeaKeptTwiceNotice(const TPlotvane_Idea &idea)
+{
+    return "The idea " + Quoted(idea.sType)
+           + " was changed there too. Both versions are kept: yours has been saved as an idea of its own.";
+}
+
+std::string NotRemovedNotice(std::string_view what)
+{
+    return std::string(what)
+           + " was not deleted: it was changed by another copy of Plotvane or another program after it was "
+             "read here. Look at it again and delete it then, if it is still to go.";
+}
+
+std::string DroppedCharactersNotice(std::size_t count, std::string_view what)
+{
+    return std::to_string(count) + (count == 1 ? " character" : " characters")
+           + " that the story database cannot hold (control characters or broken pieces of text) "
+           + (count == 1 ? "was" : "were") + " left out of " + std::string(what) + " when it was saved.";
+}
+
+std::string ScreenplayNamed(const std::string &name)
+{
+    return "the screenplay " + Quoted(name);
+}
 
 using InformationField = std::pair<std::string ScreenplayInformation::*, std::string TPlotvane_Data::*>;
 
@@ -49,17 +98,128 @@ bool AutosaveSchedule::Due(std::int64_t nowMs, bool screenplayOpen, bool blocked
     return true;
 }
 
+// One change of the database, from the check of its file to telling the
+// writer: the story folder is held against other copies of the program
+// meanwhile, and let go before the writer is told anything.
+class ScreenplayDocument::Change
+{
+public:
+    explicit Change(ScreenplayDocument &document) : m_document(document), m_lock(std::in_place, document.m_folder)
+    {
+        if (!m_lock->Acquired()) {
+            m_error = m_lock->Error();
+            return;
+        }
+        const std::filesystem::path &folder = document.m_folder;
+        if (StoryDatabaseHolds(folder, document.m_identity, document.m_database.text)) {
+            // The same text under another identity (copied back, touched): known from now on.
+            document.m_identity = StoryDatabaseIdentity(folder);
+            return;
+        }
+        StoryDatabaseOpening opened = OpenStoryDatabase(folder);
+        if (!opened) {
+            m_error = RereadFailure(opened.error);
+            return;
+        }
+        m_before = std::move(document.m_database);
+        document.Hold(opened);
+        m_notices.push_back(RereadNotice(folder));
+        for (std::string &message : opened.messages)
+            m_notices.push_back(std::move(message));
+        if (!opened.unreadableReport.empty())
+            m_notices.push_back(std::move(opened.unreadableReport));
+    }
+
+    ~Change()
+    {
+        if (m_wrote)
+            m_document.m_identity = StoryDatabaseIdentity(m_document.m_folder);
+        m_lock.reset();
+        if ((m_notices.empty() && !m_before) || !m_document.m_tell)
+            return;
+        DocumentNotice notice;
+        notice.databaseReread = m_before.has_value();
+        for (const std::string &text : m_notices)
+            notice.text += (notice.text.empty() ? "" : "\n\n") + text;
+        m_document.m_tell(notice);
+    }
+
+    Change(const Change &) = delete;
+    Change &operator=(const Change &) = delete;
+
+    // Empty when the change may go on; else why it may not.
+    const std::string &Error() const { return m_error; }
+
+    // Whether the object of the database as it stands now is the one the
+    // writer last saw of it here (absent alike counts as the same): always so
+    // when the file was not read again.
+    bool SeenAsItIs(std::string_view kind, const std::string &id) const
+    {
+        if (!m_before)
+            return true;
+        const HeldStoryDatabase &now = m_document.m_database;
+        const ObjectSpan *before = FindObject(m_before->index, kind, id);
+        const ObjectSpan *after = FindObject(now.index, kind, id);
+        if (!before || !after)
+            return !before && !after;
+        return ObjectText(m_before->text, *before) == ObjectText(now.text, *after);
+    }
+
+    // Whether the writer's view here held the object at all: one the other
+    // side added under a number handed out here is no change of the writer's.
+    bool KnewOf(std::string_view kind, const std::string &id) const
+    {
+        return FindObject(m_before ? m_before->index : m_document.m_database.index, kind, id) != nullptr;
+    }
+
+    void Tell(std::string text) { m_notices.push_back(std::move(text)); }
+
+    // What a store or removal did: the file is now the one the held text was written to.
+    void Wrote(const StoryDbResult &result, std::string_view what)
+    {
+        m_wrote = m_wrote || result.ok;
+        if (result.ok && result.droppedCharacters > 0)
+            Tell(DroppedCharactersNotice(result.droppedCharacters, what));
+    }
+
+private:
+    ScreenplayDocument &m_document;
+    std::optional<StoryFolderLock> m_lock;
+    std::optional<HeldStoryDatabase> m_before; // the held database, when the file was read again
+    std::vector<std::string> m_notices;
+    std::string m_error;
+    bool m_wrote = false;
+};
+
 StoryDatabaseOpening ScreenplayDocument::Load(const std::filesystem::path &folder)
 {
     m_folder = folder;
+    // A copy that holds the folder longer than a save takes is not waited on
+    // at start: the database is read all the same.
+    const StoryFolderLock lock(folder);
     StoryDatabaseOpening opened = OpenStoryDatabase(folder);
+    Hold(opened);
+    return opened;
+}
+
+StoryDatabaseOpening ScreenplayDocument::OpenBackup(const std::filesystem::path &backup)
+{
+    const StoryFolderLock lock(m_folder);
+    StoryDatabaseOpening opened = OpenStoryBackup(m_folder, backup);
+    if (opened)
+        Hold(opened);
+    return opened;
+}
+
+void ScreenplayDocument::Hold(StoryDatabaseOpening &opened)
+{
     m_database.text = opened ? std::move(opened.text) : std::string();
     opened.text.clear();
     m_database.index = IndexStoryDatabase(m_database.text);
     m_database.laidOut = false;
+    m_identity = opened ? StoryDatabaseIdentity(m_folder) : std::nullopt;
     ++m_loads;
     m_changes.clear();
-    return opened;
 }
 
 ScreenplayDocument::ObjectMark ScreenplayDocument::MarkOf(const std::string &id) const
@@ -142,15 +302,26 @@ bool ScreenplayDocument::Differs(const TPlotvane_Data &screen) const
     return m_saved.bDirty || !SameStoryRecord(screen, m_saved);
 }
 
+namespace {
+
+StoryDbResult Refused(std::string error)
+{
+    StoryDbResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+} // namespace
+
 StoryDbResult ScreenplayDocument::Store(const TPlotvane_Data &screen)
 {
-    TPlotvane_Data record = screen;
-    if (record.sID.empty())
-        record.sID = NewScreenplayId();
-    StoryDbResult stored = StoreOtherScreenplay(record);
+    Change change(*this);
+    if (!change.Error().empty())
+        return Refused(change.Error());
+    StoryDbResult stored = StoreScreenplayRecord(screen, BackupPolicy::Rotate, change);
     if (!stored)
         return stored;
-    m_saved = record;
+    m_saved = screen;
     m_saved.sID = stored.id;
     m_saved.bDirty = false;
     return stored;
@@ -158,21 +329,59 @@ StoryDbResult ScreenplayDocument::Store(const TPlotvane_Data &screen)
 
 StoryDbResult ScreenplayDocument::StoreOtherScreenplay(const TPlotvane_Data &record, BackupPolicy backups)
 {
+    Change change(*this);
+    if (!change.Error().empty())
+        return Refused(change.Error());
+    return StoreScreenplayRecord(record, backups, change);
+}
+
+StoryDbResult ScreenplayDocument::StoreScreenplayRecord(const TPlotvane_Data &screen, BackupPolicy backups,
+                                                        Change &change)
+{
+    // What the writer saw of a screenplay was changed by another hand: theirs
+    // stays, and this one is kept beside it under an id of its own; so is one
+    // whose new number the other hand gave to a screenplay of its own.
+    const bool elsewhere = !screen.sID.empty() && !change.SeenAsItIs(kScreenplayKind, screen.sID);
+    const bool changedThereToo = elsewhere && change.KnewOf(kScreenplayKind, screen.sID);
+    std::optional<TPlotvane_Data> renumbered;
+    if (screen.sID.empty() || elsewhere) {
+        renumbered.emplace(screen);
+        renumbered->sID = NewScreenplayId();
+    }
+    const TPlotvane_Data &record = renumbered ? *renumbered : screen;
     m_storing = true;
     StoryDbResult stored = StoreScreenplay(m_folder, m_database, record, backups);
     m_storing = false;
-    if (stored)
-        NoteChange(stored.id);
+    change.Wrote(stored, ScreenplayNamed(record.sName));
+    if (!stored)
+        return stored;
+    NoteChange(stored.id);
+    if (changedThereToo)
+        change.Tell(KeptTwiceNotice(record.sName));
     return stored;
 }
 
 ScreenplayDocument::Removal ScreenplayDocument::Remove(const std::vector<std::string> &ids)
 {
     Removal removal;
+    Change change(*this);
+    if (!change.Error().empty()) {
+        removal.errors.push_back(change.Error());
+        return removal;
+    }
     bool rotated = false;
     for (const std::string &id : ids) {
+        const ObjectSpan *now = FindObject(m_database.index, kScreenplayKind, id);
+        if (!now && change.KnewOf(kScreenplayKind, id))
+            continue; // deleted there already
+        if (now && !change.SeenAsItIs(kScreenplayKind, id)) {
+            change.Tell(NotRemovedNotice(
+                "The screenplay " + Quoted(AttributeValues(ObjectText(m_database.text, *now)).Value("projname"))));
+            continue;
+        }
         StoryDbResult result = RemoveScreenplay(m_folder, m_database, id,
                                                 rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
+        change.Wrote(result, {});
         if (!result) {
             removal.errors.push_back(std::move(result.error));
             continue;
@@ -204,9 +413,10 @@ std::vector<TPlotvane_Idea> ScreenplayDocument::Ideas(std::vector<std::string> *
     return ideas;
 }
 
-StoryDbResult ScreenplayDocument::StoreOneIdea(const TPlotvane_Idea &idea, bool &rotated)
+StoryDbResult ScreenplayDocument::StoreOneIdea(const TPlotvane_Idea &idea, bool &rotated, Change &change)
 {
     StoryDbResult stored = StoreIdea(m_folder, m_database, idea, rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
+    change.Wrote(stored, "the idea " + Quoted(idea.sType));
     if (stored) {
         rotated = true;
         NoteChange(stored.id);
@@ -224,12 +434,20 @@ ScreenplayDocument::IdeaStoring ScreenplayDocument::StoreIdeaChanges(const std::
         storing.error = std::move(error);
         return storing;
     };
+    Change change(*this);
+    if (!change.Error().empty())
+        return failed(change.Error());
     while (!changes.deletedIds.empty()) {
         const std::string id = changes.deletedIds.front();
-        // An idea added and deleted again in the dialog was never stored.
-        if (id != kNewIdeaId && FindObject(m_database.index, kIdeaKind, id)) {
+        // An idea added and deleted again in the dialog was never stored; one
+        // deleted by another hand is gone already.
+        const bool stored = id != kNewIdeaId && FindObject(m_database.index, kIdeaKind, id);
+        if (stored && !change.SeenAsItIs(kIdeaKind, id)) {
+            change.Tell(NotRemovedNotice("An idea you deleted"));
+        } else if (stored) {
             StoryDbResult removed = RemoveIdea(m_folder, m_database, id,
                                                rotated ? BackupPolicy::Keep : BackupPolicy::Rotate);
+            change.Wrote(removed, {});
             if (!removed)
                 return failed(removed.error);
             rotated = true;
@@ -248,8 +466,13 @@ ScreenplayDocument::IdeaStoring ScreenplayDocument::StoreIdeaChanges(const std::
             idea.sType = line->kind;
             idea.sDate = line->date;
             idea.sNotes = line->notes;
-            if (const StoryDbResult stored = StoreOneIdea(idea, rotated); !stored)
+            const bool changedThereToo = !change.SeenAsItIs(kIdeaKind, id);
+            if (changedThereToo)
+                idea.sID = NewScreenplayId();
+            if (const StoryDbResult stored = StoreOneIdea(idea, rotated, change); !stored)
                 return failed(stored.error);
+            if (changedThereToo)
+                change.Tell(IdeaKeptTwiceNotice(idea));
         }
         changes.editedIds.erase(changes.editedIds.begin());
     }
@@ -262,7 +485,7 @@ ScreenplayDocument::IdeaStoring ScreenplayDocument::StoreIdeaChanges(const std::
             idea.sType = lines[at].kind;
             idea.sDate = lines[at].date;
             idea.sNotes = lines[at].notes;
-            const StoryDbResult stored = StoreOneIdea(idea, rotated);
+            const StoryDbResult stored = StoreOneIdea(idea, rotated, change);
             if (!stored)
                 return failed(stored.error);
             storing.addedIds.emplace_back(at, stored.id);

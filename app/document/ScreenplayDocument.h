@@ -3,6 +3,7 @@
 #include "app/document/EntryTable.h"
 #include "app/document/IdeaLines.h"
 #include "storydb/StoryConversion.h"
+#include "storydb/StoryDatabaseOnDisk.h"
 #include "storydb/StoryDbObjects.h"
 #include "storydb/uWPlotvane_File.h"
 #include "storydb/uWPlotvane_Type.h"
@@ -10,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -70,6 +73,15 @@ private:
     bool m_failing = false;
 };
 
+// What the document has to tell the writer of its own accord: the database
+// changed by another hand and read again, a screenplay kept twice, characters
+// left out of a store.
+struct DocumentNotice
+{
+    std::string text;
+    bool databaseReread = false; // the list must show the database as read again
+};
+
 class ScreenplayDocument
 {
 public:
@@ -78,6 +90,17 @@ public:
     // Opens the database of `folder` (building or restoring it as needed). On
     // failure the document holds no database and every store fails.
     StoryDatabaseOpening Load(const std::filesystem::path &folder);
+
+    // Another copy of the program, a sync tool or an edit by hand may change
+    // the database file while it is open here. Every change checks first that
+    // the file is the one last read or written here; when it is not, the file
+    // is read again and the change made to what it holds, so that neither
+    // side's saved work is lost, and the writer is told through `tell`.
+    // Puts `backup` in place of the database and opens it (the database with
+    // unreadable parts it replaces becomes the newest backup).
+    StoryDatabaseOpening OpenBackup(const std::filesystem::path &backup);
+
+    void SetNoticeReceiver(std::function<void(const DocumentNotice &)> tell) { m_tell = std::move(tell); }
     const std::string &DatabaseText() const { return m_database.text; }
     // Where each object of the text stands, kept with the text.
     const StoryDbIndex &Index() const { return m_database.index; }
@@ -180,12 +203,19 @@ public:
     AutosaveSchedule &Autosave() { return m_autosave; }
 
 private:
+    class Change;
+
     // A save changed the object `id`.
     void NoteChange(const std::string &id);
-    StoryDbResult StoreOneIdea(const TPlotvane_Idea &idea, bool &rotated);
+    StoryDbResult StoreOneIdea(const TPlotvane_Idea &idea, bool &rotated, Change &change);
+    StoryDbResult StoreScreenplayRecord(const TPlotvane_Data &record, BackupPolicy backups, Change &change);
+    // Takes the opened database as the one held, and the file's identity with it.
+    void Hold(StoryDatabaseOpening &opened);
 
     std::filesystem::path m_folder;
     HeldStoryDatabase m_database;
+    std::optional<StoryFileIdentity> m_identity; // of the file the held text was read from or written to
+    std::function<void(const DocumentNotice &)> m_tell;
     std::uint64_t m_loads = 0;
     std::unordered_map<std::string, std::uint64_t> m_changes; // by id, since the last load
     TPlotvane_Data m_saved;

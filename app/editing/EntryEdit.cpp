@@ -1,6 +1,7 @@
 #include "app/editing/EntryEdit.h"
 
 #include "app/spelling/EntrySpelling.h"
+#include "common/qt/QtText.h"
 #include "common/qt/uPvcSys.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -60,9 +62,10 @@ qsizetype EntryEdit::Room() const
 
 void EntryEdit::insertFromMimeData(const QMimeData *source)
 {
-    const QString offered = source ? source->text() : QString();
+    QString offered = source ? source->text() : QString();
+    const qsizetype leftOut = DropNonXmlCharacters(offered);
     const qsizetype room = std::max<qsizetype>(0, Room());
-    if (offered.size() <= room) {
+    if (leftOut == 0 && offered.size() <= room) {
         QTextEdit::insertFromMimeData(source);
         return;
     }
@@ -72,7 +75,13 @@ void EntryEdit::insertFromMimeData(const QMimeData *source)
         cut.setText(kept);
         QTextEdit::insertFromMimeData(&cut);
     }
-    ShowOwnedInfoMessage(window(), PasteCutMessage(offered.size(), kept.size()));
+    // One notice for the one paste, whatever it lost.
+    QStringList told;
+    if (leftOut > 0)
+        told << LeftOutCharactersMessage(leftOut);
+    if (kept.size() < offered.size())
+        told << PasteCutMessage(offered.size(), kept.size());
+    ShowOwnedInfoMessage(window(), told.join(QLatin1Char(' ')));
 }
 
 void EntryEdit::keyPressEvent(QKeyEvent *event)
@@ -87,13 +96,15 @@ void EntryEdit::keyPressEvent(QKeyEvent *event)
 
 void EntryEdit::inputMethodEvent(QInputMethodEvent *event)
 {
+    QString commit = event->commitString();
+    const qsizetype leftOut = DropNonXmlCharacters(commit);
     const qsizetype room = std::max<qsizetype>(0, Room());
-    if (event->commitString().size() <= room) {
+    if (leftOut == 0 && commit.size() <= room) {
         QTextEdit::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent cut(event->preeditString(), event->attributes());
-    cut.setCommitString(Front(event->commitString(), room), event->replacementStart(), event->replacementLength());
+    cut.setCommitString(Front(commit, room), event->replacementStart(), event->replacementLength());
     QTextEdit::inputMethodEvent(&cut);
     QApplication::beep();
 }
@@ -105,6 +116,13 @@ void EntryEdit::paintEvent(QPaintEvent *event)
         QPainter painter(viewport());
         spelling->PaintMarks(painter, event->rect());
     }
+}
+
+QString LeftOutCharactersMessage(qsizetype count)
+{
+    return QStringLiteral("%1 of the characters pasted cannot be kept in a screenplay (control characters or broken "
+                          "pieces of text) and %2 left out.")
+        .arg(Count(count), count == 1 ? QStringLiteral("was") : QStringLiteral("were"));
 }
 
 QString PasteCutMessage(qsizetype offered, qsizetype kept)

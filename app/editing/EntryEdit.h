@@ -22,7 +22,9 @@ inline constexpr qsizetype kEntryCharacterLimit = 1'000'000;
 // up to the limit, as one step to undo, and the writer is told how much was
 // left out; a key that does not fit only beeps. Nothing already in the field
 // is ever cut: a text the program puts in (a screenplay edited elsewhere) is
-// shown whole, and then takes no more until it is shorter.
+// shown whole, and then takes no more until it is shorter. Characters no
+// stored text may carry (control characters and the like) never go in, and a
+// paste that held some says so.
 class EntryEdit : public QTextEdit
 {
     Q_OBJECT
@@ -39,6 +41,9 @@ protected:
     // The text, then its spelling marks over it.
     void paintEvent(QPaintEvent *event) override;
 };
+
+// What the writer is told when `count` characters of a paste could not be kept.
+QString LeftOutCharactersMessage(qsizetype count);
 
 // What the writer is told when only `kept` of the `offered` characters of a paste went in.
 QString PasteCutMessage(qsizetype offered, qsizetype kept);

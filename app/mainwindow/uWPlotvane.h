@@ -217,6 +217,8 @@ private:
     void MoveToSectionFromMenu(int index);
     void ClearGuidancePanes();
     void RefillList(const std::string &selectId);
+    void TellDocumentNotice(const DocumentNotice &notice);
+    StoryDatabaseOpening OfferBackupForUnreadableParts(const StoryDatabaseOpening &opened);
     void OpenScreenplay(const std::string &id);
     void ShowOpenScreenplay(const TPlotvane_Data &record);
     void ClearScreen();

@@ -58,6 +58,7 @@ void TfWPlotvane::ConnectCollaborators()
         entry->installEventFilter(this);
     }
     connect(m_Timer1, &QTimer::timeout, this, &TfWPlotvane::Timer1Timer);
+    m_document.SetNoticeReceiver([this](const DocumentNotice &notice) { TellDocumentNotice(notice); });
     m_spelling.Watch(QList<QTextEdit *>(m_entries.begin(), m_entries.end()), *m_pmRE);
     HookEntryEditor();
 }
@@ -153,6 +154,18 @@ bool TfWPlotvane::SaveChanges(bool reportFailure)
         return false;
     RefillList(m_document.Saved().sID);
     return true;
+}
+
+// The database read again shows what another hand saved at once; the writer
+// is told over whatever window is in front.
+void TfWPlotvane::TellDocumentNotice(const DocumentNotice &notice)
+{
+    if (notice.databaseReread) {
+        const std::vector<std::string> selected = m_lvScreenPlays->SelectedIds();
+        RefillList(selected.empty() ? std::string() : selected.front());
+    }
+    QWidget *modal = QApplication::activeModalWidget();
+    ShowOwnedInfoMessage(modal ? modal : this, QString::fromStdString(notice.text));
 }
 
 void TfWPlotvane::RefillList(const std::string &selectId)

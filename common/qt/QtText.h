@@ -19,4 +19,9 @@ inline std::string Utf8Text(const QString &text)
     return text.toStdString();
 }
 
+// Takes out every character XML cannot hold (control characters but tab, line
+// feed and carriage return; U+FFFE, U+FFFF; a surrogate without its other
+// half), which no stored text may carry; how many went.
+qsizetype DropNonXmlCharacters(QString &text);
+
 } // namespace pv

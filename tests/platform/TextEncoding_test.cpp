@@ -48,5 +48,34 @@ TEST(TextEncodingTest, FilesAreReadAsUtf8AndOnlyStrayBytesAsWindows1252)
     }
 }
 
+// What XML 1.0 cannot hold goes, whatever surrounds it; everything else,
+// tab, line breaks and characters beyond the first plane among it, stays.
+TEST(TextEncodingTest, CharactersXmlCannotHoldAreLeftOut)
+{
+    using namespace std::string_literals;
+    const struct
+    {
+        std::string what;
+        std::string text;
+        std::string kept;
+        std::size_t dropped;
+    } cases[] = {
+        {"plain text, tab and line breaks", "a\tb\r\nc\n", "a\tb\r\nc\n", 0},
+        {"letters beyond ASCII and beyond the first plane", "caf\xC3\xA9 \xF0\x9F\x98\x80 \xEF\xBF\xBD",
+         "caf\xC3\xA9 \xF0\x9F\x98\x80 \xEF\xBF\xBD", 0},
+        {"NUL and the other control characters", "a\0b\x01" "c\x0B\x1F"s, "abc", 4},
+        {"U+FFFE and U+FFFF", "x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz", 2},
+        {"a lone surrogate", "p\xED\xA0\x80q", "pq", 3},
+        {"a byte that is not UTF-8, after letters beyond ASCII", "\xC3\xA9\xFF\xC3\xA9", "\xC3\xA9\xC3\xA9", 1},
+        {"nothing but what goes", "\x01\x02"s, "", 2},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(HoldsNonXmlCharacters(text), c.dropped > 0) << c.what;
+        EXPECT_EQ(DropNonXmlCharacters(text), c.dropped) << c.what;
+        EXPECT_EQ(text, c.kept) << c.what;
+    }
+}
+
 } // namespace
 } // namespace pv::platform

@@ -1,6 +1,7 @@
 #include "storydb/StoryConversion.h"
 
 #include "tests/support/StoryFixtures.h"
+#include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
 #include "storydb/LegacyStoryFile.h"
 #include "storydb/SaveRecord.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -396,6 +398,78 @@ TEST_F(StoryDatabaseRestoreTest, AnUnfinishedSaveBesideASoundDatabaseIsIgnored)
     ASSERT_TRUE(opened) << opened.error;
     EXPECT_TRUE(opened.messages.empty());
     EXPECT_EQ(NameOf(opened.text, "112"), "Newer");
+}
+
+// A fault of the disk or a hand edit makes part of the database unreadable: at
+// open each part is named, the file is said to differ from its last save, a copy of
+// it as it is is kept once, and the newest backup in which the parts read is
+// offered, and put in place when chosen.
+TEST_F(StoryDatabaseRestoreTest, WhatCannotBeReadIsNamedAndTheNewestBackupHoldingItOffered)
+{
+    std::string text = SaveStoryDatabase(Folder(), NewStoryDatabase()).savedText;
+    for (const char *name : {"One", "Two", "Three"}) {
+        TPlotvane_Data record;
+        record.sName = name;
+        record.sMainCharacter = std::string("Who ") + name + " follows";
+        text = StoreScreenplay(Folder(), text, record).savedText;
+    }
+    const std::string saved = test::ReadWholeFile(StoryDatabasePath(Folder()));
+    const struct
+    {
+        const char *what;
+        std::function<std::string(std::string)> damage;
+        std::vector<std::string> named;
+        std::optional<fs::path> backup; // ".bak" lacks the third screenplay
+    } cases[] = {
+        {"a zeroed block",
+         [](std::string bytes) {
+             // From the first screenplay's last values into the second's.
+             const std::size_t from = bytes.find("Who One follows");
+             const std::size_t to = bytes.find("<attribute name=\"projname\"", from);
+             std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                       '\0');
+             return bytes;
+         },
+         {"the screenplay \"One\" (number 112, lines "},
+         StoryBackupPath(Folder(), 0)},
+        {"a nest of elements left open",
+         [](std::string bytes) { return ReplaceAll(bytes, "Who Three follows", "<b><i>Who Three follows"); },
+         {"the screenplay \"Three\" (number 114, lines "},
+         std::nullopt},
+        {"lines of no object",
+         [](std::string bytes) {
+             return ReplaceAll(bytes, "    <object type=\"PROJECTS\" id=\"z113\">\r\n", "");
+         },
+         {", which belong to no screenplay or idea"},
+         StoryBackupPath(Folder(), 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteWholeFile(StoryDatabasePath(Folder()), c.damage(saved));
+        const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+        ASSERT_TRUE(opened) << opened.error;
+        ASSERT_EQ(opened.unreadable.size(), c.named.size());
+        for (std::size_t at = 0; at < c.named.size(); ++at)
+            EXPECT_NE(DescribeUnreadablePart(opened.unreadable[at]).find(c.named[at]), std::string::npos)
+                << DescribeUnreadablePart(opened.unreadable[at]);
+        EXPECT_NE(opened.unreadableReport.find("differs from the one Plotvane last saved"), std::string::npos)
+            << opened.unreadableReport;
+        EXPECT_EQ(opened.backupHoldingUnreadable, c.backup);
+    }
+
+    // One copy of the same damaged bytes, however often they are opened.
+    std::vector<fs::path> copies;
+    for (const fs::directory_entry &entry : fs::directory_iterator(Folder()))
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+            copies.push_back(entry.path());
+    EXPECT_EQ(copies.size(), std::size(cases));
+
+    const std::string damaged = test::ReadWholeFile(StoryDatabasePath(Folder()));
+    const StoryDatabaseOpening restored = OpenStoryBackup(Folder(), StoryBackupPath(Folder(), 0));
+    ASSERT_TRUE(restored) << restored.error;
+    EXPECT_TRUE(restored.unreadable.empty());
+    EXPECT_EQ(ListScreenplayIDs(restored.text), "112,113,");
+    EXPECT_EQ(test::ReadWholeFile(StoryBackupPath(Folder(), 0)), damaged) << "what it replaced is kept";
 }
 
 // What the writer is told once, when the database opens: bytes that were not

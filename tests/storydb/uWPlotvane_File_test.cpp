@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -445,6 +446,73 @@ TEST_F(StoryDatabaseFileTest, IdsHoldingEntitiesSurviveAStore)
         EXPECT_TRUE(ParseScreenplayObject(GetScreenplayObject(loaded.text, decoded), decoded, read));
         EXPECT_EQ(read.sName, "New");
     }
+}
+
+// A character XML cannot hold never reaches a stored object: the screenplay or
+// idea is stored without it, the store says how many went, and it reads back.
+TEST_F(StoryDatabaseFileTest, CharactersXmlCannotHoldAreLeftOutAndTheObjectReadsBack)
+{
+    // NUL, two control characters, U+FFFE, U+FFFF and a lone surrogate's three bytes.
+    const std::string unstorable = std::string("\0\x01\x1F", 3) + "\xEF\xBF\xBE\xEF\xBF\xBF\xED\xA0\x80";
+    TPlotvane_Data record = Screenplay("", "Pasted" + unstorable);
+    record.aActI[3] = "before" + unstorable + "\tafter";
+    const StoryDbResult stored = StoreScreenplay(Folder(), SavedTemplate(), record);
+    ASSERT_TRUE(stored) << stored.error;
+    EXPECT_EQ(stored.droppedCharacters, 24u) << "eight each in the name, the main character and the fourth plot point";
+
+    TPlotvane_Idea idea;
+    idea.sType = "Clip";
+    idea.sNotes = "a" + unstorable + "b";
+    const StoryDbResult storedIdea = StoreIdea(Folder(), stored.savedText, idea);
+    ASSERT_TRUE(storedIdea) << storedIdea.error;
+    EXPECT_EQ(storedIdea.droppedCharacters, 8u);
+
+    const LoadedStoryDatabase loaded = LoadStoryDatabase(Folder());
+    TPlotvane_Data read;
+    ASSERT_TRUE(ParseScreenplayObject(GetScreenplayObject(loaded.text, stored.id), stored.id, read));
+    EXPECT_EQ(read.sName, "Pasted");
+    EXPECT_EQ(read.aActI[3], "before\tafter");
+    TPlotvane_Idea readIdea;
+    ASSERT_TRUE(ParseIdeaObject(GetIdeaObject(loaded.text, storedIdea.id), storedIdea.id, readIdea));
+    EXPECT_EQ(readIdea.sNotes, "ab");
+}
+
+// An older build stored a NUL the writer pasted as it was, and the object did
+// not read. In the file as the program saved it last such an object reads,
+// without the NUL. A NUL in a file changed since, or one that ran objects
+// together, is damage: that object is not read.
+TEST_F(StoryDatabaseFileTest, ANulAnOlderBuildStoredReadsOnlyInTheFileAsSaved)
+{
+    std::string text = StoreScreenplay(Folder(), SavedTemplate(), Screenplay("", "First")).savedText;
+    text = StoreScreenplay(Folder(), text, Screenplay("", "Second")).savedText;
+    const std::string saved = test::ReadWholeFile(Database());
+    const auto asOlderBuildSavedIt = [&](const std::string &bytes) {
+        test::WriteWholeFile(Database(), bytes);
+        test::WriteWholeFile(SaveRecordPath(Folder()), SaveRecordText(bytes));
+    };
+    const auto readable = [&](const std::string &id) {
+        TPlotvane_Data read;
+        return ParseScreenplayObject(GetScreenplayObject(LoadStoryDatabase(Folder()).text, id), id, read)
+                   ? std::optional<std::string>(read.sMainCharacter)
+                   : std::nullopt;
+    };
+    std::string typed = saved;
+    typed.replace(typed.find("Who First is"), 12, std::string("Who \0First\0 is", 14));
+
+    asOlderBuildSavedIt(typed);
+    EXPECT_EQ(readable("112"), "Who First is");
+    EXPECT_EQ(readable("113"), "Who Second is");
+
+    test::WriteWholeFile(SaveRecordPath(Folder()), SaveRecordText(saved));
+    EXPECT_EQ(readable("112"), std::nullopt) << "a file changed since its last save";
+
+    // A zeroed block from the first screenplay's last value into the second's first.
+    std::string zeroed = saved;
+    const std::size_t from = zeroed.find("Who First is") + 4;
+    const std::size_t to = zeroed.find("\"warrioryes9\"", from) + 20;
+    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(from), zeroed.begin() + static_cast<std::ptrdiff_t>(to), '\0');
+    asOlderBuildSavedIt(zeroed);
+    EXPECT_EQ(readable("112"), std::nullopt) << "objects run together";
 }
 
 // A NUL byte cannot stand in the file's text: an object whose id holds one (a

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,185 @@ TEST_F(ScreenplayDocumentTest, ADatabaseThatCannotBeOpenedTakesNoStore)
     const TPlotvane_Data record = document.StartNewScreenplay();
     EXPECT_FALSE(document.Store(document.Compose(EntriesOf(record))));
     EXPECT_EQ(test::ReadWholeFile(StoryDatabasePath(Folder())), "<database>\r\n<object type=\"PROJECTS\"");
+}
+
+// Another copy of the program on the same story folder (a second login, a
+// network home), a sync tool or an edit by hand changes the database while it
+// is open here. Each change made here then goes into the file as the other
+// hand left it: nothing the other side saved is lost, and the writer is told.
+class SecondWriterTest : public ScreenplayDocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenplayDocumentTest::SetUp();
+        // The other copy was started before this one changed anything.
+        ASSERT_TRUE(other.Load(Folder()));
+        document.SetNoticeReceiver([this](const DocumentNotice &notice) { told.push_back(notice); });
+        other.SetNoticeReceiver([this](const DocumentNotice &notice) { otherTold.push_back(notice); });
+    }
+
+    // Opens the screenplay in `in`, puts `text` into its first entry and stores it.
+    static StoryDbResult Edit(ScreenplayDocument &in, const std::string &id, const std::string &text)
+    {
+        const TPlotvane_Data record = in.OpenScreenplay(id, nullptr);
+        in.SetSaved(in.Compose(EntriesOf(record)));
+        EntryTexts entries = EntriesOf(record);
+        entries[0] = text;
+        return in.Store(in.Compose(entries));
+    }
+
+    // The first entries of every screenplay in the file, by name.
+    std::multiset<std::pair<std::string, std::string>> FirstEntries() const
+    {
+        std::multiset<std::pair<std::string, std::string>> entries;
+        const std::string text = LoadStoryDatabase(Folder()).text;
+        const StoryDbIndex index = IndexStoryDatabase(text);
+        for (const ObjectSpan &span : index.objects) {
+            TPlotvane_Data record;
+            if (span.kind == kScreenplayKind && ParseScreenplayObject(ObjectText(text, span), span.id, record))
+                entries.emplace(record.sName, record.sMainCharacter);
+        }
+        return entries;
+    }
+
+    std::multiset<std::string> Names() const
+    {
+        std::multiset<std::string> names;
+        for (const auto &[name, entry] : FirstEntries())
+            names.insert(name);
+        return names;
+    }
+
+    ScreenplayDocument other;
+    std::vector<DocumentNotice> told;
+    std::vector<DocumentNotice> otherTold;
+};
+
+TEST_F(SecondWriterTest, WhatAnotherCopySavedIsReadInBeforeEachStore)
+{
+    ASSERT_TRUE(Edit(document, "112", "Edited here"));
+    EXPECT_TRUE(told.empty()) << "the file was as this copy read it";
+
+    ASSERT_TRUE(Edit(other, "113", "Edited there"));
+    ASSERT_EQ(otherTold.size(), 1u);
+    EXPECT_TRUE(otherTold[0].databaseReread);
+    EXPECT_NE(otherTold[0].text.find("changed by another copy of Plotvane or another program"), std::string::npos);
+    EXPECT_EQ(FirstEntries(), (std::multiset<std::pair<std::string, std::string>>{
+                                  {"One", "Edited here"}, {"Three", "Who Three follows"}, {"Two", "Edited there"}}));
+
+    ASSERT_TRUE(Edit(document, "114", "Edited here too"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(FirstEntries(), (std::multiset<std::pair<std::string, std::string>>{
+                                  {"One", "Edited here"}, {"Three", "Edited here too"}, {"Two", "Edited there"}}));
+    EXPECT_EQ(document.DatabaseText(), LoadStoryDatabase(Folder()).text);
+}
+
+// Both sides changed one screenplay: the version saved first stays under its
+// number, the other is kept beside it as a screenplay of its own, and the
+// side that kept it saves into it from then on.
+TEST_F(SecondWriterTest, AScreenplayChangedOnBothSidesIsKeptTwice)
+{
+    document.OpenScreenplay("112", nullptr);
+    ASSERT_TRUE(Edit(other, "112", "Theirs"));
+    ASSERT_TRUE(Edit(document, "112", "Mine"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].text.find("Both versions are kept"), std::string::npos) << told[0].text;
+    EXPECT_EQ(FirstEntries(), (std::multiset<std::pair<std::string, std::string>>{{"One", "Theirs"},
+                                                                        {"One", "Mine"},
+                                                                        {"Three", "Who Three follows"},
+                                                                        {"Two", "Who Two follows"}}));
+    const std::string mine = document.Saved().sID;
+    EXPECT_EQ(mine, "115");
+
+    // Each side goes on saving into its own version.
+    EntryTexts entries = EntriesOf(document.Saved());
+    entries[0] = "Mine again";
+    ASSERT_TRUE(document.Store(document.Compose(entries)));
+    ASSERT_TRUE(Edit(other, "112", "Theirs again"));
+    EXPECT_EQ(FirstEntries(), (std::multiset<std::pair<std::string, std::string>>{{"One", "Theirs again"},
+                                                                        {"One", "Mine again"},
+                                                                        {"Three", "Who Three follows"},
+                                                                        {"Two", "Who Two follows"}}));
+}
+
+// A hand edit or a sync tool that replaced the file is read in; the same bytes
+// under another identity (a copy put back, a touch) are no change at all.
+TEST_F(SecondWriterTest, AHandEditIsReadInAndATouchIsNoChange)
+{
+    const fs::path database = StoryDatabasePath(Folder());
+    ASSERT_TRUE(platform::WriteFileAtomically(database, ReplaceAll(test::ReadWholeFile(database), ">Three<", ">Drei<")));
+    ASSERT_TRUE(Edit(document, "112", "Edited here"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(Names().count("Drei"), 1u);
+    EXPECT_EQ(Names().count("Three"), 0u);
+
+    told.clear();
+    ASSERT_TRUE(platform::WriteFileAtomically(database, test::ReadWholeFile(database)));
+    fs::last_write_time(database, fs::last_write_time(database) + std::chrono::hours(1));
+    ASSERT_TRUE(Edit(document, "113", "Edited again"));
+    EXPECT_TRUE(told.empty());
+}
+
+// An import or a new screenplay numbered from the text as it was read here
+// never takes the place of one the other copy added under that number.
+TEST_F(SecondWriterTest, ANumberTheOtherCopyTookIsNotTakenAgain)
+{
+    TPlotvane_Data imported;
+    imported.sName = "Imported";
+    imported.sID = document.NewScreenplayId();
+    ASSERT_EQ(imported.sID, "115");
+
+    TPlotvane_Data added = other.StartNewScreenplay();
+    added.sName = "Added there";
+    ASSERT_TRUE(other.Store(added));
+    ASSERT_EQ(other.Saved().sID, "115");
+
+    const StoryDbResult stored = document.StoreOtherScreenplay(imported);
+    ASSERT_TRUE(stored) << stored.error;
+    EXPECT_EQ(stored.id, "116");
+    EXPECT_EQ(Names().count("Added there"), 1u);
+    EXPECT_EQ(Names().count("Imported"), 1u);
+}
+
+// What the other side changed since it was read here is not deleted: not a
+// screenplay, not an idea. What it deleted already is simply gone.
+TEST_F(SecondWriterTest, WhatChangedThereIsNotDeletedHere)
+{
+    ASSERT_TRUE(Edit(other, "113", "Still wanted"));
+    ASSERT_TRUE(other.Remove({"114"}).errors.empty());
+
+    const ScreenplayDocument::Removal removal = document.Remove({"112", "113", "114"});
+    EXPECT_TRUE(removal.errors.empty());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].text.find("The screenplay \"Two\" was not deleted"), std::string::npos) << told[0].text;
+    EXPECT_EQ(FirstEntries(), (std::multiset<std::pair<std::string, std::string>>{{"Two", "Still wanted"}}));
+
+    // Ideas: an idea the other copy changed is kept, whether deleted or edited here.
+    std::vector<IdeaLine> lines{{"111", "Website", "6/15/2026", "Changed here"}};
+    IdeaChangeLists otherChanges;
+    otherChanges.editedIds = {"111"};
+    ASSERT_TRUE(other.StoreIdeaChanges({{"111", "Website", "6/15/2026", "Changed there"}}, otherChanges).ok);
+    IdeaChangeLists changes;
+    changes.editedIds = {"111"};
+    ASSERT_TRUE(document.StoreIdeaChanges(lines, changes).ok);
+    std::vector<std::string> notes;
+    for (const TPlotvane_Idea &idea : document.Ideas())
+        notes.push_back(idea.sNotes);
+    EXPECT_EQ(notes, (std::vector<std::string>{"Changed there", "Changed here"}));
+}
+
+// A database the other hand left unreadable takes no store: the text stays on
+// screen, unsaved, and the file as it is.
+TEST_F(SecondWriterTest, ADatabaseThatCannotBeReadAgainTakesNoStore)
+{
+    for (int generation = 0; generation < kBackupCount; ++generation)
+        fs::remove(StoryBackupPath(Folder(), generation));
+    test::WriteWholeFile(StoryDatabasePath(Folder()), "<database>\r\n<object");
+    const StoryDbResult stored = Edit(document, "112", "Kept on screen");
+    EXPECT_FALSE(stored);
+    EXPECT_NE(stored.error.find("Nothing was saved"), std::string::npos) << stored.error;
+    EXPECT_EQ(test::ReadWholeFile(StoryDatabasePath(Folder())), "<database>\r\n<object");
 }
 
 TEST(AutosaveScheduleTest, SavesAfterTheIntervalOnlyWhenNothingBlocks)
