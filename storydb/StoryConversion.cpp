@@ -278,7 +278,7 @@ StoryDatabaseOpening RefuseNewDatabase(const fs::path &folder, const std::vector
 // Tells the writer what the database holds that the program cannot act on as usual.
 void NoteSharedIds(const fs::path &folder, StoryDatabaseOpening &opening)
 {
-    const std::vector<SharedObjectId> shared = SharedObjectIds(IndexStoryDatabase(opening.text));
+    const std::vector<SharedObjectId> shared = SharedObjectIds(opening.index);
     if (shared.empty())
         return;
     std::string which;
@@ -363,7 +363,7 @@ std::optional<fs::path> KeepCopyAside(const fs::path &folder, std::string &error
 // Names what of the database cannot be read, and finds the backup to offer.
 void NoteUnreadableParts(const fs::path &folder, StoryDatabaseOpening &opening)
 {
-    opening.unreadable = FindUnreadableParts(opening.text, IndexStoryDatabase(opening.text));
+    opening.unreadable = FindUnreadableParts(opening.text, opening.index);
     if (opening.unreadable.empty())
         return;
     std::string report = "Part of the story database " + Quoted(StoryDatabasePath(folder))
@@ -418,6 +418,7 @@ StoryDatabaseOpening OpenStoryDatabase(const fs::path &folder)
     const bool exists = fs::exists(fs::symlink_status(StoryDatabasePath(folder), ignored));
     StoryDatabaseOpening opening = exists ? OpenExisting(folder) : OpenMissing(folder);
     if (opening) {
+        opening.index = IndexStoryDatabase(opening.text);
         NoteSharedIds(folder, opening);
         NoteUnreadableParts(folder, opening);
     }

@@ -17,6 +17,7 @@ struct StoryDatabaseOpening
 {
     bool ok = false;
     std::string text;                  // the database in loaded form, when ok
+    StoryDbIndex index;                // where each object of the text stands
     std::vector<std::string> messages; // for the user: what was converted, restored or left
     std::string error;                 // when not ok: why there is no database to work on
 

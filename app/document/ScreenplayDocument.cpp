@@ -215,7 +215,11 @@ void ScreenplayDocument::Hold(StoryDatabaseOpening &opened)
 {
     m_database.text = opened ? std::move(opened.text) : std::string();
     opened.text.clear();
-    m_database.index = IndexStoryDatabase(m_database.text);
+    m_unreadable.clear();
+    for (const UnreadablePart &part : opened.unreadable)
+        if (!part.kind.empty())
+            m_unreadable.emplace(part.kind, part.id);
+    m_database.index = opened ? std::move(opened.index) : StoryDbIndex();
     m_database.laidOut = false;
     m_identity = opened ? StoryDatabaseIdentity(m_folder) : std::nullopt;
     ++m_loads;
@@ -237,6 +241,11 @@ std::vector<std::string> ScreenplayDocument::ScreenplayNames() const
             names.push_back(std::move(record.sName));
     }
     return names;
+}
+
+bool ScreenplayDocument::Readable(const ObjectSpan &span, std::string_view objectText) const
+{
+    return !m_unreadable.contains({span.kind, span.id}) || IsWellFormedObject(objectText);
 }
 
 void ScreenplayDocument::NoteChange(const std::string &id)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -117,6 +118,11 @@ public:
     };
     ObjectMark MarkOf(const std::string &id) const;
 
+    // Whether the object of `span`, whose text is `objectText`, reads. The
+    // objects were checked when the database was read, and a store checks what
+    // it writes: only one found unreadable then is checked again.
+    bool Readable(const ObjectSpan &span, std::string_view objectText) const;
+
     // The names of all screenplays of the database that read, in its order,
     // whatever a search leaves on screen of them.
     std::vector<std::string> ScreenplayNames() const;
@@ -215,6 +221,7 @@ private:
     std::filesystem::path m_folder;
     HeldStoryDatabase m_database;
     std::optional<StoryFileIdentity> m_identity; // of the file the held text was read from or written to
+    std::set<std::pair<std::string, std::string>> m_unreadable; // kind and id, as read and not stored since
     std::function<void(const DocumentNotice &)> m_tell;
     std::uint64_t m_loads = 0;
     std::unordered_map<std::string, std::uint64_t> m_changes; // by id, since the last load

@@ -83,14 +83,14 @@ void ScreenplayList::BuildMenu()
 // What the list shows of an object, read once: a save changes one object, and
 // the others are known by their bytes at the next refill. Only the name and the
 // genre are read at first; the texts a search looks through wait for a search.
-ScreenplayList::Listed &ScreenplayList::ListedOf(std::string_view databaseText, const ObjectSpan &span,
+ScreenplayList::Listed &ScreenplayList::ListedOf(const ScreenplayDocument &document, const ObjectSpan &span,
                                                  ObjectKey key, ListedObjects &listed)
 {
     if (const auto known = m_listed.find(key); known != m_listed.end())
         return listed.emplace(std::move(key), known->second).first->second;
     Listed screenplay;
-    const std::string object = ObjectText(databaseText, span);
-    screenplay.readable = IsWellFormedObject(object);
+    const std::string object = ObjectText(document.DatabaseText(), span);
+    screenplay.readable = document.Readable(span, object);
     if (screenplay.readable) {
         const AttributeValues values(object);
         screenplay.name = QString::fromStdString(values.Value("projname"));
@@ -112,7 +112,7 @@ void ScreenplayList::Fill(const ScreenplayDocument &document, const QString &fin
         if (span.kind != kScreenplayKind)
             continue;
         const ScreenplayDocument::ObjectMark mark = document.MarkOf(span.id);
-        Listed &screenplay = ListedOf(databaseText, span, {span.id, mark.load, mark.change, seen[span.id]++}, listed);
+        Listed &screenplay = ListedOf(document, span, {span.id, mark.load, mark.change, seen[span.id]++}, listed);
         if (!screenplay.readable)
             continue;
         if (!wanted.empty()) {

@@ -89,7 +89,8 @@ private:
     };
     using ListedObjects = std::unordered_map<ObjectKey, Listed, ObjectKeyHash>;
 
-    Listed &ListedOf(std::string_view databaseText, const ObjectSpan &span, ObjectKey key, ListedObjects &listed);
+    Listed &ListedOf(const ScreenplayDocument &document, const ObjectSpan &span, ObjectKey key,
+                     ListedObjects &listed);
     void BuildMenu();
     // Repaints the rows that look different with and without the focus.
     void RepaintFocusedLook();
