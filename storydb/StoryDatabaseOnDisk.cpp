@@ -24,7 +24,7 @@ std::optional<StoryFileIdentity> StoryDatabaseIdentity(const fs::path &folder)
         return std::nullopt;
     return StoryFileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
                              static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec,
-                             status.st_mtim.tv_nsec};
+                             status.st_mtim.tv_nsec, status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
 }
 
 bool StoryDatabaseHolds(const fs::path &folder, const std::optional<StoryFileIdentity> &known,

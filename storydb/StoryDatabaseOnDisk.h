@@ -15,8 +15,8 @@ namespace pv {
 
 // What tells one database file from another without reading it: the file
 // itself (device and inode, which every save renews, for it renames a new file
-// into place) and its size and time of last change (which an edit in place
-// moves).
+// into place), its size, and the times its bytes and its entry last changed
+// (which an edit in place moves, and which tell a reused inode from the old).
 struct StoryFileIdentity
 {
     std::uint64_t device = 0;
@@ -24,6 +24,8 @@ struct StoryFileIdentity
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
     bool operator==(const StoryFileIdentity &) const = default;
 };
 

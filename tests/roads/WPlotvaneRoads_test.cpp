@@ -68,9 +68,11 @@ class WPlotvaneRoadTest : public test::RoadTest
 {
 protected:
     // Starts the program and waits until its main window lists the screenplays.
-    RunningProgram &StartPlotvane()
+    RunningProgram &StartPlotvane() { return StartPlotvaneIn(Root()); }
+
+    RunningProgram &StartPlotvaneIn(const fs::path &root)
     {
-        RunningProgram &program = Start(PV_MAIN_PROGRAM);
+        RunningProgram &program = StartIn(root, PV_MAIN_PROGRAM);
         program.WaitFor(MainWindow(program, test::kShowLimit), {"table cell", "Verbatim"}, test::kShowLimit);
         return program;
     }
@@ -338,6 +340,75 @@ TEST_F(WPlotvaneRoadTest, EnterOnTheIdeasQuestionKeepsTheDatabase)
     EXPECT_EQ(Database(), before);
     CloseByExit(*this, program);
     EXPECT_TRUE(program.EndsCleanly());
+}
+
+// Two copies of the program on one story folder, as two logins that share it
+// have, and an edit of the database by hand between their saves: every save
+// goes into the database as the others left it, nothing saved is lost, and
+// the copy that finds the file changed says so and lists what the others saved.
+TEST_F(WPlotvaneRoadTest, TwoCopiesAndAHandEditOnOneStoryFolderLoseNothing)
+{
+    RunningProgram &first = StartPlotvane();
+    const fs::path storyFolder = Root() / "home/Documents/My Plotvane";
+    const fs::path secondLogin = AnotherRoot();
+    fs::create_directories(secondLogin / "home/Documents");
+    fs::create_directory_symlink(storyFolder, secondLogin / "home/Documents/My Plotvane");
+    RunningProgram &second = StartPlotvaneIn(secondLogin);
+
+    const auto typeAndSave = [&](RunningProgram &program, const std::string &screenplay, const std::string &typed) {
+        // Both windows stand in one place: the writer brings the one to work in forward.
+        ASSERT_TRUE(Input().BringToFront(program.Pid(), kMainWindowTitle));
+        OpenScreenplay(program, screenplay);
+        const UiElement entry = FirstEntry(program);
+        ASSERT_TRUE(Input().Click(entry));
+        ASSERT_TRUE(Input().Key("ctrl+End"));
+        ASSERT_TRUE(Input().Type(typed));
+        ASSERT_TRUE(test::WaitFor([&] { return entry.Text().ends_with(typed); }, test::kReactLimit));
+        ChooseMainMenu(program, {"File", "Save"});
+    };
+    const auto toldOfTheChange = [&](RunningProgram &program) {
+        const UiElement told = program.WaitForWindow({"alert", "Dialog"});
+        ASSERT_TRUE(told);
+        bool said = false;
+        for (const UiElement &label : told.FindAll({"label"}))
+            said = said || label.Name().find("was changed by another copy of Plotvane or another program")
+                               != std::string::npos;
+        EXPECT_TRUE(said) << told.Describe();
+        ASSERT_TRUE(Input().Key("Return"));
+        EXPECT_TRUE(program.WaitUntilWindowGone({"alert", "Dialog"}));
+    };
+
+    typeAndSave(first, "Verbatim", " Qzx");
+    ASSERT_TRUE(test::WaitFor([&] { return Database().find(" Qzx") != std::string::npos; }, test::kReactLimit));
+    EXPECT_EQ(first.ShownWindows().size(), 1u) << "the file was as the first copy read it";
+
+    typeAndSave(second, "Open House", " Bqx");
+    toldOfTheChange(second);
+    EXPECT_NE(Database().find(" Qzx"), std::string::npos) << "the first copy's save was lost";
+    EXPECT_NE(Database().find(" Bqx"), std::string::npos);
+
+    // An edit by hand, saved as an editor saves: a new file put in place.
+    const fs::path database = storyFolder / "Plotvane.xml";
+    std::string edited = Database();
+    const std::string name = ">The Weigh-Off<";
+    ASSERT_NE(edited.find(name), std::string::npos);
+    edited.replace(edited.find(name), name.size(), ">The Weigh-In<");
+    {
+        std::ofstream(storyFolder / "edited.tmp", std::ios::binary) << edited;
+    }
+    fs::rename(storyFolder / "edited.tmp", database);
+
+    typeAndSave(first, "Verbatim", " Wvk");
+    toldOfTheChange(first);
+    EXPECT_TRUE(first.WaitFor(MainWindow(first), {"table cell", "The Weigh-In"}));
+    const std::string after = Database();
+    for (const char *kept : {" Qzx", " Bqx", " Wvk", ">The Weigh-In<"})
+        EXPECT_NE(after.find(kept), std::string::npos) << kept;
+
+    for (RunningProgram *program : {&first, &second}) {
+        CloseByExit(*this, *program);
+        EXPECT_TRUE(program->EndsCleanly());
+    }
 }
 
 // Moving the story folder ends with the program started again on the new

@@ -134,9 +134,9 @@ void RoadTest::SetUp()
     const TestDesktop &desktop = TestDesktop::Get();
     ASSERT_TRUE(desktop.Ready()) << desktop.Problem();
     ASSERT_TRUE(ConnectToAccessibilityBus()) << "the accessibility bus cannot be reached";
-    std::string pattern = (fs::temp_directory_path() / "plotvane-road-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
+    m_root = AnotherRoot();
+    ASSERT_FALSE(m_root.empty());
+    m_otherRoots.clear();
     m_input = std::make_unique<UserInput>();
     ASSERT_TRUE(m_input->Ready()) << "no connection to the test desktop's X server";
 }
@@ -153,26 +153,49 @@ void RoadTest::TearDown()
             std::cerr << "the screen at the failure: " << fs::absolute(picture).string() << '\n';
     }
     m_programs.clear();
-    // A copy a program started itself (a restart) is not a child of ours.
-    for (const pid_t left : ProcessesWithEnvironment(kPlatformRootVariable, m_root.string()))
-        kill(left, SIGKILL);
+    m_otherRoots.push_back(m_root);
+    for (const fs::path &root : m_otherRoots) {
+        // A copy a program started itself (a restart) is not a child of ours.
+        for (const pid_t left : ProcessesWithEnvironment(kPlatformRootVariable, root.string()))
+            kill(left, SIGKILL);
+    }
     m_input.reset();
-    std::error_code ignored;
-    if (!m_root.empty())
-        fs::remove_all(m_root, ignored);
+    for (const fs::path &root : m_otherRoots) {
+        std::error_code ignored;
+        if (!root.empty())
+            fs::remove_all(root, ignored);
+    }
+    m_otherRoots.clear();
+}
+
+fs::path RoadTest::AnotherRoot()
+{
+    std::string pattern = (fs::temp_directory_path() / "plotvane-road-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "no folder for a platform root";
+        return {};
+    }
+    m_otherRoots.emplace_back(pattern);
+    return pattern;
 }
 
 RunningProgram &RoadTest::Start(const fs::path &program, const std::vector<std::string> &arguments)
 {
+    return StartIn(m_root, program, arguments);
+}
+
+RunningProgram &RoadTest::StartIn(const fs::path &root, const fs::path &program,
+                                  const std::vector<std::string> &arguments)
+{
     std::vector<std::string> command{program.string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const fs::path log = m_root / ("output-" + std::to_string(m_programs.size()) + ".txt");
-    // Qt's own runtime files stay inside the test's root as well.
-    const fs::path runtime = m_root / "xdg-runtime";
+    const fs::path log = root / ("output-" + std::to_string(m_programs.size()) + ".txt");
+    // Qt's own runtime files stay inside the root as well.
+    const fs::path runtime = root / "xdg-runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     ChildProcess process(ChildRequest{command,
-                                      {{kPlatformRootVariable, m_root.string()},
+                                      {{kPlatformRootVariable, root.string()},
                                        {"XDG_RUNTIME_DIR", runtime.string()},
                                        {"ASAN_OPTIONS", SanitizerOptionsForPrograms()}},
                                       -1,

@@ -71,8 +71,15 @@ protected:
 
     // Starts a program with the test's platform root.
     RunningProgram &Start(const std::filesystem::path &program, const std::vector<std::string> &arguments = {});
+    // Starts a program with another platform root of the test's.
+    RunningProgram &StartIn(const std::filesystem::path &root, const std::filesystem::path &program,
+                            const std::vector<std::string> &arguments = {});
 
     const std::filesystem::path &Root() const { return m_root; }
+    // A platform root of its own beside the test's, as a second login on the
+    // machine has (its settings, home and runtime folder); ended and removed
+    // with the test's.
+    std::filesystem::path AnotherRoot();
     UserInput &Input() { return *m_input; }
 
     // Clicks the named element once it shows; fails the test when it does not.
@@ -81,6 +88,7 @@ protected:
 
 private:
     std::filesystem::path m_root;
+    std::vector<std::filesystem::path> m_otherRoots;
     std::unique_ptr<UserInput> m_input;
     std::list<RunningProgram> m_programs;
 };

@@ -215,6 +215,19 @@ bool UserInput::CloseWindow(pid_t pid, const std::string &title)
     return true;
 }
 
+bool UserInput::BringToFront(pid_t pid, const std::string &title)
+{
+    if (!m_display)
+        return false;
+    const Window window = FindTopLevel(m_display, pid, title);
+    if (window == None)
+        return false;
+    XRaiseWindow(m_display, window);
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    Flush();
+    return true;
+}
+
 std::vector<unsigned long> UserInput::Pixels(const ScreenBox &box)
 {
     std::vector<unsigned long> pixels;

@@ -37,6 +37,9 @@ public:
     // person clicks it (WM_DELETE_WINDOW), to the window of process `pid`
     // with the title `title`.
     bool CloseWindow(pid_t pid, const std::string &title);
+    // The window manager's part of a click on a window that others cover: the
+    // window of process `pid` titled `title` raised above them, with the focus.
+    bool BringToFront(pid_t pid, const std::string &title);
     // The colours of the element's place on screen as the X server shows
     // them, one 0xRRGGBB value a pixel, row by row.
     std::vector<unsigned long> Pixels(const ScreenBox &box);
