@@ -3,7 +3,8 @@
 // the object, the rest is the file's bytes. Properties:
 // - a road that fails leaves the file as it was;
 // - a road that succeeds hands back exactly what reading the file gives;
-// - what was stored reads back field for field under the id the store used;
+// - what was stored reads back field for field under the id the store used,
+//   without the characters XML cannot hold that were pasted among it;
 // - a removed object is gone, and every other object is still there, with the
 //   same lines and in the same order (an object without its end line may gain
 //   lines at its end);
@@ -34,26 +35,33 @@ namespace {
 namespace fs = std::filesystem;
 using pv::fuzz::Visible;
 
+// Pasted among what the writer typed: characters XML cannot hold, which are
+// stored without them.
+const std::string kUnstorable = std::string("\0\x01\x1F", 3) + "\xEF\xBF\xBF\xED\xA0\x80\xFF";
+
 // Values as a writer types them: the file keeps no blanks at the start and end
-// of a value's lines, so none are given here.
-pv::TPlotvane_Data StoredScreenplay(const std::string &id)
+// of a value's lines, so none are given here. `asRead` gives them as they
+// read back.
+pv::TPlotvane_Data StoredScreenplay(const std::string &id, bool asRead = false)
 {
+    const std::string pasted = asRead ? std::string() : kUnstorable;
     pv::TPlotvane_Data record;
     record.sID = id;
     record.sName = "Stored & \"named\" <here>";
-    record.sNotes = "line one\r\nline two &amp; \\u2600 caf\xC3\xA9";
+    record.sNotes = "line one\r\nline two &amp; \\u2600 caf\xC3\xA9" + pasted + " pasted";
     record.sStartDate = "03/07/2024";
     record.aActI[11] = "last of act one";
     record.sFinalYes = "z112 </object> </database>";
     return record;
 }
 
-pv::TPlotvane_Idea StoredIdea(const std::string &id)
+pv::TPlotvane_Idea StoredIdea(const std::string &id, bool asRead = false)
 {
+    const std::string pasted = asRead ? std::string() : kUnstorable;
     pv::TPlotvane_Idea idea;
     idea.sID = id;
     idea.sType = "Dialogue";
-    idea.sNotes = "\"You again?\" &quot;";
+    idea.sNotes = "\"You again?\" &quot;" + pasted;
     idea.sDate = "07/04/2026";
     return idea;
 }
@@ -216,14 +224,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         PV_FUZZ_CHECK(CountOf(after, kind, id) + 1 == CountOf(index, kind, id), "removed " + Visible(id));
     } else if (idea) {
         pv::TPlotvane_Idea read;
-        const pv::TPlotvane_Idea stored = StoredIdea(result.id);
+        const pv::TPlotvane_Idea stored = StoredIdea(result.id, true);
         PV_FUZZ_CHECK(pv::ParseIdeaObject(pv::GetIdeaObject(result.savedText, result.id), result.id, read)
                           && read.sType == stored.sType && read.sNotes == stored.sNotes
                           && read.sDate == stored.sDate,
                       "idea " + Visible(result.id) + " reads back as " + Visible(read.sNotes));
     } else {
         pv::TPlotvane_Data read;
-        const pv::TPlotvane_Data stored = StoredScreenplay(result.id);
+        const pv::TPlotvane_Data stored = StoredScreenplay(result.id, true);
         PV_FUZZ_CHECK(pv::ParseScreenplayObject(pv::GetScreenplayObject(result.savedText, result.id),
                                                 result.id, read)
                           && pv::SameStoryRecord(read, stored),

@@ -75,7 +75,7 @@ std::vector<UnreadablePart> FindUnreadableParts(std::string_view text, const Sto
         if (span.kind != kScreenplayKind && span.kind != kIdeaKind)
             continue;
         const std::string object = ObjectText(text, span);
-        if (IsWellFormedObject(object))
+        if (ObjectReads(text, span, object))
             continue;
         UnreadablePart part;
         part.kind = span.kind;
@@ -89,6 +89,12 @@ std::vector<UnreadablePart> FindUnreadableParts(std::string_view text, const Sto
     if (previousEnd)
         noteStray(*previousEnd, index.closing.value_or(text.size()));
     return parts;
+}
+
+bool ObjectReads(std::string_view text, const ObjectSpan &span, std::string_view objectText)
+{
+    return text.substr(span.begin, span.end - span.begin).find('\0') == std::string_view::npos
+           && IsWellFormedObject(objectText);
 }
 
 std::string DescribeUnreadablePart(const UnreadablePart &part)

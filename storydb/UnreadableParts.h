@@ -26,6 +26,12 @@ struct UnreadablePart
 
 std::vector<UnreadablePart> FindUnreadableParts(std::string_view text, const StoryDbIndex &index);
 
+// Whether the object of `span`, whose object text is `objectText`, reads: well
+// formed, and without a NUL byte. A NUL that a writer typed into an older
+// build is gone from the text as loaded; one left is the mark of a block of the
+// disk zeroed, which the lines' trimming could otherwise hide.
+bool ObjectReads(std::string_view text, const ObjectSpan &span, std::string_view objectText);
+
 // "the screenplay "Name" (number 114, lines 80 to 151)", ...
 std::string DescribeUnreadablePart(const UnreadablePart &part);
 

@@ -34,6 +34,13 @@ std::string KeptTwiceNotice(const std::string &name)
              "saved there.";
 }
 
+std::string SavedAgainNotice(const std::string &name)
+{
+    return "The screenplay " + Quoted(name)
+           + " was deleted there while you worked on it here. What you see has been saved again, as a "
+             "screenplay of its own.";
+}
+
 std::string IdeaKeptTwiceNotice(const TPlotvane_Idea &idea)
 {
     return "The idea " + Quoted(idea.sType)
@@ -245,7 +252,7 @@ std::vector<std::string> ScreenplayDocument::ScreenplayNames() const
 
 bool ScreenplayDocument::Readable(const ObjectSpan &span, std::string_view objectText) const
 {
-    return !m_unreadable.contains({span.kind, span.id}) || IsWellFormedObject(objectText);
+    return !m_unreadable.contains({span.kind, span.id}) || ObjectReads(m_database.text, span, objectText);
 }
 
 void ScreenplayDocument::NoteChange(const std::string &id)
@@ -352,6 +359,7 @@ StoryDbResult ScreenplayDocument::StoreScreenplayRecord(const TPlotvane_Data &sc
     // whose new number the other hand gave to a screenplay of its own.
     const bool elsewhere = !screen.sID.empty() && !change.SeenAsItIs(kScreenplayKind, screen.sID);
     const bool changedThereToo = elsewhere && change.KnewOf(kScreenplayKind, screen.sID);
+    const bool deletedThere = changedThereToo && !FindObject(m_database.index, kScreenplayKind, screen.sID);
     std::optional<TPlotvane_Data> renumbered;
     if (screen.sID.empty() || elsewhere) {
         renumbered.emplace(screen);
@@ -366,7 +374,7 @@ StoryDbResult ScreenplayDocument::StoreScreenplayRecord(const TPlotvane_Data &sc
         return stored;
     NoteChange(stored.id);
     if (changedThereToo)
-        change.Tell(KeptTwiceNotice(record.sName));
+        change.Tell(deletedThere ? SavedAgainNotice(record.sName) : KeptTwiceNotice(record.sName));
     return stored;
 }
 

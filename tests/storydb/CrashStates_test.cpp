@@ -201,5 +201,25 @@ TEST_F(CrashStatesTest, PuttingAnInterruptedSaveInPlaceLeavesItWhole)
     });
 }
 
+// A block of the disk zeroed inside the screenplay: it cannot be read, and the
+// writer chooses ".bak", in which it reads, over the database. A power cut then
+// leaves the one or the other whole, and the damaged bytes kept.
+TEST_F(CrashStatesTest, ABackupChosenOverAnUnreadableScreenplayLeavesOneWhole)
+{
+    std::string damaged = *platform::ReadFileBytes(StoryDatabasePath(Folder()));
+    std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(damaged.find("Line 300 of")), 512, '\0');
+    test::WriteWholeFile(StoryDatabasePath(Folder()), damaged);
+    const StoryDatabaseOpening found = OpenStoryDatabase(Folder());
+    ASSERT_TRUE(found) << found.error;
+    ASSERT_EQ(found.unreadable.size(), 1u);
+    ASSERT_EQ(found.backupHoldingUnreadable, StoryBackupPath(Folder(), 0));
+    CheckEveryPowerCut("putting a backup in place of an unreadable screenplay", [&] {
+        const StoryDatabaseOpening opened = OpenStoryBackup(Folder(), StoryBackupPath(Folder(), 0));
+        EXPECT_TRUE(opened) << opened.error;
+        EXPECT_EQ(opened.text, Saved(6));
+        return Promise{{found.text, Saved(6)}, Saved(6), damaged};
+    });
+}
+
 } // namespace
 } // namespace pv

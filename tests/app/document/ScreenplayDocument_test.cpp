@@ -303,6 +303,20 @@ TEST_F(SecondWriterTest, AScreenplayChangedOnBothSidesIsKeptTwice)
                                                                         {"Two", "Who Two follows"}}));
 }
 
+// The open screenplay deleted there is saved again here, under a number of its own.
+TEST_F(SecondWriterTest, AScreenplayDeletedThereIsSavedAgainHere)
+{
+    document.OpenScreenplay("113", nullptr);
+    ASSERT_TRUE(other.Remove({"113"}).errors.empty());
+    const StoryDbResult stored = Edit(document, "113", "Still mine");
+    ASSERT_TRUE(stored) << stored.error;
+    EXPECT_EQ(stored.id, "115");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].text.find("was deleted there"), std::string::npos) << told[0].text;
+    EXPECT_EQ(FirstEntries(), (std::multiset<std::pair<std::string, std::string>>{
+                                  {"One", "Who One follows"}, {"Three", "Who Three follows"}, {"Two", "Still mine"}}));
+}
+
 // A hand edit or a sync tool that replaced the file is read in; the same bytes
 // under another identity (a copy put back, a touch) are no change at all.
 TEST_F(SecondWriterTest, AHandEditIsReadInAndATouchIsNoChange)

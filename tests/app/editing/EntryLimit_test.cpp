@@ -83,6 +83,36 @@ TEST_F(EntryLimitTest, APasteIsCutAtTheLimitAndTheWriterIsTold)
     EXPECT_EQ(entry->toPlainText(), QStringLiteral("Typed before. "));
 }
 
+// Characters no stored text may carry (a NUL, other control characters,
+// U+FFFF, half of a surrogate pair) never go into an entry: a paste leaves
+// them out with one notice, and the screenplay saved after it is listed again
+// at the next start.
+TEST_F(EntryLimitTest, APasteLeavesOutWhatNoStoredTextMayCarry)
+{
+    QTextEdit *entry = TypedEntry("rtb_QuestionOne", QStringLiteral("Typed. "));
+    QString pasted = QStringLiteral("Nul");
+    pasted += QChar(0);
+    pasted += QStringLiteral("bell");
+    pasted += QChar(7);
+    pasted += QChar(0xFFFF);
+    pasted += QChar(0xD800);
+    pasted += QStringLiteral("end 😀");
+    QApplication::clipboard()->setText(pasted);
+    Dialogs().ExpectMessage(DialogKind::Information, kCaption,
+                            QStringLiteral("4 of the characters pasted cannot be kept in a screenplay (control "
+                                           "characters or broken pieces of text) and were left out."));
+
+    entry->paste();
+
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(entry->toPlainText(), QStringLiteral("Typed. Nulbellend 😀"));
+    Window().findChild<QAction *>("Save1")->trigger();
+    RestartWindow();
+    EXPECT_EQ(List()->findItems(QStringLiteral("Verbatim"), Qt::MatchExactly, 0).size(), 1);
+    Open("Verbatim");
+    EXPECT_EQ(EntryNamed("rtb_QuestionOne")->toPlainText(), QStringLiteral("Typed. Nulbellend 😀"));
+}
+
 // Every field that holds an entry's text keeps to the limit: the 54 entries,
 // the large editor and the Guide's beats.
 TEST_F(EntryLimitTest, EveryFieldOfAnEntrysTextKeepsToTheLimit)

@@ -21,6 +21,7 @@
 #include "storydb/StoryFolder.h"
 #include "storydb/StoryFolderUpkeep.h"
 #include "storydb/uWPlotvane_File.h"
+#include "platform/AtomicFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -251,6 +252,38 @@ TEST_F(MainWindowTest, ADamagedDatabaseWithoutBackupIsReportedAndListsNothing)
     EXPECT_TRUE(Names(*window).isEmpty());
     EXPECT_TRUE(window->StoryDatabaseText().empty());
     EXPECT_TRUE(Dialogs().AllAnswered());
+}
+
+// A zeroed block of the disk makes a screenplay unreadable: the start names it
+// and offers the newest backup in which it reads. Escape goes on with the
+// database as it is (of which a copy is kept); Yes puts the backup in place.
+TEST_F(MainWindowTest, AnUnreadableScreenplayIsNamedAndTheBackupHoldingItOffered)
+{
+    {
+        auto first = Start();
+    }
+    const fs::path database = StoryDatabasePath(StoryFolder());
+    ASSERT_TRUE(SaveStoryDatabase(StoryFolder(), LoadStoryDatabase(StoryFolder()).text)) << "a backup of it";
+    std::string bytes = *platform::ReadFileBytes(database);
+    const std::size_t name = bytes.find(">The Weigh-Off<");
+    ASSERT_NE(name, std::string::npos);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(name) + 4, 64, '\0');
+    test::WriteWholeFile(database, bytes);
+
+    const QString named = QStringLiteral("cannot be read, so it is not shown: the screenplay \"The");
+    const QString offered = QStringLiteral("Open that backup in place of the database?");
+    Dialogs().ExpectQuestion("Plotvane", named, platform::ModalResult::Cancel, test::TextMatch::Contains);
+    {
+        auto asItIs = Start();
+        EXPECT_TRUE(Dialogs().AllAnswered());
+        EXPECT_EQ(Names(*asItIs), QStringList({"Open House", "Verbatim"}));
+        EXPECT_EQ(test::ReadWholeFile(database), bytes);
+    }
+    Dialogs().ExpectQuestion("Plotvane", offered, platform::ModalResult::Yes, test::TextMatch::Contains);
+    auto restored = Start();
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_EQ(Names(*restored).size(), 3);
+    EXPECT_EQ(test::ReadWholeFile(StoryBackupPath(StoryFolder(), 0)), bytes) << "what it replaced is kept";
 }
 
 TEST_F(MainWindowTest, AFirstStartWithoutSettingsKeepsTheStartLookAndNamesIt)
