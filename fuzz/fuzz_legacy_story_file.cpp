@@ -11,6 +11,7 @@
 //    after one trip (unless the second decode changed a text).
 
 #include "FuzzSupport.h"
+#include "platform/TextEncoding.h"
 #include "common/uPvcDate.h"
 #include "common/uPvcStr.h"
 #include "storydb/LegacyStoryFile.h"
@@ -86,6 +87,22 @@ std::string FirstDifference(const pv::TPlotvane_Data &a, const pv::TPlotvane_Dat
 
 // The reader decodes the five named entities a second time, as the files of
 // older versions need: a typed "&lt;" comes back as "<", and so on.
+// What the writer leaves out of every text: the characters XML cannot hold,
+// which would keep the file from reading.
+void DropNonXml(pv::TPlotvane_Data &record)
+{
+    for (const NamedText &field : kTexts)
+        if (field.text != &pv::TPlotvane_Data::sFileName)
+            pv::platform::DropNonXmlCharacters(record.*field.text);
+    const auto dropFrom = [](auto &beats) {
+        for (std::string &beat : beats)
+            pv::platform::DropNonXmlCharacters(beat);
+    };
+    dropFrom(record.aActI);
+    dropFrom(record.aActIIY);
+    dropFrom(record.aActIIN);
+}
+
 void DecodeOnceMore(pv::TPlotvane_Data &record)
 {
     for (const NamedText &field : kTexts)
@@ -146,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                   "start date " + Visible(first.sStartDate) + " came back as "
                       + Visible(second.sStartDate));
     pv::TPlotvane_Data expected = first;
+    DropNonXml(expected);
     expected.sStartDate = second.sStartDate;
     expected.sIdeas = NonEmptyIdeas(first.sIdeas);
     const pv::TPlotvane_Data asRead = expected;

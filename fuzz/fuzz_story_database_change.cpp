@@ -12,6 +12,7 @@
 //   hold.
 
 #include "FuzzSupport.h"
+#include "StoryDbFuzzSupport.h"
 #include "app/document/ScreenplayDocument.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextEncoding.h"
@@ -49,15 +50,15 @@ std::string StartingDatabase(const fs::path &folder)
     return text;
 }
 
-// The readable screenplays and ideas of a text, their lines trimmed.
+// The readable screenplays and ideas of a text, their lines as a save lays them out.
 std::vector<std::pair<std::string, std::string>> ReadableObjects(const std::string &text)
 {
     std::vector<std::pair<std::string, std::string>> objects;
     const pv::StoryDbIndex index = pv::IndexStoryDatabase(text);
     for (const pv::ObjectSpan &span : index.objects) {
-        const std::string object = pv::ObjectText(text, span);
-        if ((span.kind == pv::kScreenplayKind || span.kind == pv::kIdeaKind) && pv::ObjectReads(text, span, object))
-            objects.emplace_back(span.kind + " " + span.id, object);
+        if ((span.kind == pv::kScreenplayKind || span.kind == pv::kIdeaKind)
+            && pv::ObjectReads(text, span, pv::ObjectText(text, span)))
+            objects.emplace_back(span.kind + " " + span.id, pv::fuzz::Normalised(text, span));
     }
     return objects;
 }

@@ -13,11 +13,13 @@
 //   text writes.
 
 #include "FuzzSupport.h"
+#include "StoryDbFuzzSupport.h"
 #include "common/uPvcDate.h"
 #include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
 #include "storydb/StoryDbFormat.h"
 #include "storydb/StoryDbObjects.h"
+#include "storydb/UnreadableParts.h"
 #include "storydb/uWPlotvane_File.h"
 #include "storydb/uWPlotvane_Type.h"
 
@@ -33,6 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pv::fuzz::Normalised;
 using pv::fuzz::Visible;
 
 // Pasted among what the writer typed: characters XML cannot hold, which are
@@ -73,20 +76,6 @@ std::string Fields(const pv::TPlotvane_Data &record)
            + Visible(record.sFinalYes);
 }
 
-// An object's lines as every save lays them out: trimmed, and "&quot;" as a
-// plain quote except in the start line.
-std::string Normalised(const std::string &text, const pv::ObjectSpan &span)
-{
-    std::string lines;
-    pv::ForEachLine(std::string_view(text).substr(span.begin, span.end - span.begin),
-                    [&](const pv::TextLine &line) {
-                        const std::string_view trimmed = pv::TrimView(line.text);
-                        lines += lines.empty() ? std::string(trimmed) : pv::ReplaceAll(trimmed, "&quot;", "\"");
-                        lines += '\n';
-                    });
-    return lines;
-}
-
 void CheckOthersKept(const std::string &before, const pv::StoryDbIndex &beforeIndex,
                      const pv::ObjectSpan *changed, const std::string &after)
 {
@@ -98,9 +87,12 @@ void CheckOthersKept(const std::string &before, const pv::StoryDbIndex &beforeIn
         // An object without its end line reaches to the next object, so lines
         // freed by a removal or a move behind it become its own.
         const std::string wanted = Normalised(before, span);
+        // An object that read before the road reads after it.
+        const bool readBefore = pv::ObjectReads(before, span, pv::ObjectText(before, span));
         const auto kept = [&](const pv::ObjectSpan &candidate) {
             const std::string found = Normalised(after, candidate);
-            return span.closed ? found == wanted : pv::StartsWith(found, wanted);
+            return (span.closed ? found == wanted : pv::StartsWith(found, wanted))
+                   && (!readBefore || pv::ObjectReads(after, candidate, pv::ObjectText(after, candidate)));
         };
         while (next < afterIndex.objects.size() && !kept(afterIndex.objects[next]))
             ++next;

@@ -135,14 +135,20 @@ int ObjectRegionLevel(std::string_view line, int previousLevel)
     return previousLevel;
 }
 
-// How a line is carried to the disk. An object's start line keeps its
-// entities: its id is an attribute value between double quotes, so a "&quot;"
-// turned into a plain quote there would end the value early.
-enum class QuoteEntities { AsQuotes, Kept };
-
-QuoteEntities QuoteEntitiesOf(std::string_view trimmedLine)
+// How much of a line keeps its quote entities on the way to the disk. A tag
+// keeps them: its attributes' values stand between double quotes, so a
+// "&quot;" turned into a plain quote there would end a value early and leave
+// the object unreadable. That is an object's whole start line, and an
+// attribute line's start tag; the rest of a line, the text of a value, turns
+// them into plain quotes.
+std::size_t QuoteEntitiesKeptUpTo(std::string_view trimmedLine)
 {
-    return StartsWithNoCase(trimmedLine, "<object ") ? QuoteEntities::Kept : QuoteEntities::AsQuotes;
+    if (StartsWithNoCase(trimmedLine, "<object "))
+        return trimmedLine.size();
+    if (!StartsWithNoCase(trimmedLine, "<attribute "))
+        return 0;
+    const std::size_t tagEnd = trimmedLine.find('>');
+    return tagEnd == std::string_view::npos ? trimmedLine.size() : tagEnd + 1;
 }
 
 constexpr std::string_view kQuoteEntity = "&quot;";
@@ -184,13 +190,13 @@ std::size_t FindAmpersand(std::string_view text, std::size_t from)
 // Appends a trimmed line as it goes to the disk: "&quot;" as a plain double
 // quote (except where kept) and every other "&" as \u2600. Whether a quote
 // entity was turned, so that the line no longer reads back as it stands.
-bool PutDiskContent(std::string &disk, std::string_view line, QuoteEntities quotes)
+bool PutDiskContent(std::string &disk, std::string_view line, std::size_t quotesKeptUpTo)
 {
     bool turned = false;
     std::size_t from = 0;
     for (std::size_t amp = FindAmpersand(line, 0); amp != std::string_view::npos; amp = FindAmpersand(line, from)) {
         disk.append(line.substr(from, amp - from));
-        const bool quote = quotes == QuoteEntities::AsQuotes && Holds(line, amp, kQuoteEntity);
+        const bool quote = amp >= quotesKeptUpTo && Holds(line, amp, kQuoteEntity);
         disk.append(quote ? std::string_view("\"") : kStoredAmpersand);
         from = amp + (quote ? kQuoteEntity.size() : 1);
         turned = turned || quote;
@@ -201,13 +207,13 @@ bool PutDiskContent(std::string &disk, std::string_view line, QuoteEntities quot
 
 // Appends a trimmed line as it reads back from its disk form: a turned quote
 // entity as a double quote and a \u2600 of the text as "&".
-void PutLoadedContent(std::string &loaded, std::string_view line, QuoteEntities quotes)
+void PutLoadedContent(std::string &loaded, std::string_view line, std::size_t quotesKeptUpTo)
 {
     std::size_t from = 0;
     for (std::size_t next = FindEither(line, 0, '&', '\\'); next != std::string_view::npos;
          next = FindEither(line, next, '&', '\\')) {
         std::string_view replaced;
-        if (line[next] == '&' && quotes == QuoteEntities::AsQuotes && Holds(line, next, kQuoteEntity))
+        if (line[next] == '&' && next >= quotesKeptUpTo && Holds(line, next, kQuoteEntity))
             replaced = kQuoteEntity;
         else if (line[next] == '\\' && Holds(line, next, kStoredAmpersand))
             replaced = kStoredAmpersand;
@@ -257,7 +263,7 @@ public:
     // The line, after a line break unless it is the first, with `blanks` in
     // front: copied from the piece where it stands there in that form.
     void PutLine(const TextLine &raw, std::string_view line, std::size_t blanks, bool firstLine,
-                 bool unchanged, QuoteEntities quotes)
+                 bool unchanged, std::size_t quotesKeptUpTo)
     {
         const bool standsSo = unchanged && raw.text.size() == blanks + line.size()
                               && line.data() == raw.text.data() + blanks
@@ -278,7 +284,7 @@ public:
             return;
         }
         StartWrittenLine(blanks, firstLine);
-        PutLoadedContent(m_text, line, quotes);
+        PutLoadedContent(m_text, line, quotesKeptUpTo);
     }
 
     // A line written here rather than copied: the break and the blanks.
@@ -510,10 +516,11 @@ void LayOutStoryDatabase(std::span<const std::string_view> pieces, bool withLoad
             firstLine = false;
             return;
         }
-        const QuoteEntities quotes = QuoteEntitiesOf(line);
-        const bool quotesTurned = PutDiskContent(disk, line, quotes);
+        const std::size_t quotesKeptUpTo = QuoteEntitiesKeptUpTo(line);
+        const bool quotesTurned = PutDiskContent(disk, line, quotesKeptUpTo);
         if (loaded)
-            loaded->PutLine(rawLine, line, blanks, firstLine, loaded->ReadsBackUnchanged(line, quotesTurned), quotes);
+            loaded->PutLine(rawLine, line, blanks, firstLine, loaded->ReadsBackUnchanged(line, quotesTurned),
+                            quotesKeptUpTo);
         firstLine = false;
     };
     for (std::string_view piece : pieces) {

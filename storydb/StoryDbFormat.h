@@ -28,7 +28,8 @@ std::string NewStoryDatabase();
 
 // The text in the form it is written to disk: lines trimmed and re-indented,
 // the nextObjectID line renewed, "&quot;" as a plain double quote (but in
-// object start lines, which keep their entities), every "&" as \u2600, empty
+// tags, which keep their entities: object start lines and the start tags of
+// attribute lines), every "&" as \u2600, empty
 // lines outside objects and byte-order marks in front of the first line
 // dropped, CR LF between lines and none after the last.
 std::string RelayoutStoryDatabase(std::string_view text);

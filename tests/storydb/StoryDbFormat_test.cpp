@@ -157,15 +157,24 @@ TEST_F(StoryDbFormatTest, OnlyTheDatabasesOwnNextIdLineIsRenewed)
     EXPECT_NE(disk.find("<nextObjectID>7</nextObjectID>"), std::string::npos) << disk;
 }
 
-// An object's start line keeps its entities, so an id holding a quote, an
-// ampersand or a "<" stays one value between its quotes.
-TEST_F(StoryDbFormatTest, StartLinesKeepTheirEntitiesAndIdsAreWrittenEscaped)
+// Tags keep their entities: an object's start line, so an id holding a quote,
+// an ampersand or a "<" stays one value between its quotes, and an attribute
+// line's start tag, so a hand-edited object still reads after the layout.
+TEST_F(StoryDbFormatTest, TagsKeepTheirEntitiesAndIdsAreWrittenEscaped)
 {
-    const std::string disk = RelayoutStoryDatabase(
+    const std::string text =
         "<database>\n<object type=\"JUNK\" id=\"z&quot;1\">\n"
-        "<attribute name=\"junknotes\" type=\"string\">&quot;b&quot;</attribute>\n</object>\n</database>");
+        "<attribute name=\"junktype\" type=\"st&quot;ring\">&quot;a&quot;</attribute>\n"
+        "<attribute name=\"junknotes\" type=\"string\">&quot;b&quot;</attribute>\n</object>\n</database>";
+    const std::string disk = RelayoutStoryDatabase(text);
     EXPECT_NE(disk.find("id=\"z\\u2600quot;1\">"), std::string::npos) << disk;
+    EXPECT_NE(disk.find("type=\"st\\u2600quot;ring\">\"a\"</attribute>"), std::string::npos) << disk;
     EXPECT_NE(disk.find(">\"b\"</attribute>"), std::string::npos) << disk;
+    const std::string loaded = StoryTextFromFileBytes(disk);
+    const std::string object = GetIdeaObject(loaded, "\"1");
+    EXPECT_TRUE(!object.empty() && IsWellFormedObject(object)) << loaded;
+    const std::string_view piece = text;
+    EXPECT_EQ(LayOutStoryDatabase(std::span(&piece, 1), true).loaded, loaded) << "the loaded form made alongside";
 
     EXPECT_EQ(ObjectStartLine("junk", "a&b\"<c>"), "<object type=\"JUNK\" id=\"za&amp;b&quot;&lt;c&gt;\">");
     const auto start = ParseObjectStart(ObjectStartLine("projects", "a&b\"<c>"));
