@@ -337,10 +337,9 @@ StoryDatabaseOpening OpenExisting(const fs::path &folder)
     return opening;
 }
 
-// The database as it is now, kept beside it before anything may be stored
-// over the parts that cannot be read: once for the same bytes, however often
-// the program is started on them.
-std::optional<fs::path> KeepCopyAside(const fs::path &folder, std::string &error)
+} // namespace
+
+std::optional<fs::path> KeepDamagedDatabaseCopy(const fs::path &folder, std::string &error)
 {
     const fs::path database = StoryDatabasePath(folder);
     const auto bytes = platform::ReadFileBytes(database, &error);
@@ -360,6 +359,8 @@ std::optional<fs::path> KeepCopyAside(const fs::path &folder, std::string &error
     return kept;
 }
 
+namespace {
+
 // Names what of the database cannot be read, and finds the backup to offer.
 void NoteUnreadableParts(const fs::path &folder, StoryDatabaseOpening &opening)
 {
@@ -374,12 +375,7 @@ void NoteUnreadableParts(const fs::path &folder, StoryDatabaseOpening &opening)
     if (StoryDatabaseMatchesSaveRecord(folder) == false)
         report += " The file differs from the one Plotvane last saved there: it was changed or damaged "
                   "outside Plotvane (a fault of the disk or of a sync, or an edit by hand).";
-    std::string error;
-    if (const auto kept = KeepCopyAside(folder, error))
-        report += " A copy of it as it is now is kept as " + Quoted(*kept) + ".";
-    else
-        report += " A copy of it as it is now could not be kept (" + error
-                  + "); it is kept as a backup by the next saves.";
+    report += " Before anything is saved into it, a copy of it as it is now is kept beside it.";
     opening.unreadableReport = std::move(report);
     opening.backupHoldingUnreadable = NewestBackupHolding(folder, opening.unreadable);
 }

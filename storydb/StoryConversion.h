@@ -44,9 +44,16 @@ StoryDatabaseOpening ConvertStoryFiles(const std::filesystem::path &folder);
 // changed and the result is not ok.
 StoryDatabaseOpening OpenStoryDatabase(const std::filesystem::path &folder);
 
+// Keeps the database of `folder` as it is now beside it, under a name no other
+// part of the program takes for a database, before anything is stored over
+// its unreadable parts: once for the same bytes. Its path, or nothing with the
+// reason in `error`.
+std::optional<std::filesystem::path> KeepDamagedDatabaseCopy(const std::filesystem::path &folder,
+                                                             std::string &error);
+
 // Puts the backup `backup` in place of the database of `folder`, when the
-// writer chose it over a database with unreadable parts (of which a copy is
-// kept already), and opens it.
+// writer chose it over a database with unreadable parts, and opens it. The
+// database it replaces becomes the newest backup.
 StoryDatabaseOpening OpenStoryBackup(const std::filesystem::path &folder, const std::filesystem::path &backup);
 
 } // namespace pv

@@ -26,6 +26,18 @@ std::string RereadFailure(const std::string &why)
            + " Nothing was saved; what you see here is kept.";
 }
 
+std::string UnreadableKeptNotice(const std::filesystem::path &kept)
+{
+    return "Part of the story database cannot be read. Before anything was saved into it, a copy of it as it "
+           "was has been kept as " + Quoted(kept) + ".";
+}
+
+std::string UnreadableNotKeptFailure(const std::string &why)
+{
+    return "Part of the story database cannot be read, and a copy of it as it is could not be kept beside it ("
+           + why + "), so nothing was saved over it. What you see here is kept.";
+}
+
 std::string KeptTwiceNotice(const std::string &name)
 {
     return "The screenplay " + Quoted(name)
@@ -121,6 +133,7 @@ public:
         if (StoryDatabaseHolds(folder, document.m_identity, document.m_database.text)) {
             // The same text under another identity (copied back, touched): known from now on.
             document.m_identity = StoryDatabaseIdentity(folder);
+            KeepUnreadablePartsFirst();
             return;
         }
         StoryDatabaseOpening opened = OpenStoryDatabase(folder);
@@ -135,6 +148,7 @@ public:
             m_notices.push_back(std::move(message));
         if (!opened.unreadableReport.empty())
             m_notices.push_back(std::move(opened.unreadableReport));
+        KeepUnreadablePartsFirst();
     }
 
     ~Change()
@@ -190,6 +204,21 @@ public:
     }
 
 private:
+    // Nothing is stored over what cannot be read before the file as it stands
+    // is kept beside it, once a reading.
+    void KeepUnreadablePartsFirst()
+    {
+        if (!m_document.m_unreadableToKeep)
+            return;
+        std::string error;
+        if (const auto kept = KeepDamagedDatabaseCopy(m_document.m_folder, error)) {
+            m_document.m_unreadableToKeep = false;
+            m_notices.push_back(UnreadableKeptNotice(*kept));
+        } else {
+            m_error = UnreadableNotKeptFailure(error);
+        }
+    }
+
     ScreenplayDocument &m_document;
     std::optional<StoryFolderLock> m_lock;
     std::optional<HeldStoryDatabase> m_before; // the held database, when the file was read again
@@ -226,6 +255,7 @@ void ScreenplayDocument::Hold(StoryDatabaseOpening &opened)
     for (const UnreadablePart &part : opened.unreadable)
         if (!part.kind.empty())
             m_unreadable.emplace(part.kind, part.id);
+    m_unreadableToKeep = !opened.unreadable.empty();
     m_database.index = opened ? std::move(opened.index) : StoryDbIndex();
     m_database.laidOut = false;
     m_identity = opened ? StoryDatabaseIdentity(m_folder) : std::nullopt;

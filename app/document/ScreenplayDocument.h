@@ -222,6 +222,7 @@ private:
     HeldStoryDatabase m_database;
     std::optional<StoryFileIdentity> m_identity; // of the file the held text was read from or written to
     std::set<std::pair<std::string, std::string>> m_unreadable; // kind and id, as read and not stored since
+    bool m_unreadableToKeep = false; // parts do not read, and the file is not yet kept aside
     std::function<void(const DocumentNotice &)> m_tell;
     std::uint64_t m_loads = 0;
     std::unordered_map<std::string, std::uint64_t> m_changes; // by id, since the last load

@@ -151,6 +151,11 @@ TEST_F(StoryConversionTest, AnEmptyFolderGetsTheTemplateDatabase)
 class StoryDatabaseRestoreTest : public StoryConversionTest
 {
 protected:
+    std::size_t FilesInFolder() const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()));
+    }
+
     // A database file as a save writes it, of one screenplay, id 112, named
     // `name`, with as many lines of notes.
     static std::string DatabaseFile(const std::string &name, int noteLines = 0)
@@ -401,9 +406,10 @@ TEST_F(StoryDatabaseRestoreTest, AnUnfinishedSaveBesideASoundDatabaseIsIgnored)
 }
 
 // A fault of the disk or a hand edit makes part of the database unreadable: at
-// open each part is named, the file is said to differ from its last save, a copy of
-// it as it is is kept once, and the newest backup in which the parts read is
-// offered, and put in place when chosen.
+// open each part is named, the file is said to differ from its last save, and
+// the newest backup in which the parts read is offered, and put in place when
+// chosen. Opening changes nothing; the copy kept before a store is the
+// document's, and is kept once for the same bytes.
 TEST_F(StoryDatabaseRestoreTest, WhatCannotBeReadIsNamedAndTheNewestBackupHoldingItOffered)
 {
     std::string text = SaveStoryDatabase(Folder(), NewStoryDatabase()).savedText;
@@ -446,7 +452,9 @@ TEST_F(StoryDatabaseRestoreTest, WhatCannotBeReadIsNamedAndTheNewestBackupHoldin
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         test::WriteWholeFile(StoryDatabasePath(Folder()), c.damage(saved));
+        const std::size_t files = FilesInFolder();
         const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+        EXPECT_EQ(FilesInFolder(), files);
         ASSERT_TRUE(opened) << opened.error;
         ASSERT_EQ(opened.unreadable.size(), c.named.size());
         for (std::size_t at = 0; at < c.named.size(); ++at)
@@ -457,12 +465,11 @@ TEST_F(StoryDatabaseRestoreTest, WhatCannotBeReadIsNamedAndTheNewestBackupHoldin
         EXPECT_EQ(opened.backupHoldingUnreadable, c.backup);
     }
 
-    // One copy of the same damaged bytes, however often they are opened.
-    std::vector<fs::path> copies;
-    for (const fs::directory_entry &entry : fs::directory_iterator(Folder()))
-        if (entry.path().filename().string().find(".damaged-") != std::string::npos)
-            copies.push_back(entry.path());
-    EXPECT_EQ(copies.size(), std::size(cases));
+    std::string error;
+    const std::optional<fs::path> copy = KeepDamagedDatabaseCopy(Folder(), error);
+    ASSERT_TRUE(copy) << error;
+    EXPECT_EQ(test::ReadWholeFile(*copy), test::ReadWholeFile(StoryDatabasePath(Folder())));
+    EXPECT_EQ(KeepDamagedDatabaseCopy(Folder(), error), copy) << "the same bytes are kept once";
 
     const std::string damaged = test::ReadWholeFile(StoryDatabasePath(Folder()));
     const StoryDatabaseOpening restored = OpenStoryBackup(Folder(), StoryBackupPath(Folder(), 0));

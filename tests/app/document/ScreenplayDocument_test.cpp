@@ -190,6 +190,37 @@ TEST_F(ScreenplayDocumentTest, AnUnreadableScreenplayIsNeverWrittenOver)
     EXPECT_NE(document.DatabaseText().find("<broken>"), std::string::npos);
 }
 
+// Nothing is stored over a screenplay that cannot be read before the file as
+// it was read is kept beside it, once, with the writer told where.
+TEST_F(ScreenplayDocumentTest, AFileWithUnreadablePartsIsKeptBeforeTheFirstStore)
+{
+    std::string damaged = test::ReadWholeFile(StoryDatabasePath(Folder()));
+    damaged.insert(damaged.find("<attribute", damaged.find("z113")), "<broken>\r\n");
+    test::WriteWholeFile(StoryDatabasePath(Folder()), damaged);
+    std::vector<std::string> told;
+    document.SetNoticeReceiver([&](const DocumentNotice &notice) { told.push_back(notice.text); });
+    ASSERT_TRUE(document.Load(Folder()).unreadable.size() == 1);
+
+    const auto storeEdited = [&](const std::string &id, const std::string &text) {
+        const TPlotvane_Data record = Open(id);
+        EntryTexts entries = EntriesOf(record);
+        entries[0] = text;
+        return document.Store(document.Compose(entries));
+    };
+    ASSERT_TRUE(storeEdited("112", "First"));
+    ASSERT_EQ(told.size(), 1u);
+    const std::string keptAs = "has been kept as \"";
+    const std::size_t named = told[0].find(keptAs);
+    ASSERT_NE(named, std::string::npos) << told[0];
+    const std::size_t from = named + keptAs.size();
+    const std::string kept = told[0].substr(from, told[0].rfind('"') - from);
+    EXPECT_EQ(test::ReadWholeFile(kept), damaged);
+
+    ASSERT_TRUE(storeEdited("114", "Second"));
+    EXPECT_EQ(told.size(), 1u) << "kept once";
+    EXPECT_NE(document.DatabaseText().find("<broken>"), std::string::npos);
+}
+
 TEST_F(ScreenplayDocumentTest, ADatabaseThatCannotBeOpenedTakesNoStore)
 {
     test::WriteWholeFile(StoryDatabasePath(Folder()), "<database>\r\n<object type=\"PROJECTS\"");
