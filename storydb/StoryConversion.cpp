@@ -88,15 +88,23 @@ struct SoundBackup
 {
     fs::path path;
     std::string bytes;
+    platform::FileMode mode;      // its permissions, which the database takes with its bytes
     bool interruptedSave = false; // the new database of a save that did not finish
 };
 
+std::optional<SoundBackup> SoundFile(const fs::path &path, std::optional<std::string> bytes)
+{
+    if (!bytes || StoryDatabaseDamage(StoryTextFromFileBytes(*bytes)))
+        return std::nullopt;
+    std::error_code error;
+    const fs::perms permissions = fs::status(path, error).permissions();
+    return SoundBackup{path, std::move(*bytes),
+                       error ? platform::FileMode() : platform::FileMode(static_cast<mode_t>(permissions))};
+}
+
 std::optional<SoundBackup> SoundCandidate(const fs::path &path)
 {
-    const auto bytes = platform::ReadFileBytes(path);
-    if (bytes && !StoryDatabaseDamage(StoryTextFromFileBytes(*bytes)))
-        return SoundBackup{path, *bytes};
-    return std::nullopt;
+    return SoundFile(path, platform::ReadFileBytes(path));
 }
 
 // What may take the place of a missing or damaged database.
@@ -114,7 +122,8 @@ struct Recovery
 // writes ".saving" afresh before a record of its own.
 std::optional<SoundBackup> ProvenInterruptedSave(const fs::path &folder, const fs::path &saving)
 {
-    auto candidate = SoundCandidate(saving);
+    // Only a file a save wrote: a link there would become the database.
+    auto candidate = SoundFile(saving, platform::ReadRegularFileBytes(saving));
     const auto record = platform::ReadFileBytes(SaveRecordPath(folder));
     if (!candidate || !record || !SaveRecordMatches(*record, candidate->bytes))
         return std::nullopt;
@@ -141,6 +150,28 @@ Recovery FindRecovery(const fs::path &folder)
 constexpr std::string_view kDamagedDatabasePrefix = "Plotvane.damaged-";
 constexpr std::string_view kUnfinishedSavePrefix = "Plotvane.unfinished-";
 
+// A name KeepAside gives: "Plotvane.damaged-<time>", or "Plotvane (2).damaged-<time>"
+// when that was taken; the same for an unfinished save.
+bool IsKeptAsideName(std::string_view name)
+{
+    for (const std::string_view prefix : {kDamagedDatabasePrefix, kUnfinishedSavePrefix}) {
+        const std::size_t stem = prefix.find('.');
+        if (!StartsWith(name, prefix.substr(0, stem)))
+            continue;
+        std::string_view rest = name.substr(stem);
+        if (StartsWith(rest, " (")) {
+            const std::size_t close = rest.find(')');
+            const std::string_view number = rest.substr(2, close == std::string_view::npos ? 0 : close - 2);
+            if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+                continue;
+            rest.remove_prefix(close + 1);
+        }
+        if (StartsWith(rest, prefix.substr(stem)))
+            return true;
+    }
+    return false;
+}
+
 // Files of an earlier database: while any of them is there, a new empty
 // database is never made in their place without the writer's knowing.
 std::vector<fs::path> EarlierDatabaseFiles(const fs::path &folder)
@@ -156,8 +187,7 @@ std::vector<fs::path> EarlierDatabaseFiles(const fs::path &folder)
         note(StoryBackupPath(folder, generation));
     for (fs::directory_iterator entry(folder, ignored), end; !ignored && entry != end;
          entry.increment(ignored)) {
-        const std::string name = entry->path().filename().string();
-        if (StartsWith(name, kDamagedDatabasePrefix) || StartsWith(name, kUnfinishedSavePrefix))
+        if (IsKeptAsideName(entry->path().filename().string()))
             found.push_back(entry->path());
     }
     return found;
@@ -188,9 +218,12 @@ std::optional<fs::path> KeepAside(const fs::path &file, std::string_view prefix,
 // takes the database's name, as the save would have done.
 platform::WriteResult PutInPlace(const fs::path &folder, const SoundBackup &backup)
 {
-    if (backup.interruptedSave)
-        return platform::RenameDurably(backup.path, StoryDatabasePath(folder));
-    return WriteStoryDatabaseFile(folder, backup.bytes, BackupPolicy::Keep);
+    if (!backup.interruptedSave)
+        return WriteStoryDatabaseFile(folder, backup.bytes, BackupPolicy::Keep, backup.mode);
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(backup.path, error)))
+        return {false, "Could not put " + Quoted(backup.path) + " in place: it is no longer the file that was read."};
+    return platform::RenameDurably(backup.path, StoryDatabasePath(folder));
 }
 
 std::string UnprovenSaveNote(const fs::path &saving)
@@ -248,23 +281,30 @@ StoryDatabaseOpening RestoreFrom(const fs::path &folder, const Recovery &recover
     return opening;
 }
 
-std::string Listed(const std::vector<fs::path> &paths)
+// The names of the files, a few at most, and how many more there are: a
+// message must fit the screen, however many files a folder holds.
+std::string FewNamesOf(const std::vector<fs::path> &paths)
 {
+    constexpr std::size_t kMostNamed = 10;
     std::string list;
-    for (const fs::path &path : paths)
-        list += (list.empty() ? "" : ", ") + Quoted(path);
+    for (std::size_t at = 0; at < paths.size() && at < kMostNamed; ++at)
+        list += (list.empty() ? "" : ", ") + Quoted(paths[at].filename());
+    if (paths.size() > kMostNamed)
+        list += " and " + std::to_string(paths.size() - kMostNamed) + " more";
     return list;
 }
 
 StoryDatabaseOpening RefuseNewDatabase(const fs::path &folder, const std::vector<fs::path> &earlier)
 {
     StoryDatabaseOpening opening;
+    const std::size_t count = earlier.size();
     opening.error = "The story database " + Quoted(StoryDatabasePath(folder))
-                    + " is missing, and none of the files of an earlier database beside it is "
-                      "proved whole: "
-                    + Listed(earlier)
-                    + ". They have been left as they are, and no new story database has been "
-                      "made over them. Move them to another folder to start a new story database.";
+                    + " is missing. Move the files of an earlier database out of the folder " + Quoted(folder)
+                    + " to start a new story database there. " + std::to_string(count)
+                    + (count == 1 ? " file of an earlier database is" : " files of an earlier database are")
+                    + " beside it, none of them proved whole; they have been left as they are, and no new "
+                      "story database has been made over them: "
+                    + FewNamesOf(earlier) + ".";
     return opening;
 }
 
