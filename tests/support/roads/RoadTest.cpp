@@ -162,7 +162,8 @@ void RoadTest::TearDown()
         fs::remove_all(m_root, ignored);
 }
 
-RunningProgram &RoadTest::Start(const fs::path &program, const std::vector<std::string> &arguments)
+RunningProgram &RoadTest::Start(const fs::path &program, const std::vector<std::string> &arguments,
+                                const std::vector<std::pair<std::string, std::string>> &environment)
 {
     std::vector<std::string> command{program.string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -171,12 +172,11 @@ RunningProgram &RoadTest::Start(const fs::path &program, const std::vector<std::
     const fs::path runtime = m_root / "xdg-runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
-    ChildProcess process(ChildRequest{command,
-                                      {{kPlatformRootVariable, m_root.string()},
-                                       {"XDG_RUNTIME_DIR", runtime.string()},
-                                       {"ASAN_OPTIONS", SanitizerOptionsForPrograms()}},
-                                      -1,
-                                      log.string()});
+    std::vector<std::pair<std::string, std::string>> variables{{kPlatformRootVariable, m_root.string()},
+                                                               {"XDG_RUNTIME_DIR", runtime.string()},
+                                                               {"ASAN_OPTIONS", SanitizerOptionsForPrograms()}};
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    ChildProcess process(ChildRequest{command, variables, -1, log.string()});
     EXPECT_TRUE(process.Started()) << process.Problem();
     return m_programs.emplace_back(std::move(process), log);
 }
