@@ -112,7 +112,8 @@ Handover WaitForRunningCopy(platform::InstanceLock &lock, RunningCopy &running)
 
 // The look for a running copy, made safe against two copies starting at once
 // (each would hold the story database and overwrite the other's saves): the
-// copy that holds the lock runs, every other one hands over to it.
+// copy that holds the lock runs, every other one hands over to it (what it
+// found is left in `running`).
 bool HoldTheLock(platform::InstanceLock &lock, RunningCopy &running)
 {
     switch (lock.TryAcquire()) {
@@ -138,6 +139,8 @@ bool HoldTheLock(platform::InstanceLock &lock, RunningCopy &running)
     return false;
 }
 
+// Whether this copy runs: not when another one shows its main window, which
+// is then raised, or, shown on another display, named to the writer here.
 bool BecomeTheRunningCopy(platform::InstanceLock &lock)
 {
     RunningCopy running = LookForRunningCopy();
