@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 
@@ -25,6 +26,11 @@ struct ModeCase
     mode_t umask;
     mode_t database; // what the writer gave the database
 };
+
+void PrintTo(const ModeCase &modes, std::ostream *out)
+{
+    *out << "umask 0" << std::oct << modes.umask << ", database 0" << modes.database << std::dec;
+}
 
 class StoryFolderModesTest : public ::testing::TestWithParam<ModeCase>
 {
