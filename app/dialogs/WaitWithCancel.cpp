@@ -59,9 +59,23 @@ bool RunWhileWaiting(const WaitTexts &texts, const std::function<void(const Wait
         }
         QMetaObject::invokeMethod(&wait, [&wait] { wait.accept(); }, Qt::QueuedConnection);
     });
-    const int ended = platform::Dialogs().ExecModal(wait);
-    cancelled = true;
-    worker.join();
+    // The work uses what lives here: it ends before any of it goes, however
+    // the wait ends.
+    struct EndOfWork
+    {
+        std::thread &worker;
+        WaitCancelFlag &cancelled;
+        ~EndOfWork()
+        {
+            cancelled = true;
+            worker.join();
+        }
+    };
+    int ended = QDialog::Rejected;
+    {
+        const EndOfWork end{worker, cancelled};
+        ended = platform::Dialogs().ExecModal(wait);
+    }
     if (thrown)
         std::rethrow_exception(thrown);
     return ended == QDialog::Accepted;
