@@ -10,7 +10,9 @@
 //   - every screenplay of the generated database is there once, untouched ones
 //     exactly as generated, edited ones holding their last confirmed version or
 //     the one that was being stored;
-//   - every backup that exists loads, is whole and holds every screenplay.
+//   - every backup that exists loads, is whole and holds every screenplay;
+//   - none of the six backups is missing (the warm-up made them all): a kill
+//     leaves the series without a gap.
 //
 // The next child goes on from the database as left. A fault is counted once,
 // shown with the folder as it was, and mended before the next round so that it
@@ -188,9 +190,9 @@ public:
                 return Finish(start, 2);
             if (round % progressEvery == 0 || round == m_options.kills) {
                 std::printf("  %5d kills, %6.1f s: %lld confirmed stores, %d inside a store, "
-                            "faults %d / %d / %d\n",
+                            "faults %d / %d / %d / %d\n",
                             round, Seconds(start), m_confirmedStores, m_insideUniform + m_insideLate,
-                            m_databaseFailures, m_screenplaysLost, m_damagedBackups);
+                            m_databaseFailures, m_screenplaysLost, m_damagedBackups, m_backupGaps);
                 std::fflush(stdout);
             }
         }
@@ -205,7 +207,7 @@ private:
 
     int Faults() const
     {
-        return m_databaseFailures + m_screenplaysLost + m_damagedBackups + m_writerFailures;
+        return m_databaseFailures + m_screenplaysLost + m_damagedBackups + m_backupGaps + m_writerFailures;
     }
 
     int Finish(Clock::time_point start, int status)
@@ -222,6 +224,7 @@ private:
         std::printf("  databases that fail to load   %6d\n", m_databaseFailures);
         std::printf("  screenplays lost              %6d\n", m_screenplaysLost);
         std::printf("  damaged backups               %6d\n", m_damagedBackups);
+        std::printf("  backup series with a gap      %6d\n", m_backupGaps);
         if (m_writerFailures)
             std::printf("  writers that failed unkilled  %6d\n", m_writerFailures);
         std::error_code ignored;
@@ -493,8 +496,18 @@ private:
             ++m_databaseFailures;
             fault("\"Plotvane.xml\" does not load: " + *damage);
         }
-        for (int generation = 0; generation < pv::kBackupCount; ++generation)
-            CheckBackup(pv::StoryBackupPath(m_folder, generation), fault);
+        std::string missing;
+        for (int generation = 0; generation < pv::kBackupCount; ++generation) {
+            const fs::path backup = pv::StoryBackupPath(m_folder, generation);
+            std::error_code absent;
+            if (!fs::exists(backup, absent))
+                missing += (missing.empty() ? "" : ", ") + backup.filename().string();
+            CheckBackup(backup, fault);
+        }
+        if (!missing.empty()) {
+            ++m_backupGaps;
+            fault("the backup series has a gap: " + missing + " missing");
+        }
         if (faulty)
             KeepCopy(round);
 
@@ -663,7 +676,7 @@ private:
     int m_kills = 0;
     int m_insideUniform = 0, m_insideLate = 0;
     long long m_confirmedStores = 0;
-    int m_databaseFailures = 0, m_screenplaysLost = 0, m_damagedBackups = 0, m_writerFailures = 0;
+    int m_databaseFailures = 0, m_screenplaysLost = 0, m_damagedBackups = 0, m_backupGaps = 0, m_writerFailures = 0;
     int m_faultCopies = 0;
     int m_copiedRound = -1;
 };

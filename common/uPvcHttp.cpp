@@ -16,6 +16,8 @@ using std::chrono::milliseconds;
 
 // How often a waiting request looks at its cancel flag and its limits.
 constexpr milliseconds kPollInterval(50);
+// The status lines and headers of an answer and its redirects, together.
+constexpr std::size_t kMostHeaderBytes = 64 * 1024;
 constexpr int kMostRedirects = 5;
 constexpr char kHttpOnly[] = "http,https";
 
@@ -144,6 +146,8 @@ struct Transfer
     std::string statusText;
     std::size_t maxBody = 0;
     bool tooLong = false;
+    std::size_t headerBytes = 0;
+    bool headersTooLong = false;
 };
 
 std::size_t TakeBody(char *data, std::size_t size, std::size_t count, void *context)
@@ -163,6 +167,11 @@ std::size_t TakeHeader(char *data, std::size_t size, std::size_t count, void *co
 {
     auto &transfer = *static_cast<Transfer *>(context);
     const std::string_view line(data, size * count);
+    transfer.headerBytes += line.size();
+    if (transfer.headerBytes > kMostHeaderBytes) {
+        transfer.headersTooLong = true;
+        return 0; // stops the transfer
+    }
     if (line.starts_with("HTTP/")) {
         const auto code = line.find(' ');
         const auto reason = code == std::string_view::npos ? code : line.find(' ', code + 1);
@@ -281,6 +290,11 @@ HttpResponse CurlTransport::Send(const HttpCall &call)
         return Failed(stopped);
     if (transfer.tooLong || result == CURLE_FILESIZE_EXCEEDED)
         return Failed("the answer is larger than " + std::to_string(call.limits.maxBodyBytes) + " bytes");
+    // The network library tells a header line longer than it takes as a lack
+    // of memory; the answer is what was too large.
+    if (transfer.headersTooLong || result == CURLE_OUT_OF_MEMORY)
+        return Failed("the answer was too large: its headers are longer than " + std::to_string(kMostHeaderBytes)
+                      + " bytes");
     if (result == CURLE_OPERATION_TIMEDOUT)
         return Failed("the server did not answer within " + Seconds(call.limits.total) + " seconds");
     if (result != CURLE_OK)
@@ -422,10 +436,10 @@ HttpTextResponse HttpRequestText(std::string_view method, std::string_view refer
     return AsText(Send(method, referer, ParseHttpAddress(address), {}, kHttpRequestTextLimits, cancelled));
 }
 
-HttpTextResponse HttpGetText(std::string_view address)
+HttpTextResponse HttpGetText(std::string_view address, const HttpCancelFlag *cancelled)
 {
     const HttpAddress parsed = ParseHttpAddress(address);
-    HttpResponse response = Send("GET", parsed.origin, parsed, {}, kHttpRequestLimits, nullptr);
+    HttpResponse response = Send("GET", parsed.origin, parsed, {}, kHttpRequestLimits, cancelled);
     HttpTextResponse text;
     if (response.status)
         text.text = Trim(DecodeResponseText(response.body, response.contentType));

@@ -112,7 +112,7 @@ HttpTextResponse HttpRequestText(std::string_view method, std::string_view refer
 
 // A GET of the address with its origin as referer: the answer's text without
 // blanks and line breaks at its ends; empty unless received.
-HttpTextResponse HttpGetText(std::string_view address);
+HttpTextResponse HttpGetText(std::string_view address, const HttpCancelFlag *cancelled = nullptr);
 
 // An answer's bytes as UTF-8: a byte-order mark chooses the encoding, else the
 // charset of the Content-Type, else UTF-8 with stray bytes read as Windows-1252.

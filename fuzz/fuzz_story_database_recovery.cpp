@@ -1,12 +1,14 @@
 // Opening a story folder as a crash, an older version or a hand may have left
 // it: any bytes in "Plotvane.xml", "Plotvane.xml.saving", "Plotvane.bak" and
 // the save record, each there or not, or the record a save of ".saving" would
-// have written, or the database a link to a drive that is not there. The first
+// have written, or the database a link to a drive that is not there, or
+// ".saving" a link planted to ".bak" (the record then that of ".bak"). The first
 // input byte says which files there are (kFlags); the rest are their bytes in
 // that order, parted by kPart. Properties:
 // - a database that is there and whole opens as it is, and nothing changes;
 // - a database that cannot be read is reported, and nothing changes;
-// - otherwise ".saving" opens only when the record vouches for it, else
+// - otherwise ".saving" opens only when it is a file and the record vouches
+//   for it (a link there never becomes the database), else
 //   ".bak" when it is whole, else a new database only when no file of an
 //   earlier one is there; an opening that fails says why and changes nothing;
 // - no file's bytes are lost (but the record's, which a restore writes anew);
@@ -45,6 +47,7 @@ enum Flags : std::uint8_t {
     kRecord = 8,
     kRecordOfSaving = 16, // the record a save of ".saving" writes, in place of the input's
     kDatabaseLink = 32,   // the database a link to a file that is not there
+    kSavingLink = 64,     // ".saving" a link to ".bak", in place of the input's
 };
 
 // The files of the folder: a link as the text "-> " and its target.
@@ -107,13 +110,13 @@ std::optional<std::string> Expected(std::uint8_t flags, const std::array<std::st
     if (flags & kDatabase)
         if (auto text = WholeText(database))
             return text;
-    if ((flags & kSaving) && record && pv::SaveRecordMatches(*record, saving))
+    if ((flags & kSaving) && !(flags & kSavingLink) && record && pv::SaveRecordMatches(*record, saving))
         if (auto text = WholeText(saving))
             return text;
     if (flags & kBackup)
         if (auto text = WholeText(backup))
             return text;
-    if (flags & (kDatabase | kSaving | kBackup))
+    if (flags & (kDatabase | kSaving | kBackup | kSavingLink))
         return std::nullopt;
     return std::string();
 }
@@ -142,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto [database, saving, backup, recordPart] = parts;
     std::optional<std::string> record;
     if (flags & kRecordOfSaving)
-        record = pv::SaveRecordText(saving);
+        record = pv::SaveRecordText((flags & kSavingLink) ? backup : saving);
     else if (flags & kRecord)
         record = std::string(recordPart);
 
@@ -152,7 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fs::create_symlink("/media/not-mounted/Plotvane.xml", pv::StoryDatabasePath(folder));
     else if (flags & kDatabase)
         Write(pv::StoryDatabasePath(folder), database);
-    if (flags & kSaving)
+    if (flags & kSavingLink)
+        fs::create_symlink(pv::StoryBackupPath(folder, 0).filename(),
+                           pv::platform::SavingPathFor(pv::StoryDatabasePath(folder)));
+    else if (flags & kSaving)
         Write(pv::platform::SavingPathFor(pv::StoryDatabasePath(folder)), saving);
     if (flags & kBackup)
         Write(pv::StoryBackupPath(folder, 0), backup);
@@ -172,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     PV_FUZZ_CHECK(opened, "refused: " + opened.error + "\n" + what);
+    PV_FUZZ_CHECK(!fs::is_symlink(pv::StoryDatabasePath(folder)), "the database became a link\n" + what);
     if (expected->empty())
         PV_FUZZ_CHECK(!pv::StoryDatabaseDamage(opened.text), "a new database that is not whole\n" + what);
     else

@@ -118,11 +118,15 @@ public:
             RemoveName(m_path);
     }
 
-    bool Create()
+    // The file made anew with `mode`, which the umask neither widens nor
+    // narrows: the open gives no more than it (the umask only takes away),
+    // and the change to it is made before any byte is written.
+    bool Create(FileMode mode)
     {
         RemoveName(m_path); // a leftover of a crash, never a link to follow
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        return m_fd >= 0;
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      mode ? (*mode & 0777) : 0666);
+        return m_fd >= 0 && (!mode || ::fchmod(m_fd, *mode & 07777) == 0);
     }
     int Descriptor() const { return m_fd; }
     bool Close()
@@ -184,17 +188,25 @@ fs::path SavingPathFor(const fs::path &target)
     return saving;
 }
 
-PendingFile::PendingFile(const fs::path &target, std::string_view bytes)
-    : PendingFile(target, OnePiece(bytes))
+PendingFile::PendingFile(const fs::path &target, std::string_view bytes, FileMode mode)
+    : PendingFile(target, OnePiece(bytes), mode)
 {}
 
-PendingFile::PendingFile(const fs::path &target, const FileContent &content)
+PendingFile::PendingFile(const fs::path &target, const FileContent &content, FileMode mode)
     : m_target(target), m_destination(WhereToWrite(target))
 {
     TempFile temp(SavingPathFor(m_destination));
     m_prepared = [&]() -> WriteResult {
-        if (!temp.Create())
+        if (struct stat existing{}; !mode && ::stat(m_destination.c_str(), &existing) == 0)
+            mode = existing.st_mode & 07777;
+        if (!temp.Create(mode))
             return SystemFailure(target, "the temporary copy could not be created", errno);
+        struct stat created{};
+        if (::fstat(temp.Descriptor(), &created) != 0)
+            return SystemFailure(target, "the temporary copy could not be examined", errno);
+        m_mode = created.st_mode & 07777;
+        m_device = created.st_dev;
+        m_inode = created.st_ino;
         // An observer is told the whole content, which then has to be gathered.
         const bool observed = g_fileStepObserver.load() != nullptr;
         std::string written;
@@ -205,11 +217,6 @@ PendingFile::PendingFile(const fs::path &target, const FileContent &content)
                 written.append(piece);
         }
         Note(FileStep::WriteTemp, SavingPathFor(m_destination), {}, written);
-
-        struct stat existing{};
-        if (::stat(m_destination.c_str(), &existing) == 0
-            && ::fchmod(temp.Descriptor(), existing.st_mode & 07777) != 0)
-            return SystemFailure(target, "the file's permissions could not be kept", errno);
 
         Note(FileStep::SyncFile, SavingPathFor(m_destination));
         if (::fsync(temp.Descriptor()) != 0)
@@ -234,7 +241,12 @@ WriteResult PendingFile::Commit()
 {
     if (!m_prepared || m_committed)
         return m_prepared;
-    if (::rename(SavingPathFor(m_destination).c_str(), m_destination.c_str()) != 0)
+    const fs::path saving = SavingPathFor(m_destination);
+    if (struct stat standing{}; ::lstat(saving.c_str(), &standing) != 0 || !S_ISREG(standing.st_mode)
+                                || standing.st_dev != m_device || standing.st_ino != m_inode)
+        return Failure(m_target, "the file could not be replaced",
+                       "its temporary copy \"" + saving.string() + "\" was replaced by something else");
+    if (::rename(saving.c_str(), m_destination.c_str()) != 0)
         return SystemFailure(m_target, "the file could not be replaced", errno);
     Note(FileStep::Rename, SavingPathFor(m_destination), m_destination);
     m_committed = true;
@@ -246,14 +258,14 @@ WriteResult PendingFile::Commit()
     return {true, {}};
 }
 
-WriteResult WriteFileAtomically(const fs::path &target, std::string_view bytes)
+WriteResult WriteFileAtomically(const fs::path &target, std::string_view bytes, FileMode mode)
 {
-    return WriteFileAtomically(target, OnePiece(bytes));
+    return WriteFileAtomically(target, OnePiece(bytes), mode);
 }
 
-WriteResult WriteFileAtomically(const fs::path &target, const FileContent &content)
+WriteResult WriteFileAtomically(const fs::path &target, const FileContent &content, FileMode mode)
 {
-    PendingFile pending(target, content);
+    PendingFile pending(target, content, mode);
     return pending.Commit();
 }
 
@@ -281,6 +293,26 @@ WriteResult RenameDurably(const fs::path &from, const fs::path &to)
 WriteResult LinkDurably(const fs::path &existing, const fs::path &link)
 {
     return DurableNameChange(FileStep::Link, existing, link, ::link, "linked");
+}
+
+WriteResult LinkInPlaceDurably(const fs::path &existing, const fs::path &link)
+{
+    const fs::path staging = SavingPathFor(link);
+    RemoveName(staging); // a leftover of a crash
+    if (::link(existing.c_str(), staging.c_str()) != 0)
+        return SystemFailure(link, "\"" + existing.string() + "\" could not be linked", errno);
+    Note(FileStep::Link, existing, staging);
+    if (::rename(staging.c_str(), link.c_str()) != 0) {
+        const int renameError = errno;
+        RemoveName(staging);
+        return SystemFailure(link, "the new link could not take its place", renameError);
+    }
+    Note(FileStep::Rename, staging, link);
+    // A rename between two names of one file leaves both.
+    RemoveName(staging);
+    if (const int syncError = SyncFolder(FolderOf(link)))
+        return Failure(link, "the new name could not be flushed to disk", SystemReason(syncError));
+    return {true, {}};
 }
 
 void FilePlacement::Add(const fs::path &file, const fs::path &target)
@@ -338,21 +370,30 @@ void ResetWriteFailures()
     FailNextWrites(0, {});
 }
 
-BoundedFileBytes ReadFileBytesUpTo(const fs::path &path, std::uint64_t limit)
+namespace {
+
+enum class Reading { AnyFile, RegularFileOnly };
+
+BoundedFileBytes ReadBytes(const fs::path &path, std::uint64_t limit, Reading reading)
 {
     BoundedFileBytes read;
-    const auto fail = [&](int errorNumber) {
-        read.error = "Could not read \"" + path.string() + "\" (" + SystemReason(errorNumber) + ").";
+    const auto failBecause = [&](const std::string &reason) {
+        read.error = "Could not read \"" + path.string() + "\" (" + reason + ").";
         return read;
     };
+    const auto fail = [&](int errorNumber) { return failBecause(SystemReason(errorNumber)); };
+    constexpr char notRegular[] = "it is not a regular file";
     const auto tooLarge = [&] {
         read.tooLarge = true;
         read.error = "Did not read \"" + path.string() + "\": it is larger than " + std::to_string(limit) + " bytes.";
         return read;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool regularOnly = reading == Reading::RegularFileOnly;
+    // Without blocking, so that a pipe in the file's place does not hold the
+    // open; a regular file reads alike either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NOFOLLOW | O_NONBLOCK : 0));
     if (fd < 0)
-        return fail(errno);
+        return regularOnly && errno == ELOOP ? failBecause(notRegular) : fail(errno);
     struct Closer
     {
         int fd;
@@ -361,7 +402,10 @@ BoundedFileBytes ReadFileBytesUpTo(const fs::path &path, std::uint64_t limit)
     // Straight into a buffer of the file's size: a database is megabytes, and
     // growing the text piece by piece would copy it again and again.
     struct stat info{};
-    const bool sized = ::fstat(fd, &info) == 0 && info.st_size > 0;
+    const bool examined = ::fstat(fd, &info) == 0;
+    if (regularOnly && (!examined || !S_ISREG(info.st_mode)))
+        return failBecause(notRegular);
+    const bool sized = examined && info.st_size > 0;
     if (sized && static_cast<std::uint64_t>(info.st_size) > limit)
         return tooLarge();
     std::string bytes;
@@ -386,12 +430,29 @@ BoundedFileBytes ReadFileBytesUpTo(const fs::path &path, std::uint64_t limit)
     return read;
 }
 
-std::optional<std::string> ReadFileBytes(const fs::path &path, std::string *error)
+std::optional<std::string> WholeFile(const fs::path &path, std::string *error, Reading reading)
 {
-    BoundedFileBytes read = ReadFileBytesUpTo(path, std::numeric_limits<std::uint64_t>::max());
+    BoundedFileBytes read = ReadBytes(path, std::numeric_limits<std::uint64_t>::max(), reading);
     if (!read.bytes && error != nullptr)
         *error = std::move(read.error);
     return std::move(read.bytes);
+}
+
+} // namespace
+
+BoundedFileBytes ReadFileBytesUpTo(const fs::path &path, std::uint64_t limit)
+{
+    return ReadBytes(path, limit, Reading::AnyFile);
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path &path, std::string *error)
+{
+    return WholeFile(path, error, Reading::AnyFile);
+}
+
+std::optional<std::string> ReadRegularFileBytes(const fs::path &path, std::string *error)
+{
+    return WholeFile(path, error, Reading::RegularFileOnly);
 }
 
 } // namespace pv::platform

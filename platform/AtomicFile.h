@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -27,15 +28,25 @@ using FileContent = std::function<std::string_view()>;
 // Content whole in memory, given as its only piece.
 FileContent OnePiece(std::string_view bytes);
 
+// The permission bits (07777) a new file is to have. Without them a file that
+// replaces another keeps that one's, and a file that replaces none gets the
+// usual ones (0666 less the umask).
+using FileMode = std::optional<mode_t>;
+
 // Writes `bytes` to "<target>.saving" in the target's folder, flushes and
 // fsyncs it, renames it over `target` and fsyncs the folder. A target that is a
-// symbolic link is replaced where the link points. A new file gets the usual
-// permissions (0666 less the umask); a replaced one keeps its own.
+// symbolic link is replaced where the link points. The temp file has its final
+// permissions (`mode`, see FileMode) from its creation, before its first byte,
+// so that no one the target keeps out can read the new content meanwhile.
 // On failure the temp file is removed and the old target is untouched.
 // The temp name is fixed, so two writers of one target must not overlap: the
-// caller serialises them (the registry store holds a lock file).
-WriteResult WriteFileAtomically(const std::filesystem::path &target, std::string_view bytes);
-WriteResult WriteFileAtomically(const std::filesystem::path &target, const FileContent &content);
+// caller serialises them (the registry store holds a lock file). A temp file
+// that is no longer the one written (a link or another file put in its place)
+// never takes the target's place.
+WriteResult WriteFileAtomically(const std::filesystem::path &target, std::string_view bytes,
+                                FileMode mode = std::nullopt);
+WriteResult WriteFileAtomically(const std::filesystem::path &target, const FileContent &content,
+                                FileMode mode = std::nullopt);
 
 // A new content of a file, flushed to disk beside it and waiting to take its
 // place. Lets a caller act between the two steps (the story database rotates its
@@ -44,14 +55,16 @@ WriteResult WriteFileAtomically(const std::filesystem::path &target, const FileC
 class PendingFile
 {
 public:
-    PendingFile(const std::filesystem::path &target, std::string_view bytes);
-    PendingFile(const std::filesystem::path &target, const FileContent &content);
+    PendingFile(const std::filesystem::path &target, std::string_view bytes, FileMode mode = std::nullopt);
+    PendingFile(const std::filesystem::path &target, const FileContent &content, FileMode mode = std::nullopt);
     ~PendingFile();
     PendingFile(const PendingFile &) = delete;
     PendingFile &operator=(const PendingFile &) = delete;
 
     // Whether the new content is safely on disk, and if not, why.
     const WriteResult &Prepared() const { return m_prepared; }
+    // The permission bits the new content was given, once it is prepared.
+    mode_t Mode() const { return m_mode; }
     // Renames the new content over the target and flushes the folder.
     WriteResult Commit();
 
@@ -59,6 +72,9 @@ private:
     std::filesystem::path m_target;
     std::filesystem::path m_destination;
     WriteResult m_prepared;
+    mode_t m_mode = 0;
+    dev_t m_device = 0; // which file the new content is in
+    ino_t m_inode = 0;
     bool m_committed = false;
 };
 
@@ -68,6 +84,12 @@ WriteResult RenameDurably(const std::filesystem::path &from, const std::filesyst
 
 // Gives the file `existing` the second name `link` and flushes its folder.
 WriteResult LinkDurably(const std::filesystem::path &existing, const std::filesystem::path &link);
+
+// The same for a `link` that may name another file already, which it stops
+// naming: it is made beside it ("<link>.saving") and renamed over it, so that at
+// no moment does `link` name nothing. Fails, changing nothing, where the file
+// system keeps one name a file.
+WriteResult LinkInPlaceDurably(const std::filesystem::path &existing, const std::filesystem::path &link);
 
 // Many complete files put in place together, as an install puts a package's
 // files: one flush of the file system takes all their contents to the disk,
@@ -146,5 +168,9 @@ struct BoundedFileBytes
     std::string error; // for the user: which file and why it was not read
 };
 BoundedFileBytes ReadFileBytesUpTo(const std::filesystem::path &path, std::uint64_t limit);
+
+// The whole file when `path` itself names a regular file: a link there is not
+// followed, and a folder, a device or a pipe is not read.
+std::optional<std::string> ReadRegularFileBytes(const std::filesystem::path &path, std::string *error = nullptr);
 
 } // namespace pv::platform

@@ -88,15 +88,28 @@ struct SoundBackup
 {
     fs::path path;
     std::string bytes;
+    platform::FileMode mode;      // its permissions, which the database takes with its bytes
     bool interruptedSave = false; // the new database of a save that did not finish
 };
 
+// The permissions of a file, for a file made of its bytes.
+platform::FileMode ModeOf(const fs::path &path)
+{
+    std::error_code error;
+    const fs::perms permissions = fs::status(path, error).permissions();
+    return error ? platform::FileMode() : platform::FileMode(static_cast<mode_t>(permissions));
+}
+
+std::optional<SoundBackup> SoundFile(const fs::path &path, std::optional<std::string> bytes)
+{
+    if (!bytes || StoryDatabaseDamage(StoryTextFromFileBytes(*bytes)))
+        return std::nullopt;
+    return SoundBackup{path, std::move(*bytes), ModeOf(path)};
+}
+
 std::optional<SoundBackup> SoundCandidate(const fs::path &path)
 {
-    const auto bytes = platform::ReadFileBytes(path);
-    if (bytes && !StoryDatabaseDamage(StoryTextFromFileBytes(*bytes)))
-        return SoundBackup{path, *bytes};
-    return std::nullopt;
+    return SoundFile(path, platform::ReadFileBytes(path));
 }
 
 // What may take the place of a missing or damaged database.
@@ -114,7 +127,8 @@ struct Recovery
 // writes ".saving" afresh before a record of its own.
 std::optional<SoundBackup> ProvenInterruptedSave(const fs::path &folder, const fs::path &saving)
 {
-    auto candidate = SoundCandidate(saving);
+    // Only a file a save wrote: a link there would become the database.
+    auto candidate = SoundFile(saving, platform::ReadRegularFileBytes(saving));
     const auto record = platform::ReadFileBytes(SaveRecordPath(folder));
     if (!candidate || !record || !SaveRecordMatches(*record, candidate->bytes))
         return std::nullopt;
@@ -141,6 +155,24 @@ Recovery FindRecovery(const fs::path &folder)
 constexpr std::string_view kDamagedDatabasePrefix = "Plotvane.damaged-";
 constexpr std::string_view kUnfinishedSavePrefix = "Plotvane.unfinished-";
 
+// A name KeepAside gives with `prefix`: "Plotvane.damaged-<time>", or
+// "Plotvane (2).damaged-<time>" when that was taken.
+bool IsKeptAsideName(std::string_view name, std::string_view prefix)
+{
+    const std::size_t stem = prefix.find('.');
+    if (!StartsWith(name, prefix.substr(0, stem)))
+        return false;
+    std::string_view rest = name.substr(stem);
+    if (StartsWith(rest, " (")) {
+        const std::size_t close = rest.find(')');
+        const std::string_view number = rest.substr(2, close == std::string_view::npos ? 0 : close - 2);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        rest.remove_prefix(close + 1);
+    }
+    return StartsWith(rest, prefix.substr(stem));
+}
+
 // Files of an earlier database: while any of them is there, a new empty
 // database is never made in their place without the writer's knowing.
 std::vector<fs::path> EarlierDatabaseFiles(const fs::path &folder)
@@ -157,17 +189,10 @@ std::vector<fs::path> EarlierDatabaseFiles(const fs::path &folder)
     for (fs::directory_iterator entry(folder, ignored), end; !ignored && entry != end;
          entry.increment(ignored)) {
         const std::string name = entry->path().filename().string();
-        if (StartsWith(name, kDamagedDatabasePrefix) || StartsWith(name, kUnfinishedSavePrefix))
+        if (IsKeptAsideName(name, kDamagedDatabasePrefix) || IsKeptAsideName(name, kUnfinishedSavePrefix))
             found.push_back(entry->path());
     }
     return found;
-}
-
-// "Plotvane.damaged-STAMP", or "Plotvane (1).damaged-STAMP" beside one of the same second.
-bool IsKeptDamagedDatabase(const fs::path &file)
-{
-    const std::string name = file.filename().string();
-    return StartsWith(name, "Plotvane") && Contains(name, kDamagedDatabasePrefix.substr(std::string_view("Plotvane").size()));
 }
 
 std::string TimeStamp()
@@ -195,9 +220,12 @@ std::optional<fs::path> KeepAside(const fs::path &file, std::string_view prefix,
 // takes the database's name, as the save would have done.
 platform::WriteResult PutInPlace(const fs::path &folder, const SoundBackup &backup)
 {
-    if (backup.interruptedSave)
-        return platform::RenameDurably(backup.path, StoryDatabasePath(folder));
-    return WriteStoryDatabaseFile(folder, backup.bytes, BackupPolicy::Keep);
+    if (!backup.interruptedSave)
+        return WriteStoryDatabaseFile(folder, backup.bytes, BackupPolicy::Keep, backup.mode);
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(backup.path, error)))
+        return {false, "Could not put " + Quoted(backup.path) + " in place: it is no longer the file that was read."};
+    return platform::RenameDurably(backup.path, StoryDatabasePath(folder));
 }
 
 std::string UnprovenSaveNote(const fs::path &saving)
@@ -255,23 +283,30 @@ StoryDatabaseOpening RestoreFrom(const fs::path &folder, const Recovery &recover
     return opening;
 }
 
-std::string Listed(const std::vector<fs::path> &paths)
+// The names of the files, a few at most, and how many more there are: a
+// message must fit the screen, however many files a folder holds.
+std::string FewNamesOf(const std::vector<fs::path> &paths)
 {
+    constexpr std::size_t kMostNamed = 10;
     std::string list;
-    for (const fs::path &path : paths)
-        list += (list.empty() ? "" : ", ") + Quoted(path);
+    for (std::size_t at = 0; at < paths.size() && at < kMostNamed; ++at)
+        list += (list.empty() ? "" : ", ") + Quoted(paths[at].filename());
+    if (paths.size() > kMostNamed)
+        list += " and " + std::to_string(paths.size() - kMostNamed) + " more";
     return list;
 }
 
 StoryDatabaseOpening RefuseNewDatabase(const fs::path &folder, const std::vector<fs::path> &earlier)
 {
     StoryDatabaseOpening opening;
+    const std::size_t count = earlier.size();
     opening.error = "The story database " + Quoted(StoryDatabasePath(folder))
-                    + " is missing, and none of the files of an earlier database beside it is "
-                      "proved whole: "
-                    + Listed(earlier)
-                    + ". They have been left as they are, and no new story database has been "
-                      "made over them. Move them to another folder to start a new story database.";
+                    + " is missing. Move the files of an earlier database out of the folder " + Quoted(folder)
+                    + " to start a new story database there. " + std::to_string(count)
+                    + (count == 1 ? " file of an earlier database is" : " files of an earlier database are")
+                    + " beside it, none of them proved whole; they have been left as they are, and no new "
+                      "story database has been made over them: "
+                    + FewNamesOf(earlier) + ".";
     return opening;
 }
 
@@ -347,12 +382,12 @@ std::optional<fs::path> KeepDamagedDatabaseCopy(const fs::path &folder, std::str
         return std::nullopt;
     std::error_code ignored;
     for (fs::directory_iterator entry(folder, ignored), end; !ignored && entry != end; entry.increment(ignored)) {
-        if (IsKeptDamagedDatabase(entry->path()) && entry->is_regular_file(ignored)
+        if (IsKeptAsideName(entry->path().filename().string(), kDamagedDatabasePrefix) && entry->is_regular_file(ignored)
             && entry->file_size(ignored) == bytes->size() && platform::ReadFileBytes(entry->path()) == bytes)
             return entry->path();
     }
     const fs::path kept = UnusedName(folder, std::string(kDamagedDatabasePrefix) + TimeStamp());
-    if (const platform::WriteResult written = platform::WriteFileAtomically(kept, *bytes); !written) {
+    if (const platform::WriteResult written = platform::WriteFileAtomically(kept, *bytes, ModeOf(database)); !written) {
         error = written.error;
         return std::nullopt;
     }
@@ -432,7 +467,9 @@ StoryDatabaseOpening OpenStoryBackup(const fs::path &folder, const fs::path &bac
     }
     // The database it replaces becomes the newest backup: nothing is lost, even
     // were its copy not kept.
-    if (const platform::WriteResult written = WriteStoryDatabaseFile(folder, *bytes, BackupPolicy::Rotate); !written) {
+    if (const platform::WriteResult written =
+            WriteStoryDatabaseFile(folder, *bytes, BackupPolicy::Rotate, ModeOf(backup));
+        !written) {
         opening.error = "The backup " + Quoted(backup) + " could not be put in place: " + written.error;
         return opening;
     }

@@ -34,33 +34,85 @@ StoryDbResult Failed(std::string error)
     return result;
 }
 
-// The newest backup becomes the previous database. Rotation goes by rename, so
-// no backup is ever partly written; a gap in the series stays a gap. Each rename
-// reaches the disk before the next step is taken: were a later one to land
-// first in a power cut, the series would get a hole, or the commit of the new
-// database would leave the previous one kept nowhere.
-void RotateBackups(const fs::path &folder)
+// The database and its backups, newest first: a rotation gives ".ba5" the file
+// of ".ba4", and so on up to ".bak", which gets the database's own file. A
+// database kept as a link counts as the file it points to: a second link
+// would follow the database into every backup.
+std::array<fs::path, kBackupCount + 1> RotationNames(const fs::path &folder)
 {
     const fs::path database = StoryDatabasePath(folder);
     std::error_code ignored;
-    if (!fs::exists(database, ignored))
-        return;
-    for (int generation = kBackupCount - 1; generation > 0; --generation) {
-        const fs::path older = StoryBackupPath(folder, generation - 1);
-        if (fs::exists(fs::symlink_status(older, ignored)))
-            platform::RenameDurably(older, StoryBackupPath(folder, generation));
-    }
-    // The database stays in place while ".bak" gets its current content. A
-    // database kept as a link is linked where it points: a second link would
-    // follow the database into every backup.
-    const fs::path newest = StoryBackupPath(folder, 0);
     const fs::path content = fs::is_symlink(fs::symlink_status(database, ignored))
                                  ? fs::canonical(database, ignored)
                                  : database;
-    if (platform::LinkDurably(content, newest) || fs::equivalent(content, newest, ignored))
+    std::array<fs::path, kBackupCount + 1> names;
+    names[0] = content.empty() ? database : content;
+    for (int generation = 0; generation < kBackupCount; ++generation)
+        names[static_cast<std::size_t>(generation) + 1] = StoryBackupPath(folder, generation);
+    return names;
+}
+
+// How many steps of a rotation are left: after the step that gave name n the
+// file of name n - 1, the two are one file until the next step, so a rotation
+// cut off (a kill, a failed save) is finished where it stopped by the next
+// one, and the oldest version drops out no earlier than it would have.
+std::size_t StepsToRotate(const std::array<fs::path, kBackupCount + 1> &names)
+{
+    std::error_code ignored;
+    for (std::size_t newer = 0; newer + 1 < names.size(); ++newer)
+        if (fs::equivalent(names[newer], names[newer + 1], ignored))
+            return newer;
+    return names.size() - 1;
+}
+
+// Gives `name` the file of `newer`. Each name is linked in place, so that it
+// stands for its old file or its new one at every moment, and a kill between
+// two steps leaves the series whole, with one version under two names. Where
+// the file system keeps one name a file, a backup moves by rename (a kill may
+// then leave a gap) and the database is copied, for it never moves. Each step
+// reaches the disk before the next: were a later one to land first in a power
+// cut, the series would get a hole, or the commit of the new database would
+// leave the previous one kept nowhere.
+void RotateStep(const fs::path &newer, const fs::path &name, bool newerIsTheDatabase)
+{
+    std::error_code ignored;
+    if (!fs::exists(fs::symlink_status(newer, ignored)) || platform::LinkInPlaceDurably(newer, name))
         return;
-    if (const auto bytes = platform::ReadFileBytes(database))
-        platform::WriteFileAtomically(newest, *bytes);
+    if (!newerIsTheDatabase) {
+        platform::RenameDurably(newer, name);
+        return;
+    }
+    if (const auto bytes = platform::ReadFileBytes(newer))
+        platform::WriteFileAtomically(name, *bytes, static_cast<mode_t>(fs::status(newer, ignored).permissions()));
+}
+
+// A backup holds what the database held: one that others may read while the
+// database is kept from them has that access taken away.
+void KeepBackupsPrivate(const std::array<fs::path, kBackupCount + 1> &names)
+{
+    std::error_code error;
+    const fs::perms allowed = fs::status(names[0], error).permissions();
+    if (error)
+        return;
+    for (std::size_t backup = 1; backup < names.size(); ++backup) {
+        const fs::file_status status = fs::symlink_status(names[backup], error);
+        if (fs::is_regular_file(status) && (status.permissions() & ~allowed) != fs::perms::none)
+            fs::permissions(names[backup], status.permissions() & allowed, error);
+    }
+}
+
+// The newest backup becomes the previous database. Rotation goes by links
+// and renames, so no backup is ever partly written; a backup never made stays
+// missing.
+void RotateBackups(const fs::path &folder)
+{
+    std::error_code ignored;
+    if (!fs::exists(StoryDatabasePath(folder), ignored))
+        return;
+    const std::array<fs::path, kBackupCount + 1> names = RotationNames(folder);
+    for (std::size_t name = StepsToRotate(names); name > 0; --name)
+        RotateStep(names[name - 1], names[name], name == 1);
+    KeepBackupsPrivate(names);
 }
 
 // The save record of the pieces of a content as the content hands them over,
@@ -585,24 +637,27 @@ fs::path StoryBackupPath(const fs::path &folder, int generation)
     return path;
 }
 
-platform::WriteResult WriteStoryDatabaseFile(const fs::path &folder, std::string_view bytes, BackupPolicy backups)
+platform::WriteResult WriteStoryDatabaseFile(const fs::path &folder, std::string_view bytes, BackupPolicy backups,
+                                             platform::FileMode mode)
 {
-    return WriteStoryDatabaseFile(folder, platform::OnePiece(bytes), backups);
+    return WriteStoryDatabaseFile(folder, platform::OnePiece(bytes), backups, mode);
 }
 
 platform::WriteResult WriteStoryDatabaseFile(const fs::path &folder, const platform::FileContent &content,
-                                             BackupPolicy backups)
+                                             BackupPolicy backups, platform::FileMode mode)
 {
     const fs::path database = StoryDatabasePath(folder);
     RecordAlongside record(content);
-    platform::PendingFile pending(database, [&record] { return record.Next(); });
+    platform::PendingFile pending(database, [&record] { return record.Next(); }, mode);
     const std::string recordText = record.Text();
     if (!pending.Prepared())
         return pending.Prepared();
     // From here on a power cut may leave the new file in place of the old
     // one, or beside it with the database missing; the record is what lets
-    // the next start tell the whole new file from a torn or older one.
-    if (const platform::WriteResult recorded = platform::WriteFileAtomically(SaveRecordPath(folder), recordText);
+    // the next start tell the whole new file from a torn or older one. It
+    // tells the database's size, so it is kept as private as the database.
+    if (const platform::WriteResult recorded =
+            platform::WriteFileAtomically(SaveRecordPath(folder), recordText, pending.Mode());
         !recorded)
         return recorded;
     if (backups == BackupPolicy::Rotate)

@@ -17,8 +17,10 @@
 // A save never leaves the database missing or partly written: the new text is
 // flushed to a temporary file first, then a record of its size and checksum
 // beside it (SaveRecord.h), the backups ".bak" and ".ba1" to ".ba5" then rotate
-// by rename (the newest in ".bak"), and only then does the new file take the
-// place of the old one.
+// by links (the newest in ".bak"; a name stands for a version at every moment,
+// so a save cut off anywhere leaves the series without a gap), and only then
+// does the new file take the place of the old one. Every file of the save has
+// the database's permissions from its creation.
 namespace pv {
 
 enum class BackupPolicy { Rotate, Keep };
@@ -62,11 +64,13 @@ std::string StrayBytesWarning(const std::filesystem::path &file, std::size_t str
 LoadedStoryDatabase LoadStoryDatabase(const std::filesystem::path &folder);
 
 // Puts `bytes` in place as the database file of `folder`, in the steps every
-// save takes (above). A failure leaves the database as it was.
+// save takes (above). A failure leaves the database as it was. The new file and
+// the save record get `mode`, or else the database's own permissions.
 platform::WriteResult WriteStoryDatabaseFile(const std::filesystem::path &folder, std::string_view bytes,
-                                             BackupPolicy backups);
+                                             BackupPolicy backups, platform::FileMode mode = std::nullopt);
 platform::WriteResult WriteStoryDatabaseFile(const std::filesystem::path &folder,
-                                             const platform::FileContent &content, BackupPolicy backups);
+                                             const platform::FileContent &content, BackupPolicy backups,
+                                             platform::FileMode mode = std::nullopt);
 
 // Why a text cannot be a whole database (empty, no "<database>" line, not closed
 // by a "</database>" line), or nothing when it can.

@@ -1,6 +1,6 @@
 #include "app/files/HelpCommands.h"
 
-#include "app/dialogs/BusyCursor.h"
+#include "app/dialogs/WaitWithCancel.h"
 #include "app/files/HelpDocuments.h"
 #include "app/files/UpdateCheck.h"
 
@@ -72,12 +72,17 @@ void OpenSupportPage(QWidget *owner)
 void CheckForUpdates(QWidget *owner)
 {
     // With Shift held the test variant of the update text is asked.
-    const bool testVariant = platform::IsShiftHeld();
+    const std::string address = UpdateInfoAddress(platform::IsShiftHeld());
+    const int installed = InstalledBuild();
+    const WaitTexts texts{QStringLiteral("fCheckingForUpdates"), QStringLiteral("Check for updates"),
+                          QStringLiteral("Asking for the newest build of %1...").arg(MainWindowCaption()),
+                          QStringLiteral("pbCheckingForUpdates"), QStringLiteral("Checking for updates")};
     UpdateCheckResult result;
-    {
-        const BusyCursor busy;
-        result = CheckForUpdate(testVariant);
-    }
+    const bool answered = RunWhileWaiting(
+        texts, [&](const HttpCancelFlag &cancelled) { result = AskForUpdate(address, installed, &cancelled); }, owner);
+    // The writer who cancelled knows the check did not finish.
+    if (!answered)
+        return;
     switch (result.verdict) {
     case UpdateVerdict::Offer:
         if (platform::AskYesNo(MainWindowCaption(), QString::fromLatin1(kUpdateOfferQuestion), owner))

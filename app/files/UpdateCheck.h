@@ -58,9 +58,14 @@ struct UpdateCheckResult
 // is a build number is read.
 UpdateCheckResult JudgeUpdateAnswer(const HttpStatus &status, std::string_view answer, int installed);
 
+// Asks `address` for the newest build and judges the answer against
+// `installed`. Blocks for as long as the request may take (HttpGetText's
+// limits), or until `cancelled` is set; reads no setting, so it may run on
+// any thread.
+UpdateCheckResult AskForUpdate(const std::string &address, int installed, const HttpCancelFlag *cancelled = nullptr);
+
 // The whole check: asks the update address of the machine's settings (the test
 // variant while `testVariant`) and judges the answer against InstalledBuild().
-// Blocks for as long as the request may take (HttpGetText's limits).
 UpdateCheckResult CheckForUpdate(bool testVariant);
 
 } // namespace pv

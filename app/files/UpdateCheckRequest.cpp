@@ -4,10 +4,15 @@
 
 namespace pv {
 
+UpdateCheckResult AskForUpdate(const std::string &address, int installed, const HttpCancelFlag *cancelled)
+{
+    const HttpTextResponse response = HttpGetText(address, cancelled);
+    return JudgeUpdateAnswer(response.status, response.text, installed);
+}
+
 UpdateCheckResult CheckForUpdate(bool testVariant)
 {
-    const HttpTextResponse response = HttpGetText(UpdateInfoAddress(testVariant));
-    return JudgeUpdateAnswer(response.status, response.text, InstalledBuild());
+    return AskForUpdate(UpdateInfoAddress(testVariant), InstalledBuild());
 }
 
 } // namespace pv

@@ -50,33 +50,57 @@ void Note(const char *text)
     std::fprintf(stderr, "%s: %s\n", platform::kMainProgramName, text);
 }
 
-// Brings the running copy's main window to the front; false when no copy
-// shows it (yet), or it ended between the look and the request.
-bool RaiseRunningCopy()
+// What a look for the running copy's main window came to.
+struct RunningCopy
+{
+    enum class Found {
+        Nothing,        // no copy shows it (yet), or it ended between the look and the request
+        Raised,         // brought to the front
+        OnOtherDisplay, // shown on another display, where raising it would show the writer nothing here
+    } found = Found::Nothing;
+    QString display; // the other display
+};
+
+RunningCopy LookForRunningCopy()
 {
     const std::optional<platform::WindowRecord> running = platform::FindWindow(
         QLatin1String(platform::kMainWindowClass), QLatin1String(platform::kMainWindowCaption));
-    return running && platform::RequestRaise(*running);
+    if (!running)
+        return {};
+    const QString here = platform::CurrentDisplay();
+    if (!running->display.isEmpty() && !here.isEmpty() && running->display != here)
+        return {RunningCopy::Found::OnOtherDisplay, running->display};
+    return {platform::RequestRaise(*running) ? RunningCopy::Found::Raised : RunningCopy::Found::Nothing, {}};
 }
 
-enum class Handover { RunHere, RunningCopyRaised, GaveUp };
+// The writer started the program on this display and sees it here: where the
+// running copy is, and what to do.
+void TellOpenOnOtherDisplay(const QString &display)
+{
+    platform::ShowMessage(platform::DialogKind::Information, QLatin1String(platform::kMainWindowCaption),
+                          QString::fromLatin1(kOpenOnOtherDisplayMessage).arg(display));
+}
+
+enum class Handover { RunHere, RunningCopyFound, GaveUp };
 
 // Another copy holds the lock but shows no window yet: it is still starting.
 // Wait for its window (or for the lock, should that copy end first) with the
 // event loop asleep between looks.
-Handover WaitForRunningCopy(platform::InstanceLock &lock)
+Handover WaitForRunningCopy(platform::InstanceLock &lock, RunningCopy &running)
 {
     Handover outcome = Handover::GaveUp;
     QEventLoop loop;
     QTimer look;
     look.setInterval(kRunningCopyPoll);
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (RaiseRunningCopy())
-            outcome = Handover::RunningCopyRaised;
+        running = LookForRunningCopy();
+        if (running.found != RunningCopy::Found::Nothing)
+            outcome = Handover::RunningCopyFound;
         else if (lock.TryAcquire() == platform::InstanceLock::Outcome::Acquired)
             outcome = Handover::RunHere;
         else
             return;
+        look.stop();
         loop.quit();
     });
     QTimer::singleShot(RunningCopyWaitOverride().value_or(kRunningCopyWait), &loop,
@@ -88,11 +112,10 @@ Handover WaitForRunningCopy(platform::InstanceLock &lock)
 
 // The look for a running copy, made safe against two copies starting at once
 // (each would hold the story database and overwrite the other's saves): the
-// copy that holds the lock runs, every other one hands over to it.
-bool BecomeTheRunningCopy(platform::InstanceLock &lock)
+// copy that holds the lock runs, every other one hands over to it (what it
+// found is left in `running`).
+bool HoldTheLock(platform::InstanceLock &lock, RunningCopy &running)
 {
-    if (RaiseRunningCopy())
-        return false;
     switch (lock.TryAcquire()) {
     case platform::InstanceLock::Outcome::Acquired:
         return true;
@@ -104,15 +127,27 @@ bool BecomeTheRunningCopy(platform::InstanceLock &lock)
     case platform::InstanceLock::Outcome::HeldByAnotherCopy:
         break;
     }
-    switch (WaitForRunningCopy(lock)) {
+    switch (WaitForRunningCopy(lock, running)) {
     case Handover::RunHere:
         return true;
-    case Handover::RunningCopyRaised:
+    case Handover::RunningCopyFound:
         return false;
     case Handover::GaveUp:
         break;
     }
     Note("another copy is starting and has not shown its window yet; this copy ends");
+    return false;
+}
+
+// Whether this copy runs: not when another one shows its main window, which
+// is then raised, or, shown on another display, named to the writer here.
+bool BecomeTheRunningCopy(platform::InstanceLock &lock)
+{
+    RunningCopy running = LookForRunningCopy();
+    if (running.found == RunningCopy::Found::Nothing && HoldTheLock(lock, running))
+        return true;
+    if (running.found == RunningCopy::Found::OnOtherDisplay)
+        TellOpenOnOtherDisplay(running.display);
     return false;
 }
 

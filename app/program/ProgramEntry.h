@@ -29,10 +29,17 @@ struct ProgramWindows
 
 using MainWindowFactory = std::function<ProgramWindows()>;
 
+// What a second start tells on its own display when the running copy shows on
+// another one (%1, its name): a window raised there would show nothing here.
+inline constexpr char kOpenOnOtherDisplayMessage[] =
+    "Plotvane for Windows is already open on another display (%1). Only one copy can work on your "
+    "screenplays at a time: close Plotvane there, or go on working on that display.";
+
 // The main program's whole run: it ends once the main window's close is
 // accepted (or the window is gone), or when the session ends. Reads no arguments (argc and argv only reach
 // the application object) and gives 0 on every path. When another copy runs
-// it only brings that copy's main window to the front. Uses the running
+// it only brings that copy's main window to the front, or, when that window
+// shows on another display, says so on this one. Uses the running
 // QApplication when there is one (tests), else makes a PlotvaneApplication.
 int RunProgramEntry(int argc, char **argv, const MainWindowFactory &createWindows);
 

@@ -1,5 +1,6 @@
 #include "app/spelling/EntrySpellMenu.h"
 #include "app/spelling/SpellWords.h"
+#include "app/spelling/SpellingSession.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace pv {
@@ -181,6 +183,14 @@ bool EntryMenuRequests::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+QStringList SuggestionsFor(const QString &word)
+{
+    QStringList suggestions;
+    for (const std::string &suggestion : SpellLibraryInUse().Suggest(word.toStdString(), kMostSuggestionsShown))
+        suggestions.append(QString::fromStdString(suggestion));
+    return suggestions;
 }
 
 } // namespace pv

@@ -32,6 +32,10 @@ enum class SpellItemTag : int {
 // More would not fit beside an entry; the library gives its best first.
 inline constexpr int kMostSuggestionsShown = 15;
 
+// What the spelling library in use suggests for `word`, best first, as many as
+// the menu and the Spelling dialog show.
+QStringList SuggestionsFor(const QString &word);
+
 // The word a spelling menu was opened for. Its place follows the edits made to
 // the entry afterwards, so a replacement chosen later (after a question, or
 // after text was typed before it) lands on this word or nowhere.

@@ -1,6 +1,7 @@
 #include "app/spelling/EntrySpellingCommands.h"
 
 #include "app/document/ScreenplayScreen.h"
+#include "app/spelling/EntrySpellMenu.h"
 #include "app/spelling/EntrySpelling.h"
 #include "app/spelling/OnlineLookup.h"
 #include "app/spelling/uWSpellConfig.h"
@@ -31,14 +32,6 @@ void RenewMarks(const QTextEdit &editor)
 {
     if (auto *spelling = EntrySpelling::Of(editor))
         spelling->UnderlineMisspellings();
-}
-
-QStringList SuggestionsFor(const QString &word)
-{
-    QStringList suggestions;
-    for (const std::string &suggestion : SpellLibraryInUse().Suggest(word.toStdString(), kMostSuggestionsShown))
-        suggestions.append(QString::fromStdString(suggestion));
-    return suggestions;
 }
 
 void TellTheWriter(QWidget *owner, const QString &text)

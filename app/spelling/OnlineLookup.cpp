@@ -2,6 +2,8 @@
 #include "app/spelling/SpellServiceAnswer.h"
 #include "app/spelling/uWOnLine.h"
 
+#include "app/dialogs/WaitWithCancel.h"
+
 #include "common/Settings.h"
 #include "common/uPvcHttp.h"
 #include "common/uPvcUrl.h"
@@ -9,16 +11,7 @@
 #include "platform/qt/DialogService.h"
 #include "platform/qt/KeyState.h"
 
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMetaObject>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
-
-#include <thread>
 
 namespace pv {
 namespace {
@@ -55,54 +48,26 @@ void TellTheWriter(const QString &text, QWidget *parent)
     platform::ShowMessage(platform::DialogKind::Warning, QLatin1String(platform::kProductCaption), text, parent);
 }
 
-// The wait shown while the service is asked: a busy bar and Cancel.
-class LookupWait final : public QDialog
-{
-public:
-    LookupWait(const QString &word, QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("fLookingUp"));
-        setWindowTitle(QStringLiteral("Looking up..."));
-        auto *label = new QLabel(QStringLiteral("Looking up \"%1\" on line...").arg(word), this);
-        auto *busy = new QProgressBar(this);
-        busy->setObjectName(QStringLiteral("pbLookingUp"));
-        busy->setAccessibleName(QStringLiteral("Looking up"));
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("btnCancel"));
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(cancel);
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(label);
-        layout->addWidget(busy);
-        layout->addLayout(buttons);
-        setMinimumWidth(320);
-    }
-};
-
-// The service's page for the address, asked on a thread of its own so the
-// window keeps painting; none when the writer cancelled.
+// The service's page for the address, asked beside the window with a busy bar
+// and Cancel; none when the writer cancelled.
 std::optional<HttpTextResponse> FetchWhileWaiting(const std::string &url, const QString &word, QWidget *parent)
 {
-    LookupWait wait(word, parent);
-    HttpCancelFlag cancelled{false};
     HttpTextResponse answer;
     const std::string referer = SpellService().root.toStdString();
-    std::thread worker([&] {
-        try {
-            answer = HttpRequestText("GET", referer, url, &cancelled);
-        } catch (const std::exception &error) {
-            answer.status.error = error.what();
-        }
-        QMetaObject::invokeMethod(&wait, [&wait] { wait.accept(); }, Qt::QueuedConnection);
-    });
-    const int ended = platform::Dialogs().ExecModal(wait);
-    cancelled = true;
-    worker.join();
-    if (ended != QDialog::Accepted)
+    const WaitTexts texts{QStringLiteral("fLookingUp"), QStringLiteral("Looking up..."),
+                          QStringLiteral("Looking up \"%1\" on line...").arg(word), QStringLiteral("pbLookingUp"),
+                          QStringLiteral("Looking up")};
+    const bool answered = RunWhileWaiting(
+        texts,
+        [&](const HttpCancelFlag &cancelled) {
+            try {
+                answer = HttpRequestText("GET", referer, url, &cancelled);
+            } catch (const std::exception &error) {
+                answer.status.error = error.what();
+            }
+        },
+        parent);
+    if (!answered)
         return std::nullopt;
     return answer;
 }

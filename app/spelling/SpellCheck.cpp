@@ -32,14 +32,6 @@ QString CheckUnavailableMessage()
     return QStringLiteral("Spelling cannot be checked: no spelling dictionary is started, so no word was looked at.");
 }
 
-QStringList SuggestionsFor(const QString &word)
-{
-    QStringList suggestions;
-    for (const std::string &suggestion : SpellLibraryInUse().Suggest(Utf8Text(word), kMostSuggestionsShown))
-        suggestions.append(QString::fromStdString(suggestion));
-    return suggestions;
-}
-
 // The program's Spelling dialog, or one made for this check when there is none.
 class SpellDialogForCheck
 {

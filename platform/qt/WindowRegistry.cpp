@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -119,8 +120,10 @@ std::optional<WindowRecord> ReadRecord(const QFileInfo &file)
     const double number = processId.toDouble();
     if (number != std::floor(number) || number < 1 || number > std::numeric_limits<pid_t>::max())
         return std::nullopt;
+    // A record of an older publisher tells no display.
+    const QJsonValue display = fields.value(QLatin1String("display"));
     WindowRecord record{windowClass.toString(), title.toString(), static_cast<qint64>(number),
-                        socketPath.toString()};
+                        socketPath.toString(), display.isString() ? display.toString() : QString()};
     if (record.socketPath != SocketPathFor(file.filePath()))
         return std::nullopt;
     return record;
@@ -144,6 +147,24 @@ bool SocketAnswers(const QString &socketPath)
     return answers;
 }
 
+std::optional<QString> &DisplayOverride()
+{
+    static std::optional<QString> display;
+    return display;
+}
+
+// ":0", ":0.0" and "unix:0" name one X display and its first screen.
+QString NormalXDisplay(QString name)
+{
+    if (name.startsWith(QLatin1String("unix:")))
+        name.remove(0, 4);
+    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+    const qsizetype screen = colon < 0 ? -1 : name.indexOf(QLatin1Char('.'), colon);
+    if (screen >= 0 && name.mid(screen) == QLatin1String(".0"))
+        name.truncate(screen);
+    return name;
+}
+
 int NextPublicationNumber()
 {
     static int number = 0;
@@ -158,6 +179,25 @@ void DropConnection(QLocalSocket *connection)
 }
 
 } // namespace
+
+QString CurrentDisplay()
+{
+    if (DisplayOverride())
+        return NormalXDisplay(*DisplayOverride());
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb"))
+        return NormalXDisplay(qEnvironmentVariable("DISPLAY"));
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        const QString socket = qEnvironmentVariable("WAYLAND_DISPLAY");
+        return socket.isEmpty() ? QStringLiteral("wayland-0") : socket;
+    }
+    return {};
+}
+
+void SetCurrentDisplayForTesting(std::optional<QString> display)
+{
+    DisplayOverride() = std::move(display);
+}
 
 std::optional<QString> WindowRegistryFolder()
 {
@@ -211,6 +251,7 @@ bool WindowPublication::WriteRecord()
         {QStringLiteral("title"), m_window->windowTitle()},
         {QStringLiteral("pid"), QCoreApplication::applicationPid()},
         {QStringLiteral("socket"), m_socketPath},
+        {QStringLiteral("display"), CurrentDisplay()},
     };
     const QByteArray bytes = QJsonDocument(record).toJson(QJsonDocument::Indented);
     return WriteFileAtomically(QFile::encodeName(m_recordPath).toStdString(),

@@ -12,7 +12,7 @@ class QWidget;
 
 // How one program finds another's top-level window and asks it to come to the
 // front: a per-user folder of records, one per published window (its class,
-// current title, process and the local socket it listens on). A record is
+// current title, display, process and the local socket it listens on). A record is
 // rewritten atomically whenever the title changes and removed with the window,
 // so a finder sees either the old title or the new one. The socket accepts one
 // fixed message, "raise\n"; whatever else arrives is dropped unread.
@@ -24,7 +24,17 @@ struct WindowRecord
     QString title;
     qint64 processId = 0;
     QString socketPath;  // a socket inside the registry folder
+    QString display;     // where the window shows (CurrentDisplay); empty when not told
 };
+
+// The display this program shows its windows on, as its windowing system
+// names it (an X display ":1", a Wayland socket "wayland-0"); empty where the
+// windows show on no display a person sees (offscreen) or it cannot be told.
+// Two copies of one login may show on two displays (a second seat, a remote
+// desktop): a window of the one is not seen on the other.
+QString CurrentDisplay();
+// Test seam: the display CurrentDisplay gives, until called with nothing.
+void SetCurrentDisplayForTesting(std::optional<QString> display);
 
 // The registry folder, RuntimeFolder()/windows, created when missing. Both it
 // and the runtime folder must be real folders owned by this user; access by

@@ -45,6 +45,10 @@ std::map<std::string, std::string> CannedAnswers()
         {"/zipped", LoopbackHttpServer::Answer(200, "OK", Gzipped("plot twist\r\n"), {"Content-Encoding: gzip"})},
         {"/latin", LoopbackHttpServer::Answer(200, "OK", "caf\xE9", {"Content-Type: text/plain; charset=ISO-8859-1"})},
         {"/huge", LoopbackHttpServer::Answer(200, "OK", std::string((4u << 20) + 1, 'x'))},
+        // One header line longer than the network library takes, and many that are each short.
+        {"/huge-header", LoopbackHttpServer::Answer(200, "OK", "121", {"X-Long: " + std::string(200000, 'a')})},
+        {"/many-headers",
+         LoopbackHttpServer::Answer(200, "OK", "121", std::vector<std::string>(2000, "X-Many: " + std::string(60, 'a')))},
         {"/moved", "HTTP/1.1 302 Found\r\nLocation: /build.txt\r\nContent-Length: 0\r\n\r\n"},
         {"/to-file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"},
         {"/lines", LoopbackHttpServer::Answer(200, "OK", "one\ntwo\r\nthree")},
@@ -104,6 +108,8 @@ TEST_F(HttpTest, AnswersAreReadWhateverTheirStatusAndFailuresSaySo)
         {"/latin", true, 200, "caf\xC3\xA9", ""},
         {"/moved", true, 200, "1234", ""},
         {"/huge", false, 0, "", "larger than"},
+        {"/huge-header", false, 0, "", "the answer was too large"},
+        {"/many-headers", false, 0, "", "the answer was too large"},
         {"/to-file", false, 0, "", ""},
     };
     for (const auto &each : cases) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace pv::platform {
@@ -140,6 +142,110 @@ TEST_F(AtomicFileTest, KeepsPermissionsAndWritesThroughALink)
     struct stat status{};
     ASSERT_EQ(::stat(real.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// The temp file is created with the permissions the file is to have, before
+// its first byte: the umask neither opens it to others meanwhile nor closes it.
+TEST_F(AtomicFileTest, ANewFileHasItsPermissionsBeforeItsFirstByte)
+{
+    const struct
+    {
+        mode_t umask;
+        std::optional<mode_t> existing; // the target's, when there is one
+        FileMode given;
+        mode_t expected;
+    } cases[] = {
+        {022, 0600, std::nullopt, 0600},
+        {077, 0644, std::nullopt, 0644},
+        {022, std::nullopt, 0600, 0600},
+        {077, 0600, 0640, 0640},
+        {022, std::nullopt, std::nullopt, 0644},
+    };
+    const mode_t umaskBefore = ::umask(022);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << c.umask << ", expected 0" << c.expected);
+        fs::remove(Target());
+        if (c.existing) {
+            WriteWholeFile(Target(), "old");
+            ::chmod(Target().c_str(), *c.existing);
+        }
+        ::umask(c.umask);
+        const auto modeOf = [](const fs::path &path) -> std::optional<mode_t> {
+            struct stat status{};
+            return ::lstat(path.c_str(), &status) == 0 ? std::optional<mode_t>(status.st_mode & 07777) : std::nullopt;
+        };
+        std::optional<mode_t> atFirstByte;
+        bool given = false;
+        const WriteResult written = WriteFileAtomically(
+            Target(),
+            [&]() -> std::string_view {
+                if (std::exchange(given, true))
+                    return {};
+                atFirstByte = modeOf(SavingPathFor(Target()));
+                return "new";
+            },
+            c.given);
+        ::umask(022);
+        ASSERT_TRUE(written) << written.error;
+        EXPECT_EQ(atFirstByte, c.expected);
+        EXPECT_EQ(modeOf(Target()), c.expected);
+    }
+    ::umask(umaskBefore);
+}
+
+// What stands under the temp name when the new content is to take its place
+// must be the file written: a link put there would make the target a link.
+TEST_F(AtomicFileTest, ATempFileReplacedByALinkIsNeverPutInPlace)
+{
+    WriteWholeFile(Target(), "old");
+    const fs::path elsewhere = Root() / "elsewhere.txt";
+    WriteWholeFile(elsewhere, "someone else's");
+    PendingFile pending(Target(), "new");
+    ASSERT_TRUE(pending.Prepared()) << pending.Prepared().error;
+    fs::remove(SavingPathFor(Target()));
+    fs::create_symlink(elsewhere, SavingPathFor(Target()));
+
+    const WriteResult committed = pending.Commit();
+    EXPECT_FALSE(committed);
+    EXPECT_THAT(committed.error, HasSubstr(SavingPathFor(Target()).string()));
+    EXPECT_FALSE(fs::is_symlink(Target()));
+    EXPECT_EQ(ReadWholeFile(Target()), "old");
+    EXPECT_EQ(ReadWholeFile(elsewhere), "someone else's");
+}
+
+TEST_F(AtomicFileTest, ARegularFileIsReadAndALinkOrAPipeIsNot)
+{
+    const fs::path regular = Root() / "regular.txt";
+    WriteWholeFile(regular, "bytes");
+    const fs::path link = Root() / "link.txt";
+    fs::create_symlink(regular, link);
+    const fs::path pipe = Root() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    EXPECT_EQ(ReadRegularFileBytes(regular), "bytes");
+    for (const fs::path &other : {link, pipe, Root()}) {
+        std::string error;
+        EXPECT_EQ(ReadRegularFileBytes(other, &error), std::nullopt) << other;
+        EXPECT_THAT(error, HasSubstr("not a regular file")) << other;
+    }
+    EXPECT_EQ(ReadFileBytes(link), "bytes") << "the usual read follows a link";
+}
+
+// A name linked in place stands for the other file afterwards, and nothing is
+// left beside it, also when it stood for that file already.
+TEST_F(AtomicFileTest, ALinkInPlaceReplacesTheName)
+{
+    const fs::path newer = Root() / "newer";
+    WriteWholeFile(newer, "newer");
+    WriteWholeFile(Target(), "older");
+    for (int round = 0; round < 2; ++round) {
+        const WriteResult linked = LinkInPlaceDurably(newer, Target());
+        ASSERT_TRUE(linked) << linked.error;
+        EXPECT_TRUE(fs::equivalent(newer, Target()));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(SavingPathFor(Target()))));
+    }
+    EXPECT_FALSE(LinkInPlaceDurably(Root() / "absent", Target()));
+    EXPECT_EQ(ReadWholeFile(Target()), "newer");
 }
 
 TEST_F(AtomicFileTest, ReadingAMissingFileSaysWhy)

@@ -1,4 +1,5 @@
 #include "tests/support/roads/RoadTest.h"
+#include "tests/support/roads/TestDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,33 @@ TEST_F(WPlotvaneRoadTest, SigtermEndsTheProgramAndKeepsTheWork)
         EXPECT_EQ(DatabaseHoldsTheTypedText(), each.changed);
     }
     ALaterStartShowsTheWindow();
+}
+
+// Started again on another display of the same login (a second seat, a remote
+// desktop), the program says there, where the writer looks, that it is open on
+// the first display, and ends once that is read; the first copy goes on.
+TEST_F(WPlotvaneRoadTest, ASecondStartOnAnotherDisplaySaysThereWhereTheProgramIsOpen)
+{
+    RunningProgram &first = StartPlotvane();
+    const std::string otherDisplay = test::TestDesktop::Get().AnotherDisplay();
+    ASSERT_FALSE(otherDisplay.empty()) << "no second X server";
+
+    RunningProgram &second = Start(PV_MAIN_PROGRAM, {}, {{"DISPLAY", otherDisplay}});
+    const UiElement told = second.WaitForWindow({"alert", kMainWindowTitle}, test::kShowLimit);
+    ASSERT_TRUE(told);
+    const std::string firstDisplay = test::TestDesktop::Get().Display();
+    EXPECT_TRUE(told.Find({"label", "Plotvane for Windows is already open on another display (" + firstDisplay
+                                        + "). Only one copy can work on your screenplays at a time: close "
+                                          "Plotvane there, or go on working on that display."}))
+        << told.Describe();
+    test::UserInput there(otherDisplay);
+    ASSERT_TRUE(there.Ready());
+    ASSERT_TRUE(there.Click(told.Find({"push button", "OK"})));
+    EXPECT_TRUE(second.EndsCleanly());
+
+    EXPECT_TRUE(first.Running());
+    CloseByExit(*this, first);
+    EXPECT_TRUE(first.EndsCleanly());
 }
 
 // The text of the open screenplay stays readable through every change of the

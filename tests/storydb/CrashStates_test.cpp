@@ -2,7 +2,9 @@
 // ".bak" runs, under three models of the disk, and what opening the folder
 // afterwards must do with each: open the old or the new version whole, or refuse
 // with a message and touch nothing; keep the previous version in every state;
-// never make an empty database while any database file is there.
+// never make an empty database while any database file is there. A store cut
+// off anywhere leaves the six backups without a gap, and the next store gives
+// them the six versions before it, as if nothing had been cut off.
 #include "tests/storydb/PowerCutModel.h"
 
 #include "tests/support/StoryFixtures.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +31,13 @@ constexpr struct
 {
     DiskModel model;
     const char *name;
+    // Whether a rename lands whole, as it does for a kill: a name replaced by
+    // a rename torn in two is missing, which no order of the steps can avoid.
+    bool wholeRenames;
 } kModels[] = {
-    {DiskModel::OrderedJournal, "ordered journal"},
-    {DiskModel::FlushOnly, "flushes only, torn writes"},
-    {DiskModel::RenameInParts, "renames in parts"},
+    {DiskModel::OrderedJournal, "ordered journal", true},
+    {DiskModel::FlushOnly, "flushes only, torn writes", true},
+    {DiskModel::RenameInParts, "renames in parts", false},
 };
 
 // What opening the folder may give after a power cut, and what it must keep.
@@ -40,6 +46,9 @@ struct Promise
     std::vector<std::string> openable; // the versions, in loaded form
     std::string previous;              // the version before the change, in loaded form
     std::string damagedBytes;          // a damaged database's bytes, never to be lost
+    // For a store that rotates the backups: every version saved, oldest first,
+    // the new one last; the six before the database's are its backups.
+    std::vector<std::string> history;
 };
 
 // A version of the one screenplay, long enough to fill a dozen disk blocks.
@@ -65,9 +74,65 @@ bool HoldsBytes(const FolderPicture &picture, const std::string &bytes)
                        [&](const auto &file) { return file.second == bytes; });
 }
 
-// Opens the folder a power cut left; what is wrong with the outcome, or "".
-std::string ProblemAfterOpening(const FolderPicture &state, const Promise &promise)
+// The place in the history of the version a file holds, or nothing.
+std::optional<std::size_t> PlaceInHistory(const std::string &bytes, const std::vector<std::string> &history)
 {
+    const auto found = std::find(history.begin(), history.end(), StoryTextFromFileBytes(bytes));
+    return found == history.end() ? std::nullopt : std::optional<std::size_t>(found - history.begin());
+}
+
+// What is wrong with the backups a power cut left: each of the six is there
+// and holds a version no newer than the one before it, and at most one
+// version older; a version under two names is what a cut leaves, never a gap.
+std::string GapInBackups(const FolderPicture &state, const std::vector<std::string> &history)
+{
+    std::optional<std::size_t> newer;
+    for (int generation = 0; generation < kBackupCount; ++generation) {
+        const std::string name = StoryBackupPath({}, generation).filename().string();
+        const auto file = state.names.find(name);
+        if (file == state.names.end())
+            return "the backup " + name + " is missing";
+        const auto place = PlaceInHistory(state.files.at(file->second), history);
+        if (!place)
+            return "the backup " + name + " holds no version";
+        if (newer && (*place > *newer || *newer - *place > 1))
+            return "the backup " + name + " holds version " + std::to_string(*place + 1) + " after version "
+                   + std::to_string(*newer + 1);
+        newer = place;
+    }
+    return {};
+}
+
+// What is wrong with the backups after one more store into the folder opened
+// as `opened`: they must hold the six versions before it, newest first.
+std::string SeriesAfterTheNextStore(const fs::path &folder, const std::string &opened,
+                                    const std::vector<std::string> &history)
+{
+    const auto place = PlaceInHistory(opened, history);
+    if (!place || *place < static_cast<std::size_t>(kBackupCount))
+        return "opened a version with fewer than six before it";
+    TPlotvane_Data next = test::EveryFieldFilled();
+    next.sID = "112";
+    next.sName = "The store after the power cut";
+    if (const StoryDbResult stored = StoreScreenplay(folder, opened, next); !stored)
+        return "the next store failed: " + stored.error;
+    for (int generation = 0; generation < kBackupCount; ++generation) {
+        const auto bytes = platform::ReadFileBytes(StoryBackupPath(folder, generation));
+        const std::size_t expected = *place - static_cast<std::size_t>(generation);
+        if (!bytes || PlaceInHistory(*bytes, history) != expected)
+            return "after the next store, " + StoryBackupPath(folder, generation).filename().string()
+                   + " does not hold version " + std::to_string(expected + 1);
+    }
+    return {};
+}
+
+// Opens the folder a power cut left; what is wrong with the outcome, or "".
+std::string ProblemAfterOpening(const FolderPicture &state, const Promise &promise, bool wholeRenames)
+{
+    if (wholeRenames && !promise.history.empty())
+        if (std::string gap = GapInBackups(state, promise.history); !gap.empty())
+            return gap;
+
     test::TempFolder folder;
     test::LayOut(state, folder.Path());
     const FolderPicture before = test::TakePicture(folder.Path());
@@ -96,6 +161,8 @@ std::string ProblemAfterOpening(const FolderPicture &state, const Promise &promi
         return "a second opening gave something else: " + again.error;
     if (test::TakePicture(folder.Path()).Key() != after.Key())
         return "a second opening changed the folder";
+    if (wholeRenames && !promise.history.empty())
+        return SeriesAfterTheNextStore(folder.Path(), opened.text, promise.history);
     return {};
 }
 
@@ -133,11 +200,11 @@ protected:
             steps = recorder.Steps();
         }
         ASSERT_FALSE(steps.empty());
-        for (const auto &[model, name] : kModels) {
+        for (const auto &[model, name, wholeRenames] : kModels) {
             const std::vector<FolderPicture> states = test::PowerCutStates(before, steps, model);
             int failed = 0;
             for (std::size_t at = 0; at < states.size(); ++at) {
-                const std::string problem = ProblemAfterOpening(states[at], promise);
+                const std::string problem = ProblemAfterOpening(states[at], promise, wholeRenames);
                 if (problem.empty())
                     continue;
                 if (++failed <= 3)
@@ -163,7 +230,13 @@ TEST_F(CrashStatesTest, AStoreLeavesTheOldOrTheNewVersion)
         CheckEveryPowerCut(backups == BackupPolicy::Rotate ? "a store" : "a store without rotation", [&] {
             const StoryDbResult stored = StoreScreenplay(Folder(), Saved(7), Version(8), backups);
             EXPECT_TRUE(stored) << stored.error;
-            return Promise{{Saved(7), stored.savedText}, Saved(7), {}};
+            Promise promise{{Saved(7), stored.savedText}, Saved(7), {}, {}};
+            if (backups == BackupPolicy::Rotate) {
+                for (int number = 1; number <= 7; ++number)
+                    promise.history.push_back(Saved(number));
+                promise.history.push_back(stored.savedText);
+            }
+            return promise;
         });
         // The next round starts from version 7 again.
         ASSERT_TRUE(SaveStoryDatabase(Folder(), Saved(7), BackupPolicy::Keep));
@@ -181,7 +254,7 @@ TEST_F(CrashStatesTest, ARestoreFromTheNewestBackupLeavesItWhole)
         const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
         EXPECT_TRUE(opened) << opened.error;
         EXPECT_EQ(opened.text, Saved(6));
-        return Promise{{Saved(6)}, Saved(6), damaged};
+        return Promise{{Saved(6)}, Saved(6), damaged, {}};
     });
 }
 
@@ -197,7 +270,7 @@ TEST_F(CrashStatesTest, PuttingAnInterruptedSaveInPlaceLeavesItWhole)
         const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
         EXPECT_TRUE(opened) << opened.error;
         EXPECT_EQ(opened.text, stored.savedText);
-        return Promise{{stored.savedText}, Saved(7), {}};
+        return Promise{{stored.savedText}, Saved(7), {}, {}};
     });
 }
 

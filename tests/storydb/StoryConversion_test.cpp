@@ -3,6 +3,7 @@
 #include "tests/support/StoryFixtures.h"
 #include "common/uPvcStr.h"
 #include "platform/AtomicFile.h"
+#include "platform/Quoted.h"
 #include "storydb/LegacyStoryFile.h"
 #include "storydb/SaveRecord.h"
 #include "storydb/StoryDbFormat.h"
@@ -348,6 +349,85 @@ TEST_F(StoryDatabaseRestoreTest, AnUnfinishedSaveThatCannotBeProvedWholeAndNewes
         EXPECT_NE(told.find(keptAs.string()), std::string::npos) << told;
         EXPECT_NE(told.find(StoryBackupPath(folder.Path(), 0).string()), std::string::npos) << told;
     }
+}
+
+// A ".saving" that is not a file a save wrote (a link planted there, even to a
+// backup its record would vouch for) never takes the database's name: it is
+// kept aside, and the newest backup's bytes are restored in a file of their own.
+TEST_F(StoryDatabaseRestoreTest, ALinkInPlaceOfAnUnfinishedSaveIsNeverPutInPlace)
+{
+    const fs::path saving = platform::SavingPathFor(StoryDatabasePath(Folder()));
+    const fs::path backup = StoryBackupPath(Folder(), 0);
+    test::WriteWholeFile(backup, DatabaseFile("Newer"));
+    test::WriteWholeFile(SaveRecordPath(Folder()), SaveRecordText(DatabaseFile("Newer")));
+    fs::create_symlink(backup.filename(), saving);
+
+    const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(NameOf(opened.text, "112"), "Newer");
+    EXPECT_FALSE(fs::is_symlink(StoryDatabasePath(Folder())));
+    EXPECT_FALSE(fs::equivalent(StoryDatabasePath(Folder()), backup));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(saving)));
+    EXPECT_TRUE(fs::is_symlink(Folder() / "Plotvane.unfinished-20260615-102030"));
+    EXPECT_EQ(test::ReadWholeFile(backup), DatabaseFile("Newer"));
+}
+
+// A file kept aside under a numbered name (its first name was taken) is as
+// much a file of an earlier database as the first one.
+TEST_F(StoryDatabaseRestoreTest, FilesKeptAsideUnderNumberedNamesAreEarlierDatabaseFiles)
+{
+    const struct
+    {
+        const char *name;
+        bool earlier;
+    } cases[] = {
+        {"Plotvane.damaged-20260101-101010", true},
+        {"Plotvane (1).damaged-20260101-101010", true},
+        {"Plotvane (12).unfinished-20260101-101010", true},
+        {"Plotvane (draft).damaged-20260101-101010", false},
+        {"Plotvane ().damaged-20260101-101010", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        test::WriteWholeFile(folder.Path() / c.name, "<database>\r\n<object");
+
+        const StoryDatabaseOpening opened = OpenStoryDatabase(folder.Path());
+        EXPECT_EQ(opened.ok, !c.earlier) << opened.error;
+        EXPECT_EQ(fs::exists(StoryDatabasePath(folder.Path())), !c.earlier);
+        if (c.earlier)
+            EXPECT_NE(opened.error.find(c.name), std::string::npos) << opened.error;
+        EXPECT_EQ(test::ReadWholeFile(folder.Path() / c.name), "<database>\r\n<object");
+    }
+}
+
+// However many files an earlier database left, the refusal fits the screen:
+// what to do and where first, then how many files, then ten names at most.
+TEST_F(StoryDatabaseRestoreTest, TheRefusalOfANewDatabaseNamesTenFilesAtMost)
+{
+    for (int number = 0; number < 30; ++number)
+        test::WriteWholeFile(Folder() / ("Plotvane (" + std::to_string(number + 1) + ").damaged-20260101-101010"), "x");
+
+    const StoryDatabaseOpening opened = OpenStoryDatabase(Folder());
+    ASSERT_FALSE(opened);
+    const std::string &error = opened.error;
+    const std::size_t advice = error.find("Move the files");
+    const std::size_t folder = error.find(Quoted(Folder()));
+    const std::size_t count = error.find("30 files");
+    const std::size_t firstName = error.find(".damaged-");
+    ASSERT_NE(advice, std::string::npos) << error;
+    ASSERT_NE(folder, std::string::npos) << error;
+    ASSERT_NE(count, std::string::npos) << error;
+    EXPECT_LT(advice, firstName);
+    EXPECT_LT(folder, firstName);
+    EXPECT_LT(count, firstName);
+    std::size_t named = 0;
+    for (std::size_t at = error.find(".damaged-"); at != std::string::npos; at = error.find(".damaged-", at + 1))
+        ++named;
+    EXPECT_EQ(named, 10u) << error;
+    EXPECT_NE(error.find("20 more"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 1000u);
+    EXPECT_FALSE(fs::exists(StoryDatabasePath(Folder())));
 }
 
 // A database that is there but cannot be read (a folder in its place, a link

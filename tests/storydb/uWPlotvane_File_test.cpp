@@ -627,12 +627,12 @@ TEST_F(StoryDatabaseFileTest, AStoreFlushesEachRenameBeforeTheNext)
         "write Plotvane.xml.saving",           "sync Plotvane.xml.saving",
         "write Plotvane.xml.commit.saving",    "sync Plotvane.xml.commit.saving",
         "rename Plotvane.xml.commit.saving -> Plotvane.xml.commit", "sync folder",
-        "rename Plotvane.ba4 -> Plotvane.ba5", "sync folder",
-        "rename Plotvane.ba3 -> Plotvane.ba4", "sync folder",
-        "rename Plotvane.ba2 -> Plotvane.ba3", "sync folder",
-        "rename Plotvane.ba1 -> Plotvane.ba2", "sync folder",
-        "rename Plotvane.bak -> Plotvane.ba1", "sync folder",
-        "link Plotvane.xml -> Plotvane.bak",   "sync folder",
+        "link Plotvane.ba4 -> Plotvane.ba5.saving", "rename Plotvane.ba5.saving -> Plotvane.ba5", "sync folder",
+        "link Plotvane.ba3 -> Plotvane.ba4.saving", "rename Plotvane.ba4.saving -> Plotvane.ba4", "sync folder",
+        "link Plotvane.ba2 -> Plotvane.ba3.saving", "rename Plotvane.ba3.saving -> Plotvane.ba3", "sync folder",
+        "link Plotvane.ba1 -> Plotvane.ba2.saving", "rename Plotvane.ba2.saving -> Plotvane.ba2", "sync folder",
+        "link Plotvane.bak -> Plotvane.ba1.saving", "rename Plotvane.ba1.saving -> Plotvane.ba1", "sync folder",
+        "link Plotvane.xml -> Plotvane.bak.saving", "rename Plotvane.bak.saving -> Plotvane.bak", "sync folder",
         "rename Plotvane.xml.saving -> Plotvane.xml", "sync folder",
     };
     EXPECT_EQ(recorder.steps, expected);

@@ -31,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QLocale>
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -275,16 +277,26 @@ protected:
         EXPECT_TRUE(Dialogs().AllAnswered()) << item;
     }
 
+    // The check runs beside the window, which shows a wait with Cancel meanwhile.
+    void ExpectTheWait()
+    {
+        Dialogs().ExpectModal("fCheckingForUpdates", [](QDialog &wait) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !wait.isVisible(); }, 20000)) << "the answer never came";
+        });
+    }
     void ExpectTheOffer(ModalResult answer)
     {
+        ExpectTheWait();
         Dialogs().ExpectQuestion(platform::kMainWindowCaption, kUpdateOfferQuestion, answer);
     }
     void ExpectTheLatest()
     {
+        ExpectTheWait();
         Dialogs().ExpectMessage(DialogKind::Information, kInfoMessageCaption, kLatestVersionMessage);
     }
     void ExpectCouldNotCheck()
     {
+        ExpectTheWait();
         Dialogs().ExpectMessage(DialogKind::Warning, platform::kMainWindowCaption, kCouldNotCheckMessage,
                                 TextMatch::Contains);
     }
@@ -342,6 +354,7 @@ TEST_F(HelpMenuTest, AFailedCheckIsToldAndNeverCalledTheLatest)
         {"a server error", LoopbackHttpServer::Answer(500, "Internal Server Error", "999")},
         {"a page instead of a number", LoopbackHttpServer::Answer(200, "OK", "<html>121</html>")},
         {"an overflowing number", LoopbackHttpServer::Answer(200, "OK", "99999999999")},
+        {"a header too large", LoopbackHttpServer::Answer(200, "OK", "121", {"X-Long: " + std::string(200000, 'a')})},
         {"no answer", std::nullopt},
     };
     for (const auto &each : cases) {
@@ -356,7 +369,31 @@ TEST_F(HelpMenuTest, AFailedCheckIsToldAndNeverCalledTheLatest)
     const std::vector<platform::DialogRequest> &asked = Dialogs().Asked();
     ASSERT_FALSE(asked.empty());
     EXPECT_TRUE(asked.front().text.contains("404 Not Found")) << asked.front().text.toStdString();
+    EXPECT_TRUE(asked[asked.size() - 2].text.contains("the answer was too large"))
+        << asked[asked.size() - 2].text.toStdString();
     EXPECT_TRUE(asked.back().text.contains("did not answer")) << asked.back().text.toStdString();
+}
+
+// While the server keeps the writer waiting, the window goes on with its work,
+// and Cancel ends the check at once, with nothing more to say.
+TEST_F(HelpMenuTest, TheWindowStaysLiveDuringTheCheckAndCancelEndsIt)
+{
+    answer = std::nullopt;
+    bool windowWorked = false;
+    Dialogs().ExpectModal("fCheckingForUpdates", [&](QDialog &wait) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests().size() == 1; }, 5000)) << "nothing was asked";
+        QTimer::singleShot(0, &Window(), [&] { windowWorked = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowWorked; }, 1000));
+        EXPECT_TRUE(wait.isVisible());
+        QAbstractButton *cancel = wait.findChild<QAbstractButton *>("btnCancel");
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    Choose("Checkforupdates1");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(windowWorked);
+    EXPECT_TRUE(launcher.calls.empty());
 }
 
 TEST_F(HelpMenuTest, AServerThatCannotBeReachedIsAFailedCheck)

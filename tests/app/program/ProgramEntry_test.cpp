@@ -221,6 +221,55 @@ TEST_F(ProgramEntryTest, ASecondStartOnlyBringsTheRunningWindowToTheFront)
     EXPECT_EQ(launcher.calls, splashOnce);
 }
 
+// Two displays of one login (a second seat, a remote desktop): a second start
+// raises the running copy's window only where the writer started it, and on
+// another display says where the program is open, on the display it was
+// started on. A window of an older copy tells no display and is raised.
+TEST_F(ProgramEntryTest, ASecondStartOnAnotherDisplaySaysSoWhereItWasStarted)
+{
+    const struct
+    {
+        const char *running; // the running copy's display
+        const char *second;  // the second start's
+        bool raised;
+    } cases[] = {
+        {":1", ":1", true},
+        {":1", ":1.0", true},
+        {"", ":2", true},
+        {":1", ":2", false},
+        {"wayland-0", ":1", false},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(std::string(each.running) + " and " + each.second);
+        test::RecordingLauncher launcher;
+        windowsCreated = 0;
+        int secondExit = -1;
+        int raises = 0;
+        platform::SetCurrentDisplayForTesting(QString::fromLatin1(each.running));
+        whenRunning = [&](StandInMainWindow &window) {
+            QObject::connect(window.findChild<platform::WindowPublication *>(),
+                             &platform::WindowPublication::raiseRequested, &window, [&] { ++raises; });
+            platform::SetCurrentDisplayForTesting(QString::fromLatin1(each.second));
+            if (!each.raised)
+                dialogs.ExpectMessage(platform::DialogKind::Information, kCaption,
+                                      QString::fromLatin1(kOpenOnOtherDisplayMessage).arg(QLatin1String(each.running)));
+            secondExit = Run();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return raises == (each.raised ? 1 : 0); }, 1000));
+            window.close();
+        };
+
+        EXPECT_EQ(Run(), 0);
+        platform::SetCurrentDisplayForTesting(std::nullopt);
+
+        EXPECT_EQ(secondExit, 0);
+        EXPECT_EQ(windowsCreated, 1);
+        EXPECT_EQ(raises, each.raised ? 1 : 0);
+        EXPECT_TRUE(dialogs.AllAnswered());
+        const std::vector<test::RecordingLauncher::Call> splashOnce{{SplashPath(), {"SPLASH"}}};
+        EXPECT_EQ(launcher.calls, splashOnce);
+    }
+}
+
 TEST_F(ProgramEntryTest, ACopyThatFindsTheLockTakenWaitsForTheOtherCopy)
 {
     const struct

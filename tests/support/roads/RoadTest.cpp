@@ -179,13 +179,15 @@ fs::path RoadTest::AnotherRoot()
     return pattern;
 }
 
-RunningProgram &RoadTest::Start(const fs::path &program, const std::vector<std::string> &arguments)
+RunningProgram &RoadTest::Start(const fs::path &program, const std::vector<std::string> &arguments,
+                                const std::vector<std::pair<std::string, std::string>> &environment)
 {
-    return StartIn(m_root, program, arguments);
+    return StartIn(m_root, program, arguments, environment);
 }
 
 RunningProgram &RoadTest::StartIn(const fs::path &root, const fs::path &program,
-                                  const std::vector<std::string> &arguments)
+                                  const std::vector<std::string> &arguments,
+                                  const std::vector<std::pair<std::string, std::string>> &environment)
 {
     std::vector<std::string> command{program.string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -194,12 +196,11 @@ RunningProgram &RoadTest::StartIn(const fs::path &root, const fs::path &program,
     const fs::path runtime = root / "xdg-runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
-    ChildProcess process(ChildRequest{command,
-                                      {{kPlatformRootVariable, root.string()},
-                                       {"XDG_RUNTIME_DIR", runtime.string()},
-                                       {"ASAN_OPTIONS", SanitizerOptionsForPrograms()}},
-                                      -1,
-                                      log.string()});
+    std::vector<std::pair<std::string, std::string>> variables{{kPlatformRootVariable, root.string()},
+                                                               {"XDG_RUNTIME_DIR", runtime.string()},
+                                                               {"ASAN_OPTIONS", SanitizerOptionsForPrograms()}};
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    ChildProcess process(ChildRequest{command, variables, -1, log.string()});
     EXPECT_TRUE(process.Started()) << process.Problem();
     return m_programs.emplace_back(std::move(process), log);
 }

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A road test starts the built programs as a person starts them, under a
@@ -69,11 +70,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts a program with the test's platform root.
-    RunningProgram &Start(const std::filesystem::path &program, const std::vector<std::string> &arguments = {});
-    // Starts a program with another platform root of the test's.
+    // Starts a program with the test's platform root, and `environment` over
+    // this process's (e.g. DISPLAY for another display).
+    RunningProgram &Start(const std::filesystem::path &program, const std::vector<std::string> &arguments = {},
+                          const std::vector<std::pair<std::string, std::string>> &environment = {});
+    // The same with another platform root of the test's.
     RunningProgram &StartIn(const std::filesystem::path &root, const std::filesystem::path &program,
-                            const std::vector<std::string> &arguments = {});
+                            const std::vector<std::string> &arguments = {},
+                            const std::vector<std::pair<std::string, std::string>> &environment = {});
 
     const std::filesystem::path &Root() const { return m_root; }
     // A platform root of its own beside the test's, as a second login on the

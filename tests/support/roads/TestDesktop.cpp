@@ -69,6 +69,19 @@ ChildProcess &SessionBus()
     return bus;
 }
 
+ChildProcess &AnotherXServer()
+{
+    static ChildProcess server;
+    return server;
+}
+
+// An X server on the first free display, as the test desktop's; its number.
+std::string StartXvfb(ChildProcess &server)
+{
+    return StartServer({"Xvfb", "-displayfd", "FD", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                       "FD", server);
+}
+
 } // namespace
 
 TestDesktop &TestDesktop::Get()
@@ -90,14 +103,23 @@ TestDesktop::TestDesktop()
 TestDesktop::~TestDesktop()
 {
     SessionBus().KillGroup();
+    AnotherXServer().KillGroup();
     XServer().KillGroup();
+}
+
+const std::string &TestDesktop::AnotherDisplay()
+{
+    if (m_anotherDisplay.empty() && m_ready) {
+        const std::string number = StartXvfb(AnotherXServer());
+        if (!number.empty())
+            m_anotherDisplay = ":" + number;
+    }
+    return m_anotherDisplay;
 }
 
 bool TestDesktop::StartXServer()
 {
-    const std::string number = StartServer({"Xvfb", "-displayfd", "FD", "-screen", "0", "1280x1024x24",
-                                            "-nolisten", "tcp", "-noreset"},
-                                           "FD", XServer());
+    const std::string number = StartXvfb(XServer());
     if (number.empty()) {
         m_problem = "the X server (Xvfb) did not start: " + XServer().Problem();
         return false;

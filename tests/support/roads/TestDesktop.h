@@ -24,6 +24,11 @@ public:
     bool Ready() const { return m_ready; }
     const std::string &Problem() const { return m_problem; }
     const std::string &Display() const { return m_display; }
+    // A second X server beside the first, as a second seat or a remote
+    // desktop of the same login gives, started on first use and ended with
+    // the test program; its display (":N"), empty when it cannot be started.
+    // Nothing points at it: a program started there is given it as DISPLAY.
+    const std::string &AnotherDisplay();
 
 private:
     TestDesktop();
@@ -35,6 +40,7 @@ private:
     bool m_ready = false;
     std::string m_problem;
     std::string m_display;
+    std::string m_anotherDisplay;
 };
 
 } // namespace pv::test

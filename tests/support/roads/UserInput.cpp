@@ -103,7 +103,8 @@ int IgnoreGoneWindows(Display *, XErrorEvent *)
 
 } // namespace
 
-UserInput::UserInput() : m_display(XOpenDisplay(nullptr))
+UserInput::UserInput(const std::string &display)
+    : m_display(XOpenDisplay(display.empty() ? nullptr : display.c_str()))
 {
     XSetErrorHandler(IgnoreGoneWindows);
 }

@@ -9,15 +9,16 @@
 typedef struct _XDisplay Display;
 
 // What a person does with the mouse and the keyboard, sent to the test
-// desktop's X server as real input events (XTEST), and the window manager's
-// part of closing a window. The target is always found by name first; no
+// desktop's X server (or another one named) as real input events (XTEST), and
+// the window manager's part of closing a window. The target is always found by name first; no
 // position is ever written into a test.
 namespace pv::test {
 
 class UserInput
 {
 public:
-    UserInput();
+    // On the display DISPLAY names, or on `display` (":N").
+    explicit UserInput(const std::string &display = {});
     ~UserInput();
     UserInput(const UserInput &) = delete;
     UserInput &operator=(const UserInput &) = delete;
