@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace pv {
 namespace {
@@ -194,7 +195,10 @@ TEST_F(SaveRoadsTest, AFailedStoreSaysWhyKeepsTheTextAndTheQuestionComesAgain)
                                  stay);
         EXPECT_FALSE(Window().close());
         EXPECT_TRUE(Window().isVisible());
-        EXPECT_EQ(Dialogs().Asked().back().openOn, ModalResult::No) << "Enter must not lose the changes";
+        const std::vector<platform::DialogRequest> &asked = Dialogs().Asked();
+        ASSERT_GE(asked.size(), 3u);
+        EXPECT_EQ(asked[asked.size() - 3].openOn, ModalResult::Yes) << "Enter on the save question saves";
+        EXPECT_EQ(asked.back().openOn, ModalResult::No) << "Enter must not lose the changes";
     }
 
     Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::Yes);
