@@ -87,7 +87,26 @@ void OptionalDateEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const bool typing = !event->text().isEmpty() && event->text().front().isPrint()
+                        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    // The field moves on by itself once a part is full ("3" as a month, "14"
+    // as a day); the separator the writer types after it ends that part, and
+    // must not move on once more, into the part after.
+    const bool separatorAfterFullPart =
+        m_movedOnByItself && typing && event->text().size() == 1 && !event->text().front().isLetterOrNumber();
+    m_movedOnByItself = false;
+    if (separatorAfterFullPart) {
+        event->accept();
+        return;
+    }
+    // A date typed over the whole selected one begins at its first part,
+    // wherever the caret stood: typed into the year, "3/14/2027" kept the
+    // old month and day before it.
+    if (typing && WholeTextSelected())
+        setSelectedSection(sectionAt(0));
+    const int partBefore = currentSectionIndex();
     QDateEdit::keyPressEvent(event);
+    m_movedOnByItself = typing && event->text().front().isDigit() && currentSectionIndex() != partBefore;
 }
 
 bool OptionalDateEdit::eventFilter(QObject *watched, QEvent *event)

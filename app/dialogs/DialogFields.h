@@ -18,8 +18,9 @@ class QPushButton;
 namespace pv {
 
 // A date edit with a calendar that may also be empty: it then shows
-// `emptyText`. Delete or Backspace over the whole selected text empties it;
-// stepping or opening the calendar from empty starts at today.
+// `emptyText`. Delete or Backspace over the whole selected text empties it; a
+// date typed over it replaces it whole; stepping or opening the calendar from
+// empty starts at today.
 class OptionalDateEdit final : public QDateEdit
 {
 public:
@@ -35,6 +36,9 @@ protected:
 
 private:
     bool WholeTextSelected() const;
+
+    // The last key was a digit that filled its part, and the field moved on.
+    bool m_movedOnByItself = false;
 };
 
 // Today by the program's clock, so tests with a fixed clock see their day.

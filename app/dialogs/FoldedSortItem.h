@@ -7,6 +7,13 @@
 // letter case, on every machine.
 namespace pv {
 
+// Whatever the letter case first, then capitals before small letters.
+inline bool FoldedLess(const QString &mine, const QString &theirs)
+{
+    const int folded = mine.compare(theirs, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : mine < theirs;
+}
+
 class FoldedSortItem final : public QTreeWidgetItem
 {
 public:
@@ -15,10 +22,7 @@ public:
     bool operator<(const QTreeWidgetItem &other) const override
     {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        const QString mine = text(column);
-        const QString theirs = other.text(column);
-        const int folded = mine.compare(theirs, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : mine < theirs;
+        return FoldedLess(text(column), other.text(column));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,6 +40,27 @@ const char *const kSourceItems[] = {
     "Article - Magazine", "Article - Newspaper", "Book/Story", "Original Idea",
     "Personal Contact",   "Remake",              "True Story", "Website",
 };
+
+// The story database keeps no feedback (the files older builds read stay as
+// they are), so the page says where it is kept, where the writer types it.
+constexpr char kFeedbackKeptMessage[] =
+    "Feedback is not kept in the story database: it stays only while this screenplay is open, and "
+    "goes into the Plotvane file you export (File > Export Plotvane File).";
+
+// A memo's page with a word-wrapped notice above it.
+QWidget *WithNotice(QPlainTextEdit &memo, const char *notice)
+{
+    auto *page = new QWidget(memo.parentWidget());
+    auto *label = new QLabel(QString::fromUtf8(notice), page);
+    label->setObjectName(QStringLiteral("lblNotice"));
+    label->setWordWrap(true);
+    label->setMargin(4);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label);
+    layout->addWidget(&memo, 1);
+    return page;
+}
 
 constexpr char kNameTakenMessage[] =
     "The selected Screen Play name already exists. Please create a different name.";
@@ -107,14 +129,15 @@ QWidget *TfWScreenPlayInfo::BuildMemos()
         const char *name;
         const char *title;
         QPlainTextEdit *TfWScreenPlayInfo::*memo;
+        const char *notice; // said above the memo, when there is something to say
     } pages[] = {
-        {"memo_Overview1", "Overview", &TfWScreenPlayInfo::m_memo_Overview1},
-        {"memo_Notes1", "Notes", &TfWScreenPlayInfo::m_memo_Notes1},
-        {"memo_Feedback1", "Feedback", &TfWScreenPlayInfo::m_memo_Feedback1},
+        {"memo_Overview1", "Overview", &TfWScreenPlayInfo::m_memo_Overview1, nullptr},
+        {"memo_Notes1", "Notes", &TfWScreenPlayInfo::m_memo_Notes1, nullptr},
+        {"memo_Feedback1", "Feedback", &TfWScreenPlayInfo::m_memo_Feedback1, kFeedbackKeptMessage},
     };
     for (const auto &page : pages) {
-        this->*page.memo = MakeMemo(page.name, m_tsOverview);
-        m_tsOverview->addTab(this->*page.memo, QString::fromUtf8(page.title));
+        QPlainTextEdit *memo = this->*page.memo = MakeMemo(page.name, m_tsOverview);
+        m_tsOverview->addTab(page.notice ? WithNotice(*memo, page.notice) : memo, QString::fromUtf8(page.title));
     }
     return m_tsOverview;
 }

@@ -2,6 +2,7 @@
 
 #include "common/uPvcStr.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -21,6 +22,22 @@ const std::vector<std::string> &IdeaKinds()
         "Phrase",      "Scene",     "Setting", "Theme",  "Title", "Website",
     };
     return kinds;
+}
+
+std::string NoteWithLineEnds(std::string_view memoText)
+{
+    std::string note;
+    std::size_t start = 0;
+    while (start < memoText.size()) {
+        const std::size_t lineEnd = std::min(memoText.find_first_of("\r\n", start), memoText.size());
+        note.append(memoText.substr(start, lineEnd - start)).append("\r\n");
+        start = lineEnd;
+        if (start < memoText.size() && memoText.compare(start, 2, "\r\n") == 0)
+            start += 2;
+        else if (start < memoText.size())
+            ++start;
+    }
+    return note;
 }
 
 std::string EscapeIdeaText(std::string_view text)

@@ -20,6 +20,11 @@ const std::vector<std::string> &IdeaKinds();
 std::string EscapeIdeaText(std::string_view text);
 std::string UnescapeIdeaText(std::string_view text);
 
+// A note as the writer leaves it in the New Idea dialog (lines broken by CR,
+// LF or CR LF): every line followed by CR LF, so a note that is not empty ends
+// with a line break.
+std::string NoteWithLineEnds(std::string_view memoText);
+
 struct IdeaLine
 {
     std::string id;

@@ -158,6 +158,27 @@ public:
     // The screen differs from the reference copy, or a save is forced.
     bool Differs(const TPlotvane_Data &screen) const;
 
+    // The writer's answer to the question about unsaved changes holds for the
+    // rest of the road that asked it: a toolbar tool asks, then runs a command
+    // that would ask again. While one of these lives, nothing is asked.
+    class AnsweredForRoad
+    {
+    public:
+        explicit AnsweredForRoad(ScreenplayDocument &document)
+            : m_document(document), m_before(document.m_answeredForRoad)
+        {
+            m_document.m_answeredForRoad = true;
+        }
+        ~AnsweredForRoad() { m_document.m_answeredForRoad = m_before; }
+        AnsweredForRoad(const AnsweredForRoad &) = delete;
+        AnsweredForRoad &operator=(const AnsweredForRoad &) = delete;
+
+    private:
+        ScreenplayDocument &m_document;
+        bool m_before;
+    };
+    bool ChangesAnswered() const { return m_answeredForRoad; }
+
     // --- Changing the database ---------------------------------------------------
 
     // Stores the screen's record as the open screenplay. Only a store that
@@ -230,6 +251,7 @@ private:
     ScreenplayInformation m_information;
     bool m_open = false;
     bool m_storing = false;
+    bool m_answeredForRoad = false;
     std::int64_t m_highestRemovedId = 0;
     AutosaveSchedule m_autosave;
 };

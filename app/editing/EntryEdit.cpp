@@ -4,7 +4,6 @@
 #include "common/qt/QtText.h"
 #include "common/qt/uPvcSys.h"
 
-#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
@@ -44,6 +43,17 @@ bool TypesText(const QKeyEvent &event)
 QString Count(qsizetype count)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(static_cast<qlonglong>(count));
+}
+
+QString EntryLimit()
+{
+    return QStringLiteral("An entry holds at most %1 characters").arg(Count(kEntryCharacterLimit));
+}
+
+// The start of the notice for a full entry, whatever did not go in.
+QString FullEntry()
+{
+    return EntryLimit() + QStringLiteral(", and this one is full: ");
 }
 
 } // namespace
@@ -87,8 +97,8 @@ void EntryEdit::insertFromMimeData(const QMimeData *source)
 void EntryEdit::keyPressEvent(QKeyEvent *event)
 {
     if (!isReadOnly() && TypesText(*event) && event->text().size() > Room()) {
-        QApplication::beep();
         event->accept();
+        ShowOwnedInfoMessage(window(), TypedAtLimitMessage());
         return;
     }
     QTextEdit::keyPressEvent(event);
@@ -106,7 +116,8 @@ void EntryEdit::inputMethodEvent(QInputMethodEvent *event)
     QInputMethodEvent cut(event->preeditString(), event->attributes());
     cut.setCommitString(Front(commit, room), event->replacementStart(), event->replacementLength());
     QTextEdit::inputMethodEvent(&cut);
-    QApplication::beep();
+    if (commit.size() > room)
+        ShowOwnedInfoMessage(window(), TypedAtLimitMessage());
 }
 
 void EntryEdit::paintEvent(QPaintEvent *event)
@@ -127,10 +138,14 @@ QString LeftOutCharactersMessage(qsizetype count)
 
 QString PasteCutMessage(qsizetype offered, qsizetype kept)
 {
-    const QString limit = QStringLiteral("An entry holds at most %1 characters").arg(Count(kEntryCharacterLimit));
     if (kept == 0)
-        return limit + QStringLiteral(", and this one is full: none of the %1 characters pasted went in.").arg(Count(offered));
-    return limit + QStringLiteral(": only the first %1 of the %2 characters pasted went in.").arg(Count(kept), Count(offered));
+        return FullEntry() + QStringLiteral("none of the %1 characters pasted went in.").arg(Count(offered));
+    return EntryLimit() + QStringLiteral(": only the first %1 of the %2 characters pasted went in.").arg(Count(kept), Count(offered));
+}
+
+QString TypedAtLimitMessage()
+{
+    return FullEntry() + QStringLiteral("what you type does not go in.");
 }
 
 } // namespace pv

@@ -20,7 +20,7 @@ inline constexpr qsizetype kEntryCharacterLimit = 1'000'000;
 // Plain text, at most kEntryCharacterLimit characters however they come in:
 // typed, pasted, dropped or composed. A paste or drop that does not fit goes in
 // up to the limit, as one step to undo, and the writer is told how much was
-// left out; a key that does not fit only beeps. Nothing already in the field
+// left out; a key that does not fit is told too. Nothing already in the field
 // is ever cut: a text the program puts in (a screenplay edited elsewhere) is
 // shown whole, and then takes no more until it is shorter. Characters no
 // stored text may carry (control characters and the like) never go in, and a
@@ -47,5 +47,7 @@ QString LeftOutCharactersMessage(qsizetype count);
 
 // What the writer is told when only `kept` of the `offered` characters of a paste went in.
 QString PasteCutMessage(qsizetype offered, qsizetype kept);
+// What the writer is told when a key or a composed text does not fit.
+QString TypedAtLimitMessage();
 
 } // namespace pv

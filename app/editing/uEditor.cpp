@@ -1,11 +1,11 @@
 #include "app/editing/uEditor.h"
 
 #include "app/dialogs/CommandTable.h"
-#include "app/dialogs/InputQuery.h"
 #include "app/editing/EditCommands.h"
 #include "app/editing/EntryEdit.h"
 #include "app/editing/EntryFontQt.h"
 #include "app/editing/EntryLines.h"
+#include "app/editing/ScreenTransfer.h"
 #include "app/spelling/EntrySpelling.h"
 #include "app/spelling/SpellCheck.h"
 #include "app/spelling/SpellingSession.h"
@@ -147,7 +147,7 @@ void TfEditor::Open(const QString &text, int entryIndex, bool readOnly)
 
 QString TfEditor::Text() const
 {
-    return m_rtbEditor->toPlainText();
+    return QString::fromStdString(EditorText(*m_rtbEditor));
 }
 
 bool TfEditor::ReadOnly() const
@@ -178,11 +178,20 @@ void TfEditor::FormShow()
 
 void TfEditor::done(int result)
 {
-    if (result != static_cast<int>(ModalResult::Ok) && TextChanged()
-        && AskQuestion(QStringLiteral("Save Changes"),
-                       QStringLiteral("You have made changes to this text, save changes?"))
-               == static_cast<int>(ModalResult::Yes))
-        result = static_cast<int>(ModalResult::Ok);
+    if (result != static_cast<int>(ModalResult::Ok) && TextChanged()) {
+        switch (platform::AskGuardingQuestion(QStringLiteral("Save Changes"),
+                                              QStringLiteral("You have made changes to this text, save changes?"),
+                                              ModalResult::No, this)) {
+        case ModalResult::Yes:
+            result = static_cast<int>(ModalResult::Ok);
+            break;
+        case ModalResult::No:
+            break;
+        default:
+            // Left without an answer: the writer goes on with the text.
+            return;
+        }
+    }
     // A read-only editor never ends with Save: nothing goes back into a locked entry.
     if (ReadOnly())
         result = static_cast<int>(ModalResult::Cancel);

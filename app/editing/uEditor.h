@@ -42,12 +42,15 @@ public:
     // Puts an entry's text into the editor. A read-only entry gives a
     // read-only editor that cannot save: what is locked stays locked.
     void Open(const QString &text, int entryIndex, bool readOnly);
+    // The text as typed (EditorText): line breaks as CR, no-break spaces kept.
     QString Text() const;
     // The entry being edited (the editor's Tag).
     int EntryIndex() const { return m_entryIndex; }
     bool ReadOnly() const;
 
-    // Every way of closing but Save asks first when the text was changed; Yes saves.
+    // Every way of closing but Save asks first when the text was changed: Yes
+    // saves, No drops the change, and a question left unanswered leaves the
+    // editor open with the text.
     void done(int result) override;
 
     void Save1Click();

@@ -46,9 +46,12 @@ void WriteScreenplayDocument(QWidget *owner, const std::filesystem::path &file, 
     ShowInfoMessage(QString::fromUtf8(kDocumentSavedMessage));
 }
 
-bool Confirmed(std::string_view question)
+// Yes, No, or Cancel when the writer left the question unanswered, which
+// stops the move. It opens on No: Enter copies nothing over the destination.
+ModalResult AskAboutDestination(QWidget *owner, std::string_view question)
 {
-    return AskQuestion(QtText(folder_move::kQuestionCaption), QtText(question)) == static_cast<int>(ModalResult::Yes);
+    return platform::AskGuardingQuestion(QtText(folder_move::kQuestionCaption), QtText(question), ModalResult::Yes,
+                                         owner);
 }
 
 // The refusal of a destination the writer typed, or nothing when it may be used.
@@ -96,9 +99,12 @@ std::optional<MovePlan> PlanMove(QWidget *owner, const std::string &oldFolder)
     plan.create = !plan.move.DestinationExists();
     if (plan.create)
         return plan;
-    plan.copy = Confirmed(folder_move::kCopyQuestion);
+    const ModalResult copy = AskAboutDestination(owner, folder_move::kCopyQuestion);
+    if (copy == ModalResult::Cancel)
+        return std::nullopt;
+    plan.copy = copy == ModalResult::Yes;
     if (plan.copy && plan.move.DestinationHoldsDatabase()
-        && !Confirmed(ReplaceDatabaseQuestion(plan.move.KeepAsideSuffix())))
+        && AskAboutDestination(owner, ReplaceDatabaseQuestion(plan.move.KeepAsideSuffix())) != ModalResult::Yes)
         return std::nullopt;
     return plan;
 }

@@ -7,6 +7,9 @@
 #include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
 
+#include <optional>
+#include <utility>
+
 namespace pv {
 namespace {
 
@@ -19,26 +22,36 @@ void ShowScreenInGuide(ScreenplayScreen &screen, TfWGuide &guide)
 {
     if (!screen.ScreenplaySelected())
         return;
+    std::optional<TPlotvane_Data> taken;
     // The screen, with its unsaved edits, not the saved copy.
-    guide.ShowGuide(screen.ScreenToRecord());
-    if (!guide.GuideChanged())
-        return;
-    TPlotvane_Data candidate;
-    bool changed = false;
-    {
-        BusyCursor busy;
-        candidate = screen.ScreenToRecord();
-        guide.TakeTexts(candidate);
-        changed = StoryRecordsDiffer(candidate, screen.Document().Saved());
-    }
-    if (!changed
-        || !platform::AskYesNo(QLatin1String(platform::kProductCaption),
-                               QStringLiteral("The script has changed.  Save changes?"), &screen.Window()))
+    guide.ShowGuide(screen.ScreenToRecord(), [&] {
+        TPlotvane_Data candidate;
+        {
+            BusyCursor busy;
+            candidate = screen.ScreenToRecord();
+            guide.TakeTexts(candidate);
+            if (!StoryRecordsDiffer(candidate, screen.Document().Saved()))
+                return true;
+        }
+        switch (platform::AskGuardingQuestion(QLatin1String(platform::kProductCaption),
+                                              QStringLiteral("The script has changed.  Save changes?"),
+                                              platform::ModalResult::No, &guide)) {
+        case platform::ModalResult::Yes:
+            taken = std::move(candidate);
+            return true;
+        case platform::ModalResult::No:
+            return true;
+        default:
+            // Left without an answer: back to the Guide, its texts as they are.
+            return false;
+        }
+    });
+    if (!taken)
         return;
     // The screen as it stood with the Guide's texts: Yes never drops an edit
     // of the entries the Guide does not show.
     BusyCursor busy;
-    screen.ShowChangedRecord(candidate, kFirstPlotPoint);
+    screen.ShowChangedRecord(*taken, kFirstPlotPoint);
 }
 
 } // namespace pv

@@ -121,13 +121,15 @@ void TfWGuide::BuildWindow()
     resize(830, 653);
 }
 
-void TfWGuide::ShowGuide(const TPlotvane_Data &record)
+void TfWGuide::ShowGuide(const TPlotvane_Data &record, std::function<bool()> mayClose)
 {
     for (std::size_t place = 0; place < m_fields.size(); ++place) {
         SetEditorText(*m_fields[place], EntryField(record, GuideFields()[place].entry));
         m_filled[place] = FieldText(static_cast<int>(place));
     }
+    m_mayClose = std::move(mayClose);
     platform::Dialogs().ExecModal(*this);
+    m_mayClose = {};
 }
 
 std::string TfWGuide::FieldText(int place) const
@@ -174,8 +176,12 @@ void TfWGuide::FormShow()
     m_fields.front()->setFocus(Qt::OtherFocusReason);
 }
 
+// Asked while the window still shows, so that the texts are still there to
+// go back to.
 void TfWGuide::done(int result)
 {
+    if (m_mayClose && GuideChanged() && !m_mayClose())
+        return;
     FormClose();
     QDialog::done(result);
 }

@@ -25,8 +25,10 @@ class TfWGuide : public QDialog
 public:
     explicit TfWGuide(QWidget *parent);
 
-    // Fills the 44 fields from a record and runs the window modally.
-    void ShowGuide(const TPlotvane_Data &record);
+    // Fills the 44 fields from a record and runs the window modally. When the
+    // writer closes it after a change, `mayClose` is asked first (it asks the
+    // writer what becomes of the texts); false keeps the window open.
+    void ShowGuide(const TPlotvane_Data &record, std::function<bool()> mayClose = {});
 
     // The writer changed something: released a key in a field, or changed a
     // field's text in any other way (a paste from the menu, a drop).
@@ -59,6 +61,7 @@ private:
     std::array<QTextEdit *, kGuideFieldCount> m_fields{};
     std::array<std::string, kGuideFieldCount> m_filled;
     std::function<void()> m_printGuide;
+    std::function<bool()> m_mayClose;
     bool m_guideChanged = false;
 };
 

@@ -33,10 +33,13 @@ constexpr int kIdeaIdRole = Qt::UserRole;
 constexpr int kNotesRole = Qt::UserRole + 1;
 constexpr QSize kIdeasDesignedSize(448, 589);
 
-// The list shows a note on one line; the whole note stays with the row.
+// The list shows a note on one line; the whole note stays with the row. The
+// line break that ends a note's last line shows as nothing.
 QString OneLine(const std::string &notes)
 {
     QString shown = QString::fromStdString(notes);
+    while (shown.endsWith(u'\r') || shown.endsWith(u'\n'))
+        shown.chop(1);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     shown.replace(QChar(u'\r'), QChar(u' '));
     shown.replace(QChar(u'\n'), QChar(u' '));
@@ -47,6 +50,14 @@ IdeaLine IdeaOf(const QTreeWidgetItem &item)
 {
     return {item.data(0, kIdeaIdRole).toString().toStdString(), item.text(1).toStdString(),
             item.text(2).toStdString(), item.data(0, kNotesRole).toString().toStdString()};
+}
+
+std::vector<IdeaLine> LinesOf(const std::vector<QTreeWidgetItem *> &rows)
+{
+    std::vector<IdeaLine> lines;
+    for (const QTreeWidgetItem *row : rows)
+        lines.push_back(IdeaOf(*row));
+    return lines;
 }
 
 void Show(QTreeWidgetItem &item, const IdeaLine &idea)
@@ -209,12 +220,19 @@ void TfWIdeas::Fill(const std::vector<IdeaLine> &ideas)
     m_lvIdeas->setUpdatesEnabled(true);
 }
 
+std::vector<QTreeWidgetItem *> TfWIdeas::RowsByText() const
+{
+    std::vector<QTreeWidgetItem *> rows;
+    for (int row = 0; row < m_lvIdeas->topLevelItemCount(); ++row)
+        rows.push_back(m_lvIdeas->topLevelItem(row));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) { return FoldedLess(a->text(0), b->text(0)); });
+    return rows;
+}
+
 std::vector<IdeaLine> TfWIdeas::Lines() const
 {
-    std::vector<IdeaLine> lines;
-    for (int row = 0; row < m_lvIdeas->topLevelItemCount(); ++row)
-        lines.push_back(IdeaOf(*m_lvIdeas->topLevelItem(row)));
-    return lines;
+    return LinesOf(RowsByText());
 }
 
 int TfWIdeas::ShowIdeasDialog(std::string &lines, StoreChanges store)
@@ -236,11 +254,11 @@ int TfWIdeas::ShowIdeasDialog(std::string &lines, StoreChanges store)
 void TfWIdeas::Confirm()
 {
     if (m_store) {
-        const std::vector<IdeaLine> lines = Lines();
-        const Stored stored = m_store(lines, m_changes);
+        const std::vector<QTreeWidgetItem *> rows = RowsByText();
+        const Stored stored = m_store(LinesOf(rows), m_changes);
         // Ideas stored before a failure keep the ids they got, so that a second try stores them no more.
         for (const auto &[place, id] : stored.addedIds)
-            m_lvIdeas->topLevelItem(static_cast<int>(place))->setData(0, kIdeaIdRole, QString::fromStdString(id));
+            rows.at(place)->setData(0, kIdeaIdRole, QString::fromStdString(id));
         if (!stored.ok) {
             ShowOwnedInfoMessage(this, QStringLiteral("The ideas could not all be saved; your changes are still "
                                                       "here. %1")

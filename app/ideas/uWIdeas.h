@@ -61,6 +61,9 @@ private:
     void FormCreate();
     void BuildWindow();
     void Fill(const std::vector<IdeaLine> &ideas);
+    // The rows in the order of their text, whatever column the list shows
+    // them sorted by: new ideas take their ids in this order.
+    std::vector<QTreeWidgetItem *> RowsByText() const;
     std::vector<IdeaLine> Lines() const;
     void Confirm();
     void edtSearchKeyUp();

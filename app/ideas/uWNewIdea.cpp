@@ -2,7 +2,6 @@
 
 #include "app/dialogs/DialogFields.h"
 #include "app/document/IdeaLines.h"
-#include "app/editing/ScreenTransfer.h"
 #include "common/uPvcDate.h"
 #include "platform/qt/DialogService.h"
 
@@ -80,7 +79,7 @@ bool TfWNewIdea::EditIdea(std::string &notes, std::string &kind, std::string &da
     kind = m_cmbGenre->currentText().toStdString();
     const std::optional<QDate> picked = m_edtDate->Date();
     date = picked ? DateToText(FromQDate(*picked)) : std::string();
-    notes = EntryTextForStorage(MemoText(*m_memoIdea).toStdString());
+    notes = NoteWithLineEnds(MemoText(*m_memoIdea).toStdString());
     return true;
 }
 

@@ -282,9 +282,11 @@ void TfWPlotvane::closeEvent(QCloseEvent *event)
         return;
     case UnsavedChanges::StoreFailed:
         // The changes are still only on screen: the writer may stay and save them.
-        if (!platform::AskYesNo(QLatin1String(platform::kProductCaption),
-                                QStringLiteral("Your changes could not be saved. Close Plotvane anyway and lose them?"),
-                                this)) {
+        if (platform::AskGuardingQuestion(
+                QLatin1String(platform::kProductCaption),
+                QStringLiteral("Your changes could not be saved. Close Plotvane anyway and lose them?"),
+                platform::ModalResult::Yes, this)
+            != platform::ModalResult::Yes) {
             event->ignore();
             return;
         }

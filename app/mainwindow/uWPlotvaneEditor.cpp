@@ -1,5 +1,6 @@
 // The large entry editor as the main window opens it: the entry in use goes
 // in, and its text comes back only when the writer saves.
+#include "app/editing/ScreenTransfer.h"
 #include "app/editing/uEditor.h"
 #include "app/mainwindow/uWPlotvane.h"
 
@@ -69,11 +70,13 @@ void TfWPlotvane::EditEntryAtLength(int index)
 {
     QTextEdit *entry = Entry(index);
     TfEditor &editor = *m_forms.editor;
+    // The text as typed both ways: a no-break space stays one.
+    const QString before = QString::fromStdString(EditorText(*entry));
     // A locked entry is shown, never changed.
-    editor.Open(entry->toPlainText(), index, entry->isReadOnly());
+    editor.Open(before, index, entry->isReadOnly());
     editor.setGeometry(geometry());
     if (platform::Dialogs().ExecModal(editor) != static_cast<int>(platform::ModalResult::Ok)
-        || entry->isReadOnly() || editor.Text() == entry->toPlainText())
+        || entry->isReadOnly() || editor.Text() == before)
         return;
     TakeEditorText(index, editor.Text());
 }

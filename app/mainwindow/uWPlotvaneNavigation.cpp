@@ -2,7 +2,6 @@
 // boxes of the navigation bar, Tab across section borders and the bar's layout.
 #include "app/editing/EntryLayout.h"
 #include "app/mainwindow/NavigationBar.h"
-#include "app/mainwindow/ScreenplayList.h"
 #include "app/mainwindow/uWPlotvane.h"
 
 #include "common/qt/uPvcTheme.h"
@@ -79,9 +78,10 @@ void TfWPlotvane::MoveToEntry(int index)
     m_panTrack->Track()->setValue(index);
 }
 
+// Whenever a screenplay is open, also after a search left nothing selected.
 void TfWPlotvane::MoveToSectionFromMenu(int index)
 {
-    if (m_lvScreenPlays->HasSelection())
+    if (ScreenplayOpen())
         MoveToEntry(index);
 }
 

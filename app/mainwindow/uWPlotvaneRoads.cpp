@@ -125,14 +125,16 @@ bool TfWPlotvane::StoreOpenScreenplay(const TPlotvane_Data &screen, bool reportF
 
 UnsavedChanges TfWPlotvane::AskToSaveChanges()
 {
+    if (m_document.ChangesAnswered())
+        return UnsavedChanges::Settled;
     const TPlotvane_Data record = ScreenToRecord();
     if (!m_document.Differs(record))
         return UnsavedChanges::Settled;
-    const platform::DialogAnswer answer = platform::Dialogs().Ask(
-        {platform::DialogKind::Question, QLatin1String(platform::kProductCaption), SaveQuestion(), {}, {}, this});
-    if (answer.result == platform::ModalResult::No)
+    const platform::ModalResult answer = platform::AskGuardingQuestion(
+        QLatin1String(platform::kProductCaption), SaveQuestion(), platform::ModalResult::No, this);
+    if (answer == platform::ModalResult::No)
         return UnsavedChanges::Settled;
-    if (answer.result != platform::ModalResult::Yes)
+    if (answer != platform::ModalResult::Yes)
         return UnsavedChanges::LeftOpen;
     const std::string idBefore = record.sID;
     if (!StoreOpenScreenplay(record))

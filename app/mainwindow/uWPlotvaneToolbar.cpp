@@ -23,6 +23,8 @@ void TfWPlotvane::QmActionItem(int id)
     // still only on screen, and no tool runs over them.
     if (!CheckSaveChanges())
         return;
+    // The print and import commands ask again on their own; the writer has answered.
+    const ScreenplayDocument::AnsweredForRoad answered(m_document);
     // The commands' handlers are run, not their items triggered: a disabled item would run nothing.
     RunToolCommand(id);
 }

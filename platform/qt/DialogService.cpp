@@ -1,5 +1,6 @@
 #include "platform/qt/DialogService.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <array>
 
@@ -62,12 +64,40 @@ protected:
     }
 };
 
+// The window that was active when a dialog opened is active again once it
+// has closed. A window manager would see to that; without one the keyboard
+// focus falls back to the screen's root, and the window's shortcuts stay deaf
+// until it is clicked.
+class ActivationComesBack
+{
+public:
+    // `owner` stands in when no window on screen is active (the focus was
+    // lost already, or went with a window that has just closed).
+    explicit ActivationComesBack(QWidget *owner) : m_window(QApplication::activeWindow())
+    {
+        if ((!m_window || !m_window->isVisible()) && owner)
+            m_window = owner->window();
+    }
+    ~ActivationComesBack()
+    {
+        if (m_window && m_window->isVisible() && QApplication::activeWindow() != m_window)
+            m_window->activateWindow();
+    }
+    ActivationComesBack(const ActivationComesBack &) = delete;
+    ActivationComesBack &operator=(const ActivationComesBack &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 DialogAnswer ShowMessageBox(const MessageBoxLook &look, const DialogRequest &request)
 {
     QuestionBox box(look.icon, request.caption, request.text, look.buttons, request.parent);
     box.setObjectName(QStringLiteral("DialogServiceMessageBox"));
     // Texts carry file names and the user's words: "<b>" must show as typed.
     box.setTextFormat(Qt::PlainText);
+    if (request.kind == DialogKind::Question)
+        box.setDefaultButton(request.openOn == ModalResult::No ? QMessageBox::No : QMessageBox::Yes);
     box.exec();
     if (box.clickedButton() == nullptr)
         return {look.buttons.testFlag(QMessageBox::Ok) ? ModalResult::Ok : ModalResult::Cancel, {}};
@@ -140,6 +170,7 @@ class ScreenDialogService final : public DialogService
 public:
     DialogAnswer Ask(const DialogRequest &request) override
     {
+        const ActivationComesBack activation(request.parent);
         const ModalScope open(*this);
         if (const MessageBoxLook *look = LookOf(request.kind))
             return ShowMessageBox(*look, request);
@@ -163,6 +194,7 @@ DialogService::~DialogService() = default;
 
 int DialogService::ExecModal(QDialog &dialog)
 {
+    const ActivationComesBack activation(dialog.parentWidget());
     const ModalScope open(*this);
     return dialog.exec();
 }
@@ -188,6 +220,14 @@ bool AskYesNo(const QString &caption, const QString &text, QWidget *parent)
 {
     return Dialogs().Ask({DialogKind::Question, caption, text, {}, {}, parent}).result
            == ModalResult::Yes;
+}
+
+ModalResult AskGuardingQuestion(const QString &caption, const QString &text, ModalResult losing,
+                                QWidget *parent)
+{
+    DialogRequest question{DialogKind::Question, caption, text, {}, {}, parent};
+    question.openOn = losing == ModalResult::Yes ? ModalResult::No : ModalResult::Yes;
+    return Dialogs().Ask(question).result;
 }
 
 } // namespace pv::platform

@@ -51,6 +51,9 @@ struct DialogRequest
     // SaveFile: the caller asks its own question before replacing a file, so
     // the picker asks none.
     bool callerAsksOverwrite = false;
+    // Question: the answer it opens on, which Enter gives unless the user
+    // moves to the other button.
+    ModalResult openOn = ModalResult::Yes;
 };
 
 struct DialogAnswer
@@ -115,5 +118,12 @@ void ShowMessage(DialogKind kind, const QString &caption, const QString &text,
                  QWidget *parent = nullptr);
 // True only for Yes: No and a question left without an answer are both "no".
 bool AskYesNo(const QString &caption, const QString &text, QWidget *parent = nullptr);
+
+// A question that stands between the writer and the loss of their text, of
+// which `losing` (Yes or No) is the answer that lets the text go. It opens on
+// the other answer, so Enter never loses anything, and Escape and the close
+// box give Cancel: the caller goes back to the text. Gives Yes, No or Cancel.
+ModalResult AskGuardingQuestion(const QString &caption, const QString &text, ModalResult losing,
+                                QWidget *parent);
 
 } // namespace pv::platform

@@ -1,4 +1,4 @@
-#include "tests/support/roads/RoadTest.h"
+#include "tests/roads/WPlotvaneRoadTest.h"
 #include "tests/support/roads/TestDesktop.h"
 
 #include <gtest/gtest.h>
@@ -7,32 +7,14 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <initializer_list>
 #include <iostream>
-#include <iterator>
 #include <map>
 
 namespace pv {
 namespace {
 
-namespace fs = std::filesystem;
-using test::RunningProgram;
-using test::UiElement;
-using test::UiQuery;
-
-const std::string kProgramName = "WPlotvane";
-const std::string kMainWindowTitle = "Plotvane for Windows";
-const std::string kSaveQuestion = "Would you like to save your changes?";
-const std::string kFirstEntry = "Who is the main character?";
-const std::string kTyped = " Qzx";
-
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using namespace roads;
 
 // WCAG's relative luminance of a 0xRRGGBB colour.
 double Luminance(unsigned long colour)
@@ -64,100 +46,6 @@ double TextContrast(const std::vector<unsigned long> &pixels)
     }
     return best;
 }
-
-class WPlotvaneRoadTest : public test::RoadTest
-{
-protected:
-    // Starts the program and waits until its main window lists the screenplays.
-    RunningProgram &StartPlotvane() { return StartPlotvaneIn(Root()); }
-
-    RunningProgram &StartPlotvaneIn(const fs::path &root)
-    {
-        RunningProgram &program = StartIn(root, PV_MAIN_PROGRAM);
-        program.WaitFor(MainWindow(program, test::kShowLimit), {"table cell", "Verbatim"}, test::kShowLimit);
-        return program;
-    }
-
-    static UiElement MainWindow(RunningProgram &program, std::chrono::milliseconds limit = test::kReactLimit)
-    {
-        return program.WaitForWindow({"frame", kMainWindowTitle}, limit);
-    }
-
-    UiElement FirstEntry(RunningProgram &program) { return program.WaitFor(MainWindow(program), {"text", kFirstEntry}); }
-
-    // Clicks the screenplay in the list and waits until its first entry shows its text.
-    void OpenScreenplay(RunningProgram &program, const std::string &name)
-    {
-        ClickOn(program, MainWindow(program), {"table cell", name});
-        const UiElement entry = FirstEntry(program);
-        EXPECT_TRUE(test::WaitFor([&] { return !entry.Text().empty(); }, test::kReactLimit))
-            << name << " did not open";
-    }
-
-    // Opens a screenplay and types at the end of its first entry, so that the
-    // screen differs from the file.
-    void OpenAndChange(RunningProgram &program)
-    {
-        OpenScreenplay(program, "Verbatim");
-        const UiElement entry = FirstEntry(program);
-        ASSERT_TRUE(Input().Click(entry));
-        ASSERT_TRUE(Input().Key("ctrl+End"));
-        ASSERT_TRUE(Input().Type(kTyped));
-        EXPECT_TRUE(test::WaitFor([&] { return entry.Text().ends_with(kTyped); }, test::kReactLimit));
-    }
-
-    void ChooseMainMenu(RunningProgram &program, std::initializer_list<const char *> path)
-    {
-        const UiElement main = MainWindow(program);
-        for (const char *item : path)
-            ClickOn(program, main, {"menu item", item});
-    }
-
-    // The save question once it shows, checked by its text.
-    UiElement SaveQuestion(RunningProgram &program)
-    {
-        const UiElement question = program.WaitForWindow({"alert", "Plotvane"});
-        EXPECT_TRUE(question && question.Find({"label", kSaveQuestion})) << "not the save question";
-        return question;
-    }
-
-    void Answer(RunningProgram &program, const std::string &button)
-    {
-        ClickOn(program, SaveQuestion(program), {"push button", button});
-    }
-
-    // The story database as it is on disk now (empty when there is none).
-    std::string Database()
-    {
-        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(Root()))
-            if (entry.path().filename() == "Plotvane.xml")
-                return ReadFile(entry.path());
-        return {};
-    }
-
-    bool DatabaseHoldsTheTypedText() { return Database().find(kTyped) != std::string::npos; }
-
-    // A later start of the program shows its window and ends again.
-    void ALaterStartShowsTheWindow()
-    {
-        RunningProgram &later = StartPlotvane();
-        ASSERT_TRUE(Input().CloseWindow(later.Pid(), kMainWindowTitle));
-        EXPECT_TRUE(later.EndsCleanly());
-    }
-
-    // The roads that close the main window as a person does.
-    static void CloseByExit(WPlotvaneRoadTest &test, RunningProgram &program)
-    {
-        test.ChooseMainMenu(program, {"File", "Exit"});
-    }
-
-    static void CloseByCloseBox(WPlotvaneRoadTest &test, RunningProgram &program)
-    {
-        ASSERT_TRUE(test.Input().CloseWindow(program.Pid(), kMainWindowTitle));
-    }
-};
-
-using CloseRoad = void (*)(WPlotvaneRoadTest &, RunningProgram &);
 
 TEST_F(WPlotvaneRoadTest, AFirstStartShowsTheSamplesAndExitEndsTheProgram)
 {

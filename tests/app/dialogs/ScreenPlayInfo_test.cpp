@@ -127,8 +127,16 @@ TEST_F(ScreenPlayInfoTest, ShowsTheNamedControlsWithTheirLabelsAndLists)
     ASSERT_EQ(tabs->count(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(tabs->tabText(i), pages[i][0]);
-        EXPECT_EQ(tabs->widget(i), Find<QPlainTextEdit>(form, pages[i][1])) << pages[i][1];
+        QPlainTextEdit *memo = Find<QPlainTextEdit>(form, pages[i][1]);
+        ASSERT_NE(memo, nullptr) << pages[i][1];
+        EXPECT_TRUE(tabs->widget(i) == memo || tabs->widget(i)->isAncestorOf(memo)) << pages[i][1];
     }
+    // The story database keeps no feedback: its page says so, where the writer types it.
+    auto *notice = tabs->widget(2)->findChild<QLabel *>("lblNotice");
+    ASSERT_NE(notice, nullptr) << "the Feedback page does not say where its text is kept";
+    EXPECT_EQ(notice->text(), "Feedback is not kept in the story database: it stays only while this screenplay is "
+                              "open, and goes into the Plotvane file you export (File > Export Plotvane File).");
+    EXPECT_TRUE(notice->wordWrap());
 
     EXPECT_EQ(Find<QPushButton>(form, "sBitBtn1")->text(), "OK");
     EXPECT_TRUE(Find<QPushButton>(form, "sBitBtn1")->isDefault());

@@ -9,9 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
+#include <QTextDocument>
 
 #include <functional>
 #include <string>
@@ -95,14 +94,10 @@ protected:
         return marks;
     }
 
-    // The "Save Changes" question, answered with the named button.
-    void ExpectChangeQuestion(const char *button)
+    // The "Save Changes" question, given `answer`.
+    void ExpectChangeQuestion(platform::ModalResult answer)
     {
-        Dialogs().ExpectModal(kChangeQuestion, [button](QDialog &dialog) {
-            EXPECT_EQ(dialog.findChild<QLabel *>("lblMessage")->text(),
-                      "You have made changes to this text, save changes?");
-            dialog.findChild<QPushButton *>(button)->click();
-        });
+        Dialogs().ExpectQuestion(kChangeQuestion, "You have made changes to this text, save changes?", answer);
     }
 
     test::FakeSpellLibrary library;
@@ -164,20 +159,61 @@ TEST_F(EditorTest, LeavingWithoutSaveAsksAboutAChange)
     };
     QTextEdit *entry = TypedEntry("Kept");
     for (const Way &way : ways) {
-        for (const auto &[button, expected] :
-             {std::pair{"btnNo", QStringLiteral("Kept")}, std::pair{"btnYes", QStringLiteral("Kept more")}}) {
-            SCOPED_TRACE(std::string(way.how) + " " + button);
+        for (const auto &[answer, expected] : {std::pair{platform::ModalResult::No, QStringLiteral("Kept")},
+                                               std::pair{platform::ModalResult::Yes, QStringLiteral("Kept more")}}) {
+            SCOPED_TRACE(std::string(way.how) + " " + std::to_string(static_cast<int>(answer)));
             entry->setPlainText("Kept");
             entry->setFocus();
             EditInEditor([&](TfEditor &editor) {
                 TypeAtEnd(editor, " more");
-                ExpectChangeQuestion(button);
+                ExpectChangeQuestion(answer);
                 way.leave(editor);
                 EXPECT_FALSE(editor.isVisible());
             });
             EXPECT_EQ(entry->toPlainText(), expected);
         }
     }
+}
+
+// A question left without an answer (Escape or its close box) goes back to
+// the editor with the text; the question opens on Yes, so Enter keeps it.
+TEST_F(EditorTest, AQuestionLeftUnansweredGoesBackToTheText)
+{
+    const std::vector<std::pair<const char *, std::function<void(TfEditor &)>>> ways = {
+        {"File > Cancel", [](TfEditor &editor) { Command(editor, "Cancel1")->trigger(); }},
+        {"the close box", [](TfEditor &editor) { editor.close(); }},
+        {"Escape", [](TfEditor &editor) { QTest::keyClick(TextOf(editor), Qt::Key_Escape); }},
+    };
+    QTextEdit *entry = TypedEntry("Kept");
+    EditInEditor([&](TfEditor &editor) {
+        TypeAtEnd(editor, " more");
+        for (const auto &[how, leave] : ways) {
+            SCOPED_TRACE(how);
+            ExpectChangeQuestion(platform::ModalResult::Cancel);
+            leave(editor);
+            EXPECT_TRUE(editor.isVisible());
+            EXPECT_EQ(TextOf(editor)->toPlainText(), "Kept more");
+            ASSERT_FALSE(Dialogs().Asked().empty());
+            EXPECT_EQ(Dialogs().Asked().back().openOn, platform::ModalResult::Yes) << "Enter must not drop the text";
+        }
+        Command(editor, "Save1")->trigger();
+    });
+    EXPECT_EQ(entry->toPlainText(), "Kept more");
+}
+
+// A no-break space typed in the editor is one still in the entry and in the
+// stored screenplay.
+TEST_F(EditorTest, NoBreakSpacesSurviveTheEditorAndTheSave)
+{
+    const QString nbsp(QChar(0x00A0));
+    QTextEdit *entry = TypedEntry("Mr." + nbsp + "Smith");
+    EditInEditor([&](TfEditor &editor) {
+        TypeAtEnd(editor, " and Mrs." + nbsp + "Jones");
+        Command(editor, "Save1")->trigger();
+    });
+    EXPECT_EQ(entry->document()->toRawText(), "Mr." + nbsp + "Smith and Mrs." + nbsp + "Jones");
+    ASSERT_TRUE(Window().SaveChanges());
+    EXPECT_EQ(StoredMainCharacter("Verbatim"), "Mr.\xC2\xA0Smith and Mrs.\xC2\xA0Jones");
 }
 
 TEST_F(EditorTest, CancelWithoutAChangeAsksNothingAndChangesNothing)
@@ -267,7 +303,7 @@ TEST_F(EditorTest, TheContextMenuRunsTheEditorsOwnCommands)
         Dialogs().ExpectMessage(platform::DialogKind::Information, "Dialog", "Spelling check is complete");
         run("Check Spelling");
         EXPECT_EQ(text->toPlainText(), " defdef");
-        ExpectChangeQuestion("btnNo");
+        ExpectChangeQuestion(platform::ModalResult::No);
         Command(editor, "Cancel1")->trigger();
     });
 }

@@ -48,7 +48,8 @@ protected:
 
 // Pasting far more than an entry holds: the paste goes in up to the limit, as
 // one step to undo, the writer is told how much was left out, and what was
-// typed before stays. A full entry takes no more keys but still deletes.
+// typed before stays. A full entry takes no more keys, and says so as it does
+// for a paste, but still deletes.
 TEST_F(EntryLimitTest, APasteIsCutAtTheLimitAndTheWriterIsTold)
 {
     QTextEdit *entry = TypedEntry("rtb_QuestionOne", QStringLiteral("Typed before. "));
@@ -64,12 +65,19 @@ TEST_F(EntryLimitTest, APasteIsCutAtTheLimitAndTheWriterIsTold)
     ASSERT_EQ(Length(entry), kLimit);
     EXPECT_TRUE(entry->toPlainText() == QStringLiteral("Typed before. ") + pasted.left(kLimit - 14));
 
+    const QString typedAtLimit = QStringLiteral(
+        "An entry holds at most 1,000,000 characters, and this one is full: what you type does not go in.");
+    Dialogs().ExpectMessage(DialogKind::Information, kCaption, typedAtLimit);
     QTest::keyClick(entry, Qt::Key_X);
+    EXPECT_TRUE(Dialogs().AllAnswered()) << "a key at the limit is told";
     EXPECT_EQ(Length(entry), kLimit);
     QTest::keyClick(entry, Qt::Key_Backspace);
     QTest::keyClick(entry, Qt::Key_Y);
     EXPECT_EQ(Length(entry), kLimit);
     EXPECT_TRUE(entry->toPlainText().endsWith(u'y'));
+    Dialogs().ExpectMessage(DialogKind::Information, kCaption, typedAtLimit);
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_TRUE(Dialogs().AllAnswered()) << "a line break at the limit is told";
 
     QApplication::clipboard()->setText(QStringLiteral("more"));
     Dialogs().ExpectMessage(DialogKind::Information, kCaption,

@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -147,12 +149,21 @@ protected:
         });
     }
 
-    void ExpectAnswer(const QString &question, bool yes)
+    // A question about the destination; Cancel stands for Escape or its close box.
+    void ExpectAnswer(const QString &question, ModalResult answer)
     {
-        Dialogs().ExpectModal(Text(folder_move::kQuestionCaption), [=](QDialog &dialog) {
-            EXPECT_EQ(dialog.findChild<QLabel *>("lblMessage")->text(), question);
-            dialog.findChild<QPushButton *>(yes ? "btnYes" : "btnNo")->click();
-        });
+        Dialogs().ExpectQuestion(Text(folder_move::kQuestionCaption), question, answer);
+        m_destinationQuestions.push_back(question);
+    }
+
+    // The questions about the destination open on No: Enter copies nothing over it.
+    void ExpectDestinationQuestionsOpenOnNo()
+    {
+        for (const platform::DialogRequest &asked : Dialogs().Asked())
+            if (std::find(m_destinationQuestions.begin(), m_destinationQuestions.end(), asked.text)
+                != m_destinationQuestions.end()) {
+                EXPECT_EQ(asked.openOn, ModalResult::No) << asked.text.toStdString();
+            }
     }
 
     // A message captioned "Dialog": exactly `text`, or starting with it.
@@ -207,6 +218,7 @@ protected:
     }
 
 private:
+    QStringList m_destinationQuestions;
     std::string m_old;
     std::string m_settingBefore;
     std::unique_ptr<QSignalSpy> m_restarts;
@@ -223,8 +235,10 @@ struct MoveCase
     const char *picked;
     const char *proposal;
     const char *typed;           // nullptr: the proposal is kept
-    std::optional<bool> copy;    // the answer to "Destination already exists"; not asked when none
-    std::optional<bool> replace; // the answer to the question about the database there
+    // The answers to "Destination already exists" and to the question about
+    // the database there; not asked when none. Cancel: Escape or the close box.
+    std::optional<ModalResult> copy;
+    std::optional<ModalResult> replace;
     bool failDatabaseCopy;       // the write of Plotvane.xml at the new place fails
     Told told;
 };
@@ -312,8 +326,10 @@ TEST_P(FolderMoveCases, LeavesBothFoldersAndTheSettingAsExpected)
         EXPECT_EQ(failing->failed, 1);
     }
     const bool moved = each.told == Told::Moved;
-    const bool copyTried = each.copy.value_or(true) && each.replace.value_or(true)
+    const bool copyTried = each.copy.value_or(ModalResult::Yes) == ModalResult::Yes
+                           && each.replace.value_or(ModalResult::Yes) == ModalResult::Yes
                            && (moved || each.told == Told::NotMoved);
+    ExpectDestinationQuestionsOpenOnNo();
     if (moved)
         ExpectRestartOn(NewPlace());
     else
@@ -358,19 +374,24 @@ const MoveCase kMoveCases[] = {
     {"NewPlaceTypedWithDots", Destination::EmptyFolder, "$ROOT", "$ROOT/My Plotvane/",
      "$ROOT/Work/x/..//My Plotvane/.", {}, {}, false, Told::Moved},
     {"ExistingPlaceCopied", Destination::PlaceWithFiles, "$ROOT/Work", "$ROOT/Work/My Plotvane/", nullptr,
-     true, {}, false, Told::Moved},
+     ModalResult::Yes, {}, false, Told::Moved},
     {"ExistingPlaceNotCopied", Destination::PlaceWithFiles, "$ROOT/Work/My Plotvane",
-     "$ROOT/Work/My Plotvane/", nullptr, false, {}, false, Told::Moved},
+     "$ROOT/Work/My Plotvane/", nullptr, ModalResult::No, {}, false, Told::Moved},
     {"DatabaseThereReplacedAndKeptAside", Destination::PlaceWithDatabase, "$ROOT/Work",
-     "$ROOT/Work/My Plotvane/", nullptr, true, true, false, Told::Moved},
+     "$ROOT/Work/My Plotvane/", nullptr, ModalResult::Yes, ModalResult::Yes, false, Told::Moved},
     {"DatabaseThereNotReplaced", Destination::PlaceWithDatabase, "$ROOT/Work", "$ROOT/Work/My Plotvane/",
-     nullptr, true, false, false, Told::Nothing},
+     nullptr, ModalResult::Yes, ModalResult::No, false, Told::Nothing},
     {"DatabaseThereNotCopied", Destination::PlaceWithDatabase, "$ROOT/Work", "$ROOT/Work/My Plotvane/",
-     nullptr, false, {}, false, Told::Moved},
+     nullptr, ModalResult::No, {}, false, Told::Moved},
     {"CopyFailsMidway", Destination::EmptyFolder, "$ROOT/Work", "$ROOT/Work/My Plotvane/", nullptr, {}, {},
      true, Told::NotMoved},
     {"CopyOverDatabaseFailsMidway", Destination::PlaceWithDatabase, "$ROOT/Work", "$ROOT/Work/My Plotvane/",
-     nullptr, true, true, true, Told::NotMoved},
+     nullptr, ModalResult::Yes, ModalResult::Yes, true, Told::NotMoved},
+    // Escape or the close box on a question about the destination stops the move.
+    {"ExistingPlaceLeftUnanswered", Destination::PlaceWithFiles, "$ROOT/Work", "$ROOT/Work/My Plotvane/", nullptr,
+     ModalResult::Cancel, {}, false, Told::Nothing},
+    {"DatabaseThereLeftUnanswered", Destination::PlaceWithDatabase, "$ROOT/Work", "$ROOT/Work/My Plotvane/",
+     nullptr, ModalResult::Yes, ModalResult::Cancel, false, Told::Nothing},
 };
 
 INSTANTIATE_TEST_SUITE_P(Moves, FolderMoveCases, ::testing::ValuesIn(kMoveCases),
@@ -418,7 +439,7 @@ TEST_F(FolderMoveTest, EditsDeclinedBeforeTheMoveAreNotStoredAtTheClose)
     TypeTwoLines(EntryNamed("rtb_QuestionOne"), "Thrown", "away");
     ExpectPicker(Expand("$ROOT/Work"));
     ExpectPrompt(QString::fromStdString(NewPlace()), std::nullopt);
-    ExpectAnswer(Text(folder_move::kCopyQuestion), false);
+    ExpectAnswer(Text(folder_move::kCopyQuestion), ModalResult::No);
     ExpectSaveQuestion(false);
     ExpectTold(Text(folder_move::kMoved), true);
 

@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <functional>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace pv {
 namespace {
@@ -88,17 +91,48 @@ TEST_F(GuideTest, YesTakesTheBeatsBackAndTheNextSaveStoresThem)
     EXPECT_EQ(stored.sBigNo, "The big no, moved");
 }
 
-// A change made with the mouse alone (a paste, a drop) counts; No and Cancel
-// leave the main window as it was.
-TEST_F(GuideTest, APasteAloneIsAChangeAndNoOrCancelKeepsTheScreen)
+// A change made with the mouse alone (a paste, a drop) counts; No leaves the
+// main window as it was.
+TEST_F(GuideTest, APasteAloneIsAChangeAndNoKeepsTheScreen)
 {
     Open("Verbatim");
     const QString before = EntryNamed("rtb_Act1_pp2")->toPlainText();
-    for (const ModalResult answer : {ModalResult::No, ModalResult::Cancel}) {
-        InGuide([&](QDialog &guide) { Field(guide, "rtb_A1P1b")->insertPlainText("Pasted "); }, answer);
-        EXPECT_EQ(EntryNamed("rtb_Act1_pp2")->toPlainText(), before);
-        EXPECT_FALSE(Window().ScreenDiffers());
-    }
+    InGuide([&](QDialog &guide) { Field(guide, "rtb_A1P1b")->insertPlainText("Pasted "); }, ModalResult::No);
+    EXPECT_EQ(EntryNamed("rtb_Act1_pp2")->toPlainText(), before);
+    EXPECT_FALSE(Window().ScreenDiffers());
+}
+
+// The question comes while the Guide still shows: left without an answer
+// (Escape, its close box) it goes back to the Guide and its texts, whichever
+// way the Guide was being closed. It opens on Yes, so Enter keeps them.
+TEST_F(GuideTest, AQuestionLeftUnansweredGoesBackToTheGuide)
+{
+    Open("Verbatim");
+    const std::vector<std::pair<const char *, std::function<void(QDialog &)>>> closings = {
+        {"File > Exit", [](QDialog &guide) { guide.findChild<QAction *>("Exit1")->trigger(); }},
+        {"the close box", [](QDialog &guide) { guide.close(); }},
+        {"Escape", [](QDialog &guide) { QTest::keyClick(&guide, Qt::Key_Escape); }},
+    };
+    Dialogs().ExpectModal("fWGuide", [&](QDialog &guide) {
+        QTextEdit *beat = Field(guide, "rtb_A1P1a");
+        beat->setFocus();
+        QTest::keyClicks(beat, "Kept ");
+        for (const auto &[how, close] : closings) {
+            SCOPED_TRACE(how);
+            Dialogs().ExpectQuestion("Plotvane", kChangedQuestion, ModalResult::Cancel);
+            close(guide);
+            EXPECT_TRUE(guide.isVisible()) << "the Guide closed";
+            EXPECT_TRUE(beat->toPlainText().startsWith("Kept "));
+            ASSERT_FALSE(Dialogs().Asked().empty());
+            EXPECT_EQ(Dialogs().Asked().back().openOn, ModalResult::Yes) << "Enter must not drop the texts";
+        }
+        Dialogs().ExpectQuestion("Plotvane", kChangedQuestion, ModalResult::Yes);
+        guide.findChild<QAction *>("Exit1")->trigger();
+        EXPECT_FALSE(guide.isVisible());
+    });
+    QTest::mouseClick(Window().findChild<QPushButton *>("btnGuide"), Qt::LeftButton);
+    EXPECT_TRUE(Dialogs().AllAnswered());
+    EXPECT_TRUE(EntryNamed("rtb_Act1_pp1")->toPlainText().startsWith("Kept "));
 }
 
 // A beat of several lines keeps its lines both ways, and an unchanged one asks nothing.

@@ -14,6 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace pv {
 namespace {
 
@@ -284,6 +288,56 @@ TEST_F(IdeasTest, TheColumnWidthsAreKept)
         EXPECT_EQ(List(dialog)->header()->sectionSize(2), 90);
         Click(dialog, "sBitBtn2");
     });
+}
+
+// New ideas take their ids in the order of their text, whatever column the
+// writer sorted the list by.
+TEST_F(IdeasTest, NewIdeasTakeTheirIdsInTheOrderOfTheirText)
+{
+    InIdeas([&](QDialog &dialog) {
+        EnterIdea(dialog, "sSpeedButton1", "Zebra crossing", "Action Beat");
+        EnterIdea(dialog, "sSpeedButton1", "Apple orchard", "Website");
+        // As a click on the "Idea Type" heading sorts it: the zebra comes first.
+        List(dialog)->header()->setSortIndicator(1, Qt::AscendingOrder);
+        ASSERT_EQ(List(dialog)->topLevelItem(0)->text(0), "Zebra crossing");
+        Click(dialog, "sBitBtn1");
+    });
+    const TPlotvane_Idea *apple = StoredIdea("Apple orchard");
+    ASSERT_NE(apple, nullptr);
+    const std::string appleId = apple->sID;
+    const TPlotvane_Idea *zebra = StoredIdea("Zebra crossing");
+    ASSERT_NE(zebra, nullptr);
+    EXPECT_LT(std::stoi(appleId), std::stoi(zebra->sID));
+}
+
+// A note goes into the database as the New Idea dialog gives it: each line
+// followed by a line break, the last one too.
+TEST_F(IdeasTest, ANoteIsStoredWithItsFinalLineBreak)
+{
+    InIdeas([&](QDialog &dialog) {
+        EnterIdea(dialog, "sSpeedButton1", "First line\nlast line", "Scene");
+        Click(dialog, "sBitBtn1");
+    });
+    const std::string bytes = DatabaseBytes();
+    const std::size_t note = bytes.find(">First line\r\nlast line");
+    ASSERT_NE(note, std::string::npos);
+    const std::size_t after = note + std::string_view(">First line\r\nlast line").size();
+    EXPECT_EQ(bytes.substr(after, 2), "\r\n");
+    EXPECT_EQ(bytes.find_first_not_of(' ', after + 2), bytes.find("</attribute>", after));
+}
+
+TEST(IdeaLines, ANoteEndsEachOfItsLinesWithALineBreak)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"one", "one\r\n"},
+        {"one\rtwo", "one\r\ntwo\r\n"},
+        {"one\ntwo\n", "one\r\ntwo\r\n"},
+        {"one\r\n\r\ntwo", "one\r\n\r\ntwo\r\n"},
+        {"  blanks kept  ", "  blanks kept  \r\n"},
+    };
+    for (const auto &[memo, note] : cases)
+        EXPECT_EQ(NoteWithLineEnds(memo), note) << memo;
 }
 
 TEST(IdeaLines, EscapingLosesNothing)

@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
 #include <QTextBrowser>
+#include <QTreeWidget>
 
 #include <iterator>
 
@@ -197,6 +199,27 @@ TEST_F(NavigationTest, MenusLabelsAndBoxesMoveOnlyWhileAScreenplayIsOpen)
     EXPECT_EQ(Track()->value(), 50);
     QTest::mouseClick(Window().findChild<QWidget *>("panStatus10"), Qt::LeftButton);
     EXPECT_EQ(Track()->value(), 9);
+}
+
+// A search leaves nothing selected in the list, but the screenplay stays open
+// on screen, and every way of moving through it still moves.
+TEST_F(NavigationTest, TheSectionsStillMoveAfterASearch)
+{
+    Open("Verbatim");
+    auto *search = Window().findChild<QLineEdit *>("edtSearch");
+    search->setText("Verbatim");
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_TRUE(Window().findChild<QTreeWidget *>("lvScreenPlays")->selectedItems().isEmpty());
+    ASSERT_TRUE(Window().ScreenplayOpen());
+
+    Window().findChild<QAction *>("ActIIWarrior1")->trigger();
+    EXPECT_EQ(Track()->value(), 36) << "the View menu and its Ctrl+F6";
+    QTest::mouseClick(Window().findChild<QLabel *>("sMartyr"), Qt::LeftButton);
+    EXPECT_EQ(Track()->value(), 50) << "a section label";
+    QTest::mouseClick(Window().findChild<QLabel *>("sLabel5"), Qt::LeftButton);
+    EXPECT_EQ(Track()->value(), 9) << "an act label";
+    QTest::mouseClick(Window().findChild<QWidget *>("panStatus2"), Qt::LeftButton);
+    EXPECT_EQ(Track()->value(), 1) << "a status box";
 }
 
 // At every width the window allows, the bar holds all of its boxes and

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace pv {
 namespace {
@@ -183,13 +184,22 @@ TEST_F(SaveRoadsTest, AFailedStoreSaysWhyKeepsTheTextAndTheQuestionComesAgain)
     EXPECT_EQ(EntryNamed("rtb_QuestionOne")->toPlainText(), "Must not\nbe lost");
     EXPECT_TRUE(Window().ScreenDiffers());
 
-    // Closing asks again; a second failure offers to stay, and staying keeps the window.
-    platform::FailNextWrites(1, "No space left on device");
-    Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::Yes);
-    Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "could not be saved", TextMatch::Contains);
-    Dialogs().ExpectQuestion("Plotvane", "Close Plotvane anyway", ModalResult::No, TextMatch::Contains);
-    EXPECT_FALSE(Window().close());
-    EXPECT_TRUE(Window().isVisible());
+    // Closing asks again; a second failure offers to stay, and No, Escape or
+    // the close box (no answer) keep the window. The offer opens on No, so
+    // Enter keeps it too.
+    for (const ModalResult stay : {ModalResult::No, ModalResult::Cancel}) {
+        platform::FailNextWrites(1, "No space left on device");
+        Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::Yes);
+        Dialogs().ExpectMessage(DialogKind::Information, "Dialog", "could not be saved", TextMatch::Contains);
+        Dialogs().ExpectQuestion("Plotvane", "Your changes could not be saved. Close Plotvane anyway and lose them?",
+                                 stay);
+        EXPECT_FALSE(Window().close());
+        EXPECT_TRUE(Window().isVisible());
+        const std::vector<platform::DialogRequest> &asked = Dialogs().Asked();
+        ASSERT_GE(asked.size(), 3u);
+        EXPECT_EQ(asked[asked.size() - 3].openOn, ModalResult::Yes) << "Enter on the save question saves";
+        EXPECT_EQ(asked.back().openOn, ModalResult::No) << "Enter must not lose the changes";
+    }
 
     Dialogs().ExpectQuestion("Plotvane", kQuestion, ModalResult::Yes);
     EXPECT_TRUE(Window().close());

@@ -88,8 +88,9 @@ TEST_F(ReportsTest, TheGuidePrintsTheStoredScreenplayWithoutAsking)
     Dialogs().ExpectModal("fWGuide", [&](QDialog &guide) {
         guide.findChild<QTextEdit *>("rtb_A1P1a")->setPlainText("Typed in the Guide");
         text = PreviewedText([&] { guide.findChild<QAction *>("Print1")->trigger(); });
-        guide.findChild<QAction *>("Exit1")->trigger();
+        // The question comes as the Guide closes.
         Dialogs().ExpectQuestion("Plotvane", "The script has changed.  Save changes?", ModalResult::No);
+        guide.findChild<QAction *>("Exit1")->trigger();
     });
     QTest::mouseClick(Window().findChild<QPushButton *>("btnGuide"), Qt::LeftButton);
     EXPECT_TRUE(Dialogs().AllAnswered());

@@ -220,11 +220,10 @@ TEST_F(ToolbarTest, EveryToolStoresTheLayoutAndAsksAboutChangesBeforeItsCommand)
         SCOPED_TRACE(id);
         ASSERT_TRUE(WriteUserSetting(settings::kPos.name, "1,1,1,1,"));
         Window().Entry(0)->setPlainText(QStringLiteral("Changed before tool %1").arg(id));
-        // The question comes first; then, for print commands and the import, their own
-        // question again; the export and the import open their file dialogs.
+        // The question comes first, once: the print commands and the import,
+        // which ask on their own roads, take the answer given; the export and
+        // the import open their file dialogs.
         Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::No);
-        if (id == 100 || id == 108 || id == 104)
-            Dialogs().ExpectQuestion("Plotvane", test::kSaveQuestion, ModalResult::No);
         if (id == 101)
             Dialogs().Expect(platform::DialogKind::SaveFile, "Export Plotvane File", {}, {ModalResult::Cancel});
         if (id == 104)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace pv::platform {
 namespace {
@@ -94,6 +95,31 @@ TEST(DialogServiceTest, MessageBoxesShowTheirIconAndOnlyTheirButtons)
     }
 }
 
+// Enter gives the answer a question opens on, whichever that is: a question
+// that guards the writer's text opens on the answer that keeps it.
+TEST(DialogServiceTest, EnterGivesTheAnswerAQuestionOpensOn)
+{
+    for (const ModalResult openOn : {ModalResult::Yes, ModalResult::No}) {
+        SCOPED_TRACE(static_cast<int>(openOn));
+        WhenShown<QMessageBox>([](QMessageBox &box) {
+            QWidget *focused = QApplication::focusWidget();
+            QTest::keyClick(focused && box.isAncestorOf(focused) ? focused : &box, Qt::Key_Return);
+        });
+        DialogRequest question{DialogKind::Question, QStringLiteral("Plotvane"), QStringLiteral("Save?")};
+        question.openOn = openOn;
+        EXPECT_EQ(Dialogs().Ask(question).result, openOn);
+    }
+    // The guarding question opens on the answer that is not the losing one.
+    for (const auto &[losing, kept] :
+         {std::pair{ModalResult::No, ModalResult::Yes}, std::pair{ModalResult::Yes, ModalResult::No}}) {
+        WhenShown<QMessageBox>([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); });
+        EXPECT_EQ(AskGuardingQuestion(QStringLiteral("Plotvane"), QStringLiteral("Lose it?"), losing, nullptr), kept);
+        WhenShown<QMessageBox>([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); });
+        EXPECT_EQ(AskGuardingQuestion(QStringLiteral("Plotvane"), QStringLiteral("Lose it?"), losing, nullptr),
+                  ModalResult::Cancel);
+    }
+}
+
 TEST(DialogServiceTest, InputPromptGivesTheTypedTextOrKeepsTheStartValue)
 {
     const DialogRequest request{DialogKind::InputText, QStringLiteral("Rename"),
@@ -120,6 +146,24 @@ TEST(DialogServiceTest, InputPromptGivesTheTypedTextOrKeepsTheStartValue)
     const DialogAnswer cancelled = Dialogs().Ask(request);
     EXPECT_EQ(cancelled.result, ModalResult::Cancel);
     EXPECT_EQ(cancelled.text, QStringLiteral("Act One"));
+}
+
+// The window that was active when a dialog opened is active again once the
+// dialog has closed, so its shortcuts work at once, with or without a window
+// manager to hand the keyboard back.
+TEST(DialogServiceTest, TheActiveWindowIsActiveAgainOnceADialogHasClosed)
+{
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QDialog dialog(&window);
+    WhenShown<QDialog>([](QDialog &shown) { shown.done(1); });
+    Dialogs().ExecModal(dialog);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000)) << "after a modal window";
+    WhenShown<QMessageBox>([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    Dialogs().Ask({DialogKind::Question, QStringLiteral("Plotvane"), QStringLiteral("Save?"), {}, {}, &window});
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000)) << "after a question";
 }
 
 TEST(DialogServiceTest, ModalWindowsAreCountedWhileTheyRun)
