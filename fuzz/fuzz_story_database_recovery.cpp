@@ -90,10 +90,12 @@ void Write(const fs::path &path, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The loaded text of bytes that hold a whole database, or nothing.
-std::optional<std::string> WholeText(std::string_view bytes)
+// The loaded text of bytes that hold a whole database, or nothing: as the
+// database file of `folder` reads with them, its save record as it is now
+// (which a restore writes anew for the bytes it put in place).
+std::optional<std::string> WholeText(const fs::path &folder, std::string_view bytes)
 {
-    std::string text = pv::StoryTextFromFileBytes(bytes);
+    std::string text = pv::StoryTextAsLoaded(folder, bytes);
     if (pv::StoryDatabaseDamage(text))
         return std::nullopt;
     return text;
@@ -101,20 +103,21 @@ std::optional<std::string> WholeText(std::string_view bytes)
 
 // What opening the folder must give: a text, a refusal (nothing), or, for a
 // folder without any file of a database, a new database (an empty text).
-std::optional<std::string> Expected(std::uint8_t flags, const std::array<std::string_view, 3> &files,
+std::optional<std::string> Expected(const fs::path &folder, std::uint8_t flags,
+                                    const std::array<std::string_view, 3> &files,
                                     const std::optional<std::string> &record)
 {
     const auto [database, saving, backup] = files;
     if (flags & kDatabaseLink)
         return std::nullopt;
     if (flags & kDatabase)
-        if (auto text = WholeText(database))
+        if (auto text = WholeText(folder, database))
             return text;
     if ((flags & kSaving) && !(flags & kSavingLink) && record && pv::SaveRecordMatches(*record, saving))
-        if (auto text = WholeText(saving))
+        if (auto text = WholeText(folder, saving))
             return text;
     if (flags & kBackup)
-        if (auto text = WholeText(backup))
+        if (auto text = WholeText(folder, backup))
             return text;
     if (flags & (kDatabase | kSaving | kBackup | kSavingLink))
         return std::nullopt;
@@ -170,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FolderFiles after = FilesIn(folder);
     const std::string what = "the folder before:" + Listing(before) + "\nafter:" + Listing(after);
 
-    const std::optional<std::string> expected = Expected(flags, {database, saving, backup}, record);
+    const std::optional<std::string> expected = Expected(folder, flags, {database, saving, backup}, record);
     if (!expected) {
         PV_FUZZ_CHECK(!opened, "opened " + Visible(opened.text) + "\n" + what);
         PV_FUZZ_CHECK(!opened.error.empty(), "refused without a word\n" + what);
@@ -184,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     else
         PV_FUZZ_CHECK(opened.text == *expected,
                       "opened " + Visible(opened.text) + "\nnot " + Visible(*expected) + "\n" + what);
-    if ((flags & kDatabase) && WholeText(database))
+    if ((flags & kDatabase) && WholeText(folder, database))
         PV_FUZZ_CHECK(after == before, "a whole database was opened, yet the folder changed\n" + what);
 
     for (const auto &[name, bytes] : before) {

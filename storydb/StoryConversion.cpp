@@ -269,7 +269,7 @@ StoryDatabaseOpening RestoreFrom(const fs::path &folder, const Recovery &recover
     }
     opening.ok = true;
     std::size_t strayBytes = 0;
-    opening.text = StoryTextFromFileBytes(backup.bytes, &strayBytes);
+    opening.text = StoryTextAsLoaded(folder, backup.bytes, &strayBytes);
     if (backup.interruptedSave)
         opening.messages.push_back(message + " The copy " + Quoted(backup.path)
                                    + ", which was being saved when the program last stopped, was "

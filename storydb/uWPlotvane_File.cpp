@@ -693,16 +693,22 @@ LoadedStoryDatabase LoadStoryDatabase(const fs::path &folder)
     if (!bytes)
         return loaded;
     std::size_t strayBytes = 0;
-    loaded.text = StoryTextFromFileBytes(*bytes, &strayBytes);
+    loaded.text = StoryTextAsLoaded(folder, *bytes, &strayBytes);
     if (strayBytes > 0)
         loaded.warning = StrayBytesWarning(database, strayBytes);
-    if (loaded.text.find('\0') != std::string::npos) {
-        const auto record = platform::ReadFileBytes(SaveRecordPath(folder));
-        if (record && SaveRecordMatches(*record, *bytes))
-            DropTypedNuls(loaded.text);
-    }
     loaded.ok = true;
     return loaded;
+}
+
+std::string StoryTextAsLoaded(const fs::path &folder, std::string_view bytes, std::size_t *strayBytes)
+{
+    std::string text = StoryTextFromFileBytes(bytes, strayBytes);
+    if (text.find('\0') != std::string::npos) {
+        const auto record = platform::ReadFileBytes(SaveRecordPath(folder));
+        if (record && SaveRecordMatches(*record, bytes))
+            DropTypedNuls(text);
+    }
+    return text;
 }
 
 std::optional<std::string> StoryDatabaseDamage(std::string_view text)

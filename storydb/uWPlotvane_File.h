@@ -63,6 +63,12 @@ std::string StrayBytesWarning(const std::filesystem::path &file, std::size_t str
 
 LoadedStoryDatabase LoadStoryDatabase(const std::filesystem::path &folder);
 
+// The text LoadStoryDatabase gives for these bytes of the database file of
+// `folder`: their loaded form, without the NULs an older build stored as the
+// writer typed them when the save record vouches for the bytes.
+std::string StoryTextAsLoaded(const std::filesystem::path &folder, std::string_view bytes,
+                              std::size_t *strayBytes = nullptr);
+
 // Puts `bytes` in place as the database file of `folder`, in the steps every
 // save takes (above). A failure leaves the database as it was. The new file and
 // the save record get `mode`, or else the database's own permissions.
