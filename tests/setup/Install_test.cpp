@@ -134,6 +134,14 @@ std::string LauncherValue(const std::string &launcher, const std::string &key)
     return rest.substr(0, rest.find('\n'));
 }
 
+// The Exec value of a launcher that opens `document` with the desktop's
+// opener, xdg-open, else gio.
+std::string GuideExec(const fs::path &document)
+{
+    return "/bin/sh -c \"if command -v xdg-open >/dev/null; then exec xdg-open \\\\\"\\\\$1\\\\\"; else exec gio "
+           "open \\\\\"\\\\$1\\\\\"; fi\" sh " + document.string();
+}
+
 // The package of the program folder the build lays out, packed by the
 // packer's own code once for the tests that need it.
 std::optional<fs::path> &PackedDist()
@@ -169,6 +177,8 @@ protected:
     void SetUp() override
     {
         TempPlatformRoot::SetUp();
+        // /run, where one Setup at a time holds its lock, is on every machine.
+        fs::create_directories(Root() / "run");
         m_setupFolder = Root() / "media" / "cdrom";
         WriteWholeFile(m_setupFolder / platform::kSetupProgramName, kSetupProgramBytes);
         fs::permissions(m_setupFolder / platform::kSetupProgramName, fs::perms(0755));
@@ -298,8 +308,8 @@ TEST_F(InstallTest, TheProgramFolderIsInstalledWithItsModesSettingsShortcutsAndM
          "Plotvane for Windows", "Office;"},
         {ProductMenuFolder() / "plotvane-uninstall.desktop", (InstallFolder() / "Uninstall").string() + " /REMOVE",
          0644, "Uninstall Plotvane for Windows", "Settings;PackageManager;"},
-        {ProductMenuFolder() / "plotvane-guide.desktop", "xdg-open " + (InstallFolder() / kUserGuideDocumentName).string(),
-         0644, "Plotvane Users Guide", "Utility;Documentation;"},
+        {ProductMenuFolder() / "plotvane-guide.desktop", GuideExec(InstallFolder() / kUserGuideDocumentName), 0644,
+         "Plotvane Users Guide", "Utility;Documentation;"},
         {fs::path(GetDesktopFolder()) / "plotvane.desktop", (InstallFolder() / "WPlotvane").string(), 0755,
          "Plotvane for Windows", "Office;"},
     };
@@ -350,8 +360,10 @@ public:
     void Observe(const platform::FileStepRecord &record) override
     {
         steps.push_back({record.step, record.path.lexically_normal(), record.target.lexically_normal(), {}});
+        texts.emplace_back(record.step == platform::FileStep::WriteTemp ? std::string(record.bytes) : std::string());
     }
     std::vector<platform::FileStepRecord> steps;
+    std::vector<std::string> texts; // what each write wrote
 };
 
 bool IsWithin(const fs::path &path, const fs::path &folder)
@@ -378,9 +390,11 @@ TEST_F(InstallTest, EachFileTakesItsNameOnlyWhenItsContentIsOnTheDiskAndTheConte
     bool fileSystemFlushed = false;
     for (std::size_t i = 0; i < log.steps.size(); ++i) {
         const platform::FileStepRecord &step = log.steps[i];
+        // The manifest's writes are the install's journal, flushed each time.
+        const bool manifest = step.path == platform::SavingPathFor(InstallManifestPath(folder));
         if (step.step == platform::FileStep::SyncFile && IsWithin(step.path, folder)) {
             flushedFiles.insert(step.path);
-            ++contentFlushes;
+            contentFlushes += manifest ? 0 : 1;
         }
         if (step.step == platform::FileStep::SyncFileSystem && IsWithin(step.path / "x", folder)) {
             fileSystemFlushed = true;
@@ -400,6 +414,42 @@ TEST_F(InstallTest, EachFileTakesItsNameOnlyWhenItsContentIsOnTheDiskAndTheConte
     }
     EXPECT_GT(renames, 100);
     EXPECT_LE(contentFlushes, 5);
+}
+
+// Every file the install makes is in the manifest on the disk before it takes
+// its name, so an install cut short at any moment leaves nothing the remover
+// does not know of; only the user's own files (the samples in their story
+// folder, their settings) and the settings files are not listed.
+TEST_F(InstallTest, EveryFileIsListedInTheManifestBeforeItTakesItsName)
+{
+    UseDistPackage();
+    ScriptedConversation conversation = SayingYes();
+    StepLog log;
+    ASSERT_THAT(InstallHere(conversation).failures, IsEmpty());
+
+    const fs::path manifestFile = InstallManifestPath(fs::weakly_canonical(InstallFolder()));
+    std::string pending;
+    std::optional<InstallManifest> durable;
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < log.steps.size(); ++i) {
+        const platform::FileStepRecord &step = log.steps[i];
+        if (step.step == platform::FileStep::WriteTemp && step.path == platform::SavingPathFor(manifestFile))
+            pending = log.texts[i];
+        if (step.step != platform::FileStep::Rename)
+            continue;
+        if (step.target == manifestFile) {
+            durable = InstallManifest::FromText(pending);
+            continue;
+        }
+        const std::string target = step.target.string();
+        if (step.target.filename() == "registry.txt" || target.starts_with(StoryFolder().string()))
+            continue;
+        SCOPED_TRACE(target);
+        ++checked;
+        ASSERT_TRUE(durable) << "a file took its name before any manifest was written";
+        EXPECT_TRUE(durable->Lists(target)) << "not in the manifest on the disk";
+    }
+    EXPECT_GT(checked, 100u);
 }
 
 TEST_F(InstallTest, TheInstalledProgramStartsFromTheInstallFolderAndShowsItsWindow)
@@ -886,6 +936,23 @@ TEST_F(InstallTest, EveryLauncherStartsThroughTheDesktopsLauncherLibraryWhatever
             EXPECT_EQ(started, expected->second);
         }
         EXPECT_EQ(launchers, 4u) << "three in the menu and one on the desktop";
+        if (name == cases[0].folder) {
+            // Without xdg-open the guide opens through gio, as the program's opener does.
+            fs::remove(tools / "xdg-open");
+            test::WriteFakeProgram(tools / "gio", noting);
+            test::ScopedEnvironment onlyTools;
+            onlyTools.Set("PATH", tools.c_str());
+            fs::remove(mark);
+            const fs::path guide = ProductMenuFolder() / "plotvane-guide.desktop";
+            const ProgramRun launched = RunProgram({gio, "launch", guide.string()}, Root() / "gio.log");
+            EXPECT_EQ(launched.exitCode, 0) << launched.output;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(mark) && ReadWholeFile(mark).ends_with("\n"); },
+                                        10000));
+            EXPECT_EQ(ReadWholeFile(mark),
+                      (tools / "gio").string() + "\nopen\n" + (folder / kUserGuideDocumentName).string() + "\n");
+            fs::remove(tools / "gio");
+            test::WriteFakeProgram(tools / "xdg-open", noting);
+        }
         class SayingYesToRemove : public RemoveConversation
         {
             bool Ask(std::string_view) override { return true; }

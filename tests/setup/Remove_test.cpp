@@ -255,6 +255,8 @@ protected:
     void SetUp() override
     {
         TempPlatformRoot::SetUp();
+        // /run, where one Setup at a time holds its lock, is on every machine.
+        fs::create_directories(Root() / "run");
         const fs::path setupFolder = Root() / "media" / "cdrom";
         test::WriteFakeProgram(setupFolder / platform::kSetupProgramName);
         const PackingResult packed = PackProgramFolder(PV_DIST_DIR, setupFolder / kPackageFileName);
@@ -332,7 +334,7 @@ TEST_F(RemoveTest, RemovingDeletesWhatTheInstallPutThereAndKeepsTheRest)
         "opt/BrennikSoftware/Plotvane", "opt/BrennikSoftware/Plotvane/Samples",
         "opt/BrennikSoftware/Plotvane/Samples/my own story.plotvane", "home", "home/Desktop", "home/Documents",
         "home/.config",
-        "media"};
+        "media", "run"};
     std::set<std::string> left;
     for (const auto &[path, content] : TreeOf(Root()))
         if (!path.starts_with(fs::path(storyFolder).lexically_relative(Root()).parent_path().string()))
@@ -345,9 +347,8 @@ TEST_F(RemoveTest, RemovingDeletesWhatTheInstallPutThereAndKeepsTheRest)
     const RemoveReport second = RunRemove(again, kNoWait);
     EXPECT_TRUE(second.confirmed);
     EXPECT_FALSE(second.removed);
-    EXPECT_THAT(second.refusal, Not(IsEmpty()));
-    ASSERT_EQ(again.told.size(), 1u);
-    EXPECT_TRUE(again.told[0].starts_with(remove_text::kNothingRemoved)) << again.told[0];
+    EXPECT_TRUE(second.notInstalled);
+    EXPECT_THAT(again.told, ElementsAre(std::string(remove_text::kNotInstalled)));
     EXPECT_EQ(TreeOf(Root()), before);
 }
 
@@ -450,7 +451,6 @@ TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingD
         "/usr/",
         platform::HomeFolder().string(),
         (opt / "link-to-top").string(),
-        (opt / "plain").string(),
         manifestWith("relative", "../x"),
         manifestWith("dotdot", (opt / "dotdot" / ".." / "plain" / "file").string()),
         manifestWith("system", "/etc/passwd"),
@@ -458,7 +458,6 @@ TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingD
         // Outside the install folder only the exact files Setup makes.
         manifestWith("menu", (fs::path(GetCommonShellFolder(kShellFolderCommonPrograms)) / "other-product.desktop").string()),
         manifestWith("remover's folder", (RemoverCopy().parent_path() / "other-program").string()),
-        (Root() / "nowhere").string(),
     };
     for (const std::string &folder : refused) {
         SCOPED_TRACE(folder);
@@ -471,6 +470,20 @@ TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingD
         ASSERT_EQ(conversation.told.size(), 1u);
         EXPECT_EQ(conversation.told[0], std::string(remove_text::kNothingRemoved) + report.refusal);
         EXPECT_EQ(TreeOf(Root()), before);
+    }
+
+    // A folder without a manifest, or none at all, holds no install: that is
+    // what the user is told, and nothing in the folder is touched.
+    for (const fs::path &folder : {opt / "plain", Root() / "nowhere"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(WriteMachineSetting(kRunPathSetting, folder.string()));
+        const auto before = TreeOf(opt);
+        ScriptedRemoveConversation conversation;
+        const RemoveReport report = RunRemove(conversation, kNoWait);
+        EXPECT_FALSE(report.removed);
+        EXPECT_TRUE(report.notInstalled);
+        EXPECT_THAT(conversation.told, ElementsAre(std::string(remove_text::kNotInstalled)));
+        EXPECT_EQ(TreeOf(opt), before);
     }
 }
 

@@ -546,6 +546,20 @@ TEST_F(UserLaunchTest, AProgramStartedForAnotherUserRunsWithTheirIdentityAndHome
     EXPECT_EQ(test::ReadWholeFile(output), expected);
 }
 
+// "Run the program now" under a platform root: the program lives in the same
+// root, so it never writes the real user's settings.
+TEST_F(UserLaunchTest, AProgramStartedForAnotherUserKeepsThePlatformRoot)
+{
+    const fs::path output = shared / "root";
+    const platform::LaunchResult started = StartForUser(
+        other, "/bin/sh",
+        {"-c", "echo \"$PLOTVANE_PLATFORM_ROOT\" > " + output.string() + ".part && mv " + output.string() + ".part "
+                   + output.string()});
+    ASSERT_TRUE(started) << started.error;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(output); }, 10000));
+    EXPECT_EQ(test::ReadWholeFile(output), Root().string() + "\n");
+}
+
 TEST_F(UserLaunchTest, AProgramThatCannotRunForAnotherUserReportsWhy)
 {
     const platform::LaunchResult started = StartForUser(other, (shared / "missing program").string(), {});
