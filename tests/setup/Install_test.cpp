@@ -7,6 +7,7 @@
 #include "setup/PakPacker.h"
 #include "setup/RemoveEngine.h"
 #include "setup/SetupIni.h"
+#include "setup/SetupRunLock.h"
 
 #include "common/Settings.h"
 #include "common/uPvReg.h"
@@ -629,6 +630,7 @@ TEST_F(InstallTest, AMissingPackageIsToldAndNothingIsInstalled)
     ScriptedConversation conversation = SayingYes();
     const InstallReport report = InstallHere(conversation);
     EXPECT_THAT(conversation.told, ElementsAre(setup_text::kNoDataFile));
+    EXPECT_THAT(report.failures, IsEmpty()) << "one cause, one message";
     EXPECT_TRUE(report.closeWindow);
     EXPECT_FALSE(report.finished);
     EXPECT_FALSE(fs::exists(InstallFolder()));
@@ -651,6 +653,49 @@ TEST_F(InstallTest, APackageWithoutTopLevelFilesIsToldAndTheProgramMissingIsToo)
     EXPECT_TRUE(report.closeWindow);
     EXPECT_EQ(again.statuses.back(), setup_text::kStatusIncomplete);
     EXPECT_TRUE(ReadInstallManifest(InstallFolder())) << "what was installed is listed for the remover";
+}
+
+// The status line tells what is going on while the desktop shortcut is
+// asked for: everything is installed by then, nothing is being cleaned up.
+TEST_F(InstallTest, WhileTheDesktopShortcutIsAskedForTheStatusSaysFinished)
+{
+    UsePackage({});
+    class NotingTheStatus : public ScriptedConversation
+    {
+    public:
+        bool Ask(std::string_view question) override
+        {
+            if (question == setup_text::kOfferDesktopShortcut)
+                statusWhenAsked = statuses.empty() ? std::string() : statuses.back();
+            return ScriptedConversation::Ask(question);
+        }
+        std::string statusWhenAsked;
+    } conversation;
+    conversation.answers = SayingYes().answers;
+    ASSERT_TRUE(InstallHere(conversation).finished);
+    EXPECT_EQ(conversation.statusWhenAsked, setup_text::kStatusFinished);
+}
+
+// One Setup at a time: while another one installs or removes, Install asks
+// nothing, writes nothing and says why; the window stays for another try.
+TEST_F(InstallTest, WhileAnotherSetupRunsInstallOnlySaysSo)
+{
+    UsePackage({});
+    const std::map<std::string, std::string> before = Snapshot(Root());
+    {
+        const SetupRunLock another;
+        ASSERT_TRUE(another.Held()) << another.Problem();
+        ScriptedConversation conversation = SayingYes();
+        const InstallReport report = InstallHere(conversation);
+        EXPECT_FALSE(report.confirmed);
+        EXPECT_FALSE(report.closeWindow);
+        EXPECT_THAT(report.failures, IsEmpty());
+        EXPECT_THAT(conversation.asked, IsEmpty());
+        EXPECT_THAT(conversation.told, ElementsAre(std::string(kAnotherSetupRuns)));
+    }
+    EXPECT_EQ(Snapshot(Root()), before);
+    ScriptedConversation conversation = SayingYes();
+    EXPECT_TRUE(InstallHere(conversation).finished);
 }
 
 // ---- Failures on the way ---------------------------------------------------------
@@ -760,13 +805,22 @@ TEST_F(InstallTest, AnInstallInAnotherFolderUpdatesTheFirstOrRemovesItFirst)
     EXPECT_FALSE(nothing.closeWindow);
     EXPECT_EQ(Snapshot(Root()), before);
 
-    // Removed from the first folder, then installed in the other.
+    // Removed from the first folder, then installed in the other: the
+    // writer's settings stay, their moved story folder's among them, and
+    // they are told where their work is.
+    const fs::path movedStories = Root() / "home" / "Stories";
+    fs::create_directories(movedStories);
+    ASSERT_TRUE(WriteUserSetting(kStoryFolderSetting, movedStories.string()));
+    ASSERT_TRUE(WriteUserSetting("remembered", "yes"));
     ScriptedConversation move = SayingYes(false);
     move.answers[alreadyInstalled] = false;
     move.answers[removeFirst] = true;
     ASSERT_TRUE(Install(move, elsewhere.string()).finished) << ::testing::PrintToString(move.asked);
     EXPECT_FALSE(fs::exists(InstallFolder()));
     EXPECT_EQ(ReadMachineSetting(kRunPathSetting), elsewhere.string() + "/");
+    EXPECT_EQ(ReadUserSetting(kStoryFolderSetting), movedStories.string());
+    EXPECT_EQ(ReadUserSetting("remembered"), "yes");
+    EXPECT_THAT(move.told, ElementsAre(std::string(remove_text::kKeptStoryFolder) + "\n" + movedStories.string() + "/"));
     EXPECT_EQ(LauncherValue(ReadWholeFile(MenuFolder() / "Brennik-Software" / "Plotvane-for-Windows" / "plotvane.desktop"),
                             "Exec"),
               (elsewhere / platform::kMainProgramName).string());

@@ -5,6 +5,7 @@
 #include "setup/PakPacker.h"
 #include "setup/RemoveEngine.h"
 #include "setup/SetupIni.h"
+#include "setup/SetupRunLock.h"
 #include "setup/window/RemoveMode.h"
 
 #include "common/uPvReg.h"
@@ -401,6 +402,45 @@ TEST_F(RemoveTest, FromTheInstalledProgramThroughUninstallNothingIsLeftButTheWri
     EXPECT_THAT(ReadMachineRegString(kUninstallEntryKey, kUninstallStringValue), IsEmpty());
     EXPECT_EQ(TreeOf(storyFolder), storyBefore) << "the story folder, byte for byte";
     EXPECT_EQ(ReadWholeFile(userFile), "mine");
+}
+
+// The user renamed their desktop folder (a change of language does): the
+// launcher the manifest names no longer lies on their desktop. That line is
+// left and named; everything else Setup made goes.
+TEST_F(RemoveTest, ALauncherNoLongerOnItsUsersDesktopIsNamedAndTheRestIsRemoved)
+{
+    const std::string launcher = GetDesktopFolder() + "plotvane.desktop";
+    ASSERT_TRUE(Manifest().Lists(launcher));
+    const fs::path renamed = platform::HomeFolder() / "Schreibtisch";
+    fs::rename(RemoveBackslash(GetDesktopFolder()), renamed);
+    WriteWholeFile(platform::UserHiveFolder().parent_path() / "user-dirs.dirs",
+                   "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+
+    ScriptedRemoveConversation conversation;
+    const RemoveReport report = RunRemove(conversation, kNoWait);
+    EXPECT_TRUE(report.removed) << report.refusal << ::testing::PrintToString(report.stayed);
+    EXPECT_THAT(report.skippedLaunchers, ElementsAre(launcher));
+    EXPECT_FALSE(fs::exists(InstallFolder()));
+    EXPECT_FALSE(fs::exists(RemoverCopy()));
+    ASSERT_EQ(conversation.told.size(), 1u);
+    EXPECT_THAT(conversation.told[0], HasSubstr(std::string(remove_text::kSkippedLaunchers) + "\n" + launcher));
+    EXPECT_TRUE(conversation.told[0].starts_with(remove_text::kRemoved)) << conversation.told[0];
+}
+
+// One Setup at a time: while another one installs or removes, the remover
+// asks nothing, touches nothing and says why.
+TEST_F(RemoveTest, WhileAnotherSetupRunsTheRemoverOnlySaysSo)
+{
+    const SetupRunLock another;
+    ASSERT_TRUE(another.Held()) << another.Problem();
+    const auto before = TreeOf(Root());
+    ScriptedRemoveConversation conversation;
+    const RemoveReport report = RunRemove(conversation, kNoWait);
+    EXPECT_FALSE(report.confirmed);
+    EXPECT_FALSE(report.removed);
+    EXPECT_THAT(conversation.asked, IsEmpty());
+    EXPECT_THAT(conversation.told, ElementsAre(std::string(kAnotherSetupRuns)));
+    EXPECT_EQ(TreeOf(Root()), before);
 }
 
 TEST_F(RemoveTest, NoToTheQuestionChangesNothing)

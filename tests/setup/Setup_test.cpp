@@ -306,6 +306,20 @@ TEST_F(SetupWindowTest, TheProcedureAsksAndTellsThroughTheDialogServiceAndShowsI
     EXPECT_FALSE(window->isVisible());
 }
 
+// Setup's medium without its package: the user hears of it once, not a
+// second time in a list of what failed.
+TEST_F(SetupTest, AMissingPackageIsToldInOneMessage)
+{
+    TfSetup setup;
+    setup.show();
+    dialogs->ExpectQuestion(kSetupCaption, QtText(setup_text::kConfirmInstall), ModalResult::Yes);
+    dialogs->ExpectMessage(DialogKind::Information, kInfoCaption, QtText(setup_text::kNoDataFile));
+    setup.BitBtn1Click();
+    EXPECT_TRUE(dialogs->AllAnswered());
+    EXPECT_EQ(dialogs->Asked().size(), 2u);
+    EXPECT_FALSE(setup.isVisible());
+}
+
 TEST_F(SetupWindowTest, ANoToTheFirstQuestionLeavesTheWindowOpenAndIdle)
 {
     procedure = [](TfSetup &, InstallConversation &) { return InstallReport{}; };
