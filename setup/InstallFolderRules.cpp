@@ -3,6 +3,7 @@
 #include "setup/InstallFolderRules.h"
 #include "setup/InstallManifest.h"
 
+#include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "platform/PlatformRoot.h"
 #include "setup/FolderRemoval.h"
@@ -157,7 +158,11 @@ std::optional<std::string> InstallFolderRefusal(std::string_view typed)
     const bool empty = fs::is_empty(*folder, error);
     if (error)
         return "The install folder " + shown + " cannot be read (" + error.message() + ").";
-    if (!empty && !ReadInstallManifest(*folder))
+    // An install that was cut short before its manifest was there named its
+    // folder in the machine's settings first: it is this install's to finish.
+    const bool earlierInstall = ReadInstallManifest(*folder)
+                             || CanonicalInstallFolder(ReadMachineSetting(kRunPathSetting)) == *folder;
+    if (!empty && !earlierInstall)
         return "The folder " + shown + " already holds other files. Please choose a new or empty folder, or "
                "the folder of an earlier Plotvane install.";
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
 #include "platform/AtomicFile.h"
+#include "platform/PlatformRoot.h"
 #include "platform/RegistryStore.h"
 #include "setup/FolderRemoval.h"
 #include "setup/InstallEngine.h"
@@ -76,6 +77,12 @@ SingleRemoval AsOwnerOfFolder(const fs::path &path, const std::function<SingleRe
     return remove(path);
 }
 
+bool UsersFoldersRemain(const InstallUser &user)
+{
+    std::error_code error;
+    return platform::PlatformRoot() || user.sameAsProcess || fs::is_directory(user.home, error);
+}
+
 class RemoveRun
 {
 public:
@@ -88,6 +95,7 @@ private:
     std::optional<std::string> AcceptManifest();
     void ClearWhatAnInstallCutShortLeft();
     void NoteStoryFolder();
+    void RemoveSampleLeftovers();
     void RemoveStaging();
     void RemoveFiles();
     void RemoveListed(const fs::path &file);
@@ -108,6 +116,9 @@ private:
     fs::path m_installFolder;
     bool m_installFolderStored = false; // the machine's settings name it
     bool m_notInstalled = false;
+    // The user the removal is for still has their folders: one deleted with
+    // their home ("userdel -r") left nothing of theirs to remove.
+    bool m_usersFoldersRemain = UsersFoldersRemain(InvokingUser());
     InstallManifest m_manifest;
 };
 
@@ -124,6 +135,7 @@ RemoveReport RemoveRun::Run()
         return m_report;
     }
     NoteStoryFolder();
+    RemoveSampleLeftovers();
     RemoveStaging();
     RemoveFiles();
     std::this_thread::sleep_for(m_options.settleTime);
@@ -196,22 +208,23 @@ std::optional<std::string> RemoveRun::AcceptManifest()
 // settings; they go. The user's own settings are not the install's to take.
 void RemoveRun::ClearWhatAnInstallCutShortLeft()
 {
-    if (!m_installFolderStored)
-        return;
     std::error_code error;
-    const bool ownFolder = fs::is_directory(fs::symlink_status(m_installFolder, error))
+    const bool ownFolder = m_installFolderStored && fs::is_directory(fs::symlink_status(m_installFolder, error))
                         && (::geteuid() != 0 || !platform::NotRootsAlone(m_installFolder));
     if (ownFolder) {
         RemoveStaging();
         RemoveListedFile(platform::SavingPathFor(InstallManifestPath(m_installFolder)));
     }
-    RemoveEmptyFoldersOfInstall();
+    if (m_installFolderStored)
+        RemoveEmptyFoldersOfInstall();
     DeleteMachineSettings();
 }
 
 // Looked up before the user's settings, which may name it, are deleted.
 void RemoveRun::NoteStoryFolder()
 {
+    if (!m_usersFoldersRemain)
+        return;
     const InstallUserScope user(InvokingUser());
     if (!user.Problem().empty())
         return;
@@ -220,6 +233,24 @@ void RemoveRun::NoteStoryFolder()
         folder = GetDocumentsFolder() + std::string(kDefaultStoryFolderName);
     if (FolderExists(folder))
         m_report.keptStoryFolder = AppendBackslash(folder);
+}
+
+// A sample's write into the story folder cut short left its temp file there;
+// it goes, with the user's rights, and the samples stay.
+void RemoveRun::RemoveSampleLeftovers()
+{
+    if (m_report.keptStoryFolder.empty())
+        return;
+    const InstallUserScope user(InvokingUser());
+    if (!user.Problem().empty())
+        return;
+    std::error_code error;
+    for (const fs::directory_entry &entry :
+         fs::directory_iterator(m_report.keptStoryFolder + std::string(kSamplesFolderName), error)) {
+        if (entry.is_regular_file(error) && !entry.is_symlink(error)
+            && entry.path().filename().string().ends_with(platform::kSavingSuffix))
+            NoteStayed(RemoveListedFile(entry.path()), entry.path().string());
+    }
 }
 
 void RemoveRun::NoteStayed(const SingleRemoval &removal, const std::string &path)
@@ -316,6 +347,8 @@ void RemoveRun::RemoveMenuFolders()
 {
     if (const std::string menu = GetCommonShellFolder(kShellFolderCommonPrograms); !menu.empty())
         NoteStayed(RemoveEmptyFolder(AppendBackslash(menu) + CommonMenuCompanyFolder()), menu);
+    if (!m_usersFoldersRemain)
+        return;
     const InstallUserScope user(InvokingUser());
     if (!user.Problem().empty())
         return;
@@ -335,7 +368,7 @@ void RemoveRun::DeleteSetupIniValues()
         begin = end + 1;
         if (!value)
             continue;
-        if (value->hive == Hive::CurrentUser && m_options.keepUsersSettings)
+        if (value->hive == Hive::CurrentUser && (m_options.keepUsersSettings || !m_usersFoldersRemain))
             continue;
         std::optional<InstallUserScope> user;
         if (value->hive == Hive::CurrentUser && !user.emplace(InvokingUser()).Problem().empty())
@@ -364,6 +397,8 @@ void RemoveRun::RemoveEmptyHive(Hive hive)
 // The user's settings are changed with the user's rights, so the file stays theirs.
 void RemoveRun::DeleteUsersSettings()
 {
+    if (!m_usersFoldersRemain)
+        return;
     const InstallUserScope user(InvokingUser());
     if (!user.Problem().empty()) {
         m_report.stayed.push_back("the user's settings: " + user.Problem());

@@ -180,18 +180,12 @@ std::optional<QString> WindowRegistryFolder()
 
 std::optional<QString> ExistingWindowRegistryFolder()
 {
-    // Passed over, as a publisher passes them over: the places another user holds.
-    const auto held = [](const fs::path &folder) {
-        struct stat info{};
-        return lstat(folder.c_str(), &info) == 0 && !IsOwnFolder(folder, info);
-    };
+    // The first place whose registry is this user's own: a publisher passes
+    // over the places another user holds, and those it cannot make.
     for (const fs::path &runtime : RuntimeFolderCandidates()) {
-        if (held(runtime) || held(RegistryIn(runtime)))
-            continue;
         struct stat info{};
-        if (!IsOwnFolder(RegistryIn(runtime), info))
-            return std::nullopt;
-        return QFile::decodeName(RegistryIn(runtime).c_str());
+        if (IsOwnFolder(runtime, info) && IsOwnFolder(RegistryIn(runtime), info))
+            return QFile::decodeName(RegistryIn(runtime).c_str());
     }
     return std::nullopt;
 }
