@@ -7,6 +7,8 @@
 #include "setup/window/SetupProgram.h"
 
 #include "common/SpellExports.h"
+#include "common/qt/QtText.h"
+#include "common/qt/uPvcSys.h"
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
@@ -20,6 +22,7 @@
 #include "tests/setup/InstalledProgram.h"
 #include "tests/setup/SecondUser.h"
 #include "tests/support/FakePrograms.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -711,7 +714,8 @@ TEST_F(SecondUserInstallTest, WhileSetupRunsASecondSetupAndTheRemoverAreRefused)
 // before it asks anything. Looking leaves nothing in the user's runtime folder,
 // so the user's next starts keep their single-copy lock: a second start brings
 // the first copy to the front and ends. A runtime folder an earlier remover
-// left as root's does not take the lock away either.
+// left as root's does not take the lock away either. And Setup with root's
+// rights sees the user's open program, as the user would.
 TEST_F(SecondUserInstallTest, AfterTheElevatedRemoverTheUsersProgramStillRunsOnlyOnce)
 {
     ASSERT_TRUE(Road().Install().finished);
@@ -740,6 +744,11 @@ TEST_F(SecondUserInstallTest, AfterTheElevatedRemoverTheUsersProgramStillRunsOnl
         QProcess program;
         ASSERT_TRUE(Road().StartProgramFromTheMenu(program, Runtime()));
         EXPECT_TRUE(Road().StartAgainWhileItRuns(program, Runtime()));
+        // Setup with root's rights, looking as the user, sees their open program.
+        test::ScriptedDialogs dialogs([](const QString &message) { ADD_FAILURE() << message.toStdString(); });
+        dialogs.ExpectMessage(platform::DialogKind::Information, QString::fromLatin1(kInfoMessageCaption),
+                              QtText(setup_text::kExitMainProgram));
+        EXPECT_TRUE(RefuseWhileMainProgramRuns());
         EXPECT_TRUE(test::EndProgram(program));
     }
 }
