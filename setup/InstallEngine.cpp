@@ -6,6 +6,7 @@
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
 #include "platform/RegistryTree.h"
+#include "setup/FolderRemoval.h"
 #include "setup/InstallFiles.h"
 #include "setup/InstallFolderRules.h"
 #include "setup/InstallManifest.h"
@@ -16,7 +17,6 @@
 #include "setup/RemoveEngine.h"
 #include "setup/SetupIni.h"
 #include "setup/SetupRunLock.h"
-#include "setup/FolderRemoval.h"
 #include "setup/uPvcShlnk.h"
 #include "storydb/StoryFolder.h"
 #include "platform/Quoted.h"
@@ -368,7 +368,8 @@ bool InstallRun::BeginRecord()
     for (const fs::path &folder : MissingFolders(m_installFolder))
         made = WithLineAdded(made, folder.string());
     if (!WriteMachineValue(kPlotvaneSettingsKey, kRunPathSetting, FolderText(m_installFolder))
-        || !WriteMachineValue(kPlotvaneSettingsKey, kFoldersMadeSetting, made))
+        || !WriteMachineValue(kPlotvaneSettingsKey, kFoldersMadeSetting, made)
+        || !WriteMachineValue(kPlotvaneSettingsKey, kInstallManifestSetting, InstallManifestPath(m_installFolder).string()))
         return false;
     return MakeInstallFolders(m_installFolder, m_installFolder) && WriteManifest();
 }
@@ -667,6 +668,10 @@ void InstallRun::OfferDesktopShortcut()
     if (!WriteManifest())
         return;
     const InstallUserScope user(m_user);
+    if (!user.Problem().empty()) {
+        Fail(user.Problem());
+        return;
+    }
     const ShortcutResult made =
         CreateShortcut(launcher.string(), ParseLinkSpec(program.string()), ShortcutPlace::Desktop, LookOf(kDesktopLauncher));
     if (!made)
@@ -675,12 +680,10 @@ void InstallRun::OfferDesktopShortcut()
 
 bool InstallRun::WriteManifest()
 {
-    if (const platform::WriteResult written = WriteInstallManifest(m_installFolder, m_manifest); !written) {
+    const platform::WriteResult written = WriteInstallManifest(m_installFolder, m_manifest);
+    if (!written)
         Fail(written.error);
-        return false;
-    }
-    return WriteMachineValue(kPlotvaneSettingsKey, kInstallManifestSetting,
-                             InstallManifestPath(m_installFolder).string());
+    return written.ok;
 }
 
 } // namespace
