@@ -209,8 +209,14 @@ bool InstallRun::SettleEarlierInstall()
     if (stored.empty())
         return true;
     const std::optional<fs::path> earlier = CanonicalInstallFolder(stored);
-    if (!earlier || *earlier == m_installFolder || !ReadInstallManifest(*earlier))
+    if (!earlier || *earlier == m_installFolder)
         return true;
+    if (!ReadInstallManifest(*earlier)) {
+        // An install elsewhere cut short before its manifest was written:
+        // the empty folders and the settings it left go first.
+        RemoveInstalledProduct({.settleTime = std::chrono::milliseconds(0), .keepUsersSettings = true});
+        return true;
+    }
     if (m_conversation.Ask(setup_text::UpdateEarlierInstallQuestion(FolderText(*earlier), FolderText(m_installFolder)))) {
         if (std::optional<std::string> refusal = InstallFolderRefusal(earlier->string())) {
             Fail(*refusal);

@@ -92,6 +92,13 @@ public:
     }
 };
 
+// The remover's side, saying Yes.
+class RemoverSayingYes : public RemoveConversation
+{
+    bool Ask(std::string_view) override { return true; }
+    void Tell(std::string_view) override {}
+};
+
 ScriptedConversation SayingYes(bool desktopShortcut = true, bool runNow = false)
 {
     ScriptedConversation conversation;
@@ -826,6 +833,25 @@ TEST_F(InstallTest, AnInstallInAnotherFolderUpdatesTheFirstOrRemovesItFirst)
               (elsewhere / platform::kMainProgramName).string());
 }
 
+// An install cut short after it made its folders and before it wrote its
+// manifest there; Setup then run into another folder takes away what it left.
+TEST_F(InstallTest, AnInstallCutShortBeforeItsManifestLeavesNothingWhenSetupInstallsElsewhere)
+{
+    const fs::path cutShort = Root() / "opt" / "First" / "Plotvane";
+    ASSERT_TRUE(WriteMachineSetting(kRunPathSetting, cutShort.string() + "/"));
+    ASSERT_TRUE(WriteMachineSetting(kFoldersMadeSetting, cutShort.parent_path().string() + "\n" + cutShort.string()));
+    fs::create_directories(cutShort);
+
+    UsePackage({});
+    ScriptedConversation conversation = SayingYes(false);
+    ASSERT_TRUE(InstallHere(conversation).finished) << ::testing::PrintToString(conversation.asked);
+    EXPECT_FALSE(fs::exists(cutShort.parent_path()));
+    RemoverSayingYes remover;
+    EXPECT_TRUE(RunRemove(remover, {std::chrono::milliseconds(0)}).removed);
+    EXPECT_EQ(ReadMachineSetting(kFoldersMadeSetting), "");
+    EXPECT_FALSE(fs::exists(InstallFolder()));
+}
+
 // A manifest that lists another folder's files (its install folder was moved)
 // is not merged: the remover can still follow the new one.
 TEST_F(InstallTest, TheManifestOfAMovedInstallFolderIsNotMerged)
@@ -844,11 +870,7 @@ TEST_F(InstallTest, TheManifestOfAMovedInstallFolderIsNotMerged)
     for (const std::string &entry : manifest->Entries())
         EXPECT_FALSE(entry.starts_with(InstallFolder().string() + "/")) << entry;
 
-    class SayingYesToRemove : public RemoveConversation
-    {
-        bool Ask(std::string_view) override { return true; }
-        void Tell(std::string_view) override {}
-    } remover;
+    RemoverSayingYes remover;
     const RemoveReport removed = RunRemove(remover, {std::chrono::milliseconds(0)});
     EXPECT_TRUE(removed.removed) << removed.refusal << ::testing::PrintToString(removed.stayed);
     EXPECT_FALSE(fs::exists(moved));
@@ -1007,11 +1029,7 @@ TEST_F(InstallTest, EveryLauncherStartsThroughTheDesktopsLauncherLibraryWhatever
             fs::remove(tools / "gio");
             test::WriteFakeProgram(tools / "xdg-open", noting);
         }
-        class SayingYesToRemove : public RemoveConversation
-        {
-            bool Ask(std::string_view) override { return true; }
-            void Tell(std::string_view) override {}
-        } remover;
+        RemoverSayingYes remover;
         ASSERT_TRUE(RunRemove(remover, {std::chrono::milliseconds(0)}).removed);
     }
 }
