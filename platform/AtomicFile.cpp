@@ -184,7 +184,7 @@ FileContent OnePiece(std::string_view bytes)
 fs::path SavingPathFor(const fs::path &target)
 {
     fs::path saving = target;
-    saving += ".saving";
+    saving += kSavingSuffix;
     return saving;
 }
 

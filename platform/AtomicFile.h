@@ -116,7 +116,8 @@ private:
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> m_files;
 };
 
-// The temp file WriteFileAtomically uses for `target`.
+// The temp file WriteFileAtomically uses for `target`: its name with this after it.
+inline constexpr std::string_view kSavingSuffix = ".saving";
 std::filesystem::path SavingPathFor(const std::filesystem::path &target);
 
 // Test seam, local to this process (and inherited by children it forks): the

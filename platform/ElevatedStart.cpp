@@ -2,6 +2,7 @@
 
 #include "platform/HelperHandover.h"
 #include "platform/PlatformRoot.h"
+#include "platform/RootTrust.h"
 #include "platform/Quoted.h"
 
 #include <cstdlib>
@@ -31,7 +32,12 @@ std::vector<std::string> WindowVariables()
 {
     std::vector<std::string> variables;
     for (const std::string_view name : kWindowVariables) {
-        const std::string value = VariableOrEmpty(std::string(name).c_str());
+        std::string value = VariableOrEmpty(std::string(name).c_str());
+        if (name == "WAYLAND_DISPLAY" && !value.empty() && value.front() != '/') {
+            const std::string runtime = VariableOrEmpty("XDG_RUNTIME_DIR");
+            if (!runtime.empty() && runtime.front() == '/')
+                value = (fs::path(runtime) / value).string();
+        }
         if (!value.empty())
             variables.push_back(std::string(name) + "=" + value);
     }
@@ -51,8 +57,8 @@ ElevationSituation CurrentElevationSituation()
     ElevationSituation situation;
     situation.runningAsRoot = ::geteuid() == 0;
     situation.elevationSubstitute = VariableOrEmpty(kElevateVariable);
-    situation.pkexec = FindProgram("pkexec");
-    situation.env = FindProgram("env");
+    situation.pkexec = TrustedSystemProgram("pkexec");
+    situation.env = TrustedSystemProgram("env");
     situation.windowVariables = WindowVariables();
     return situation;
 }
@@ -94,8 +100,8 @@ LaunchResult StartElevatedAndHandOver(const std::vector<std::string> &call, cons
         const std::vector<std::string> arguments(plan.argv.begin() + 1, plan.argv.end());
         return StartProgram(plan.argv.front(), arguments);
     }
-    // The helper runs with its own working folder and PATH; a bare name is
-    // looked up here.
+    // The helper runs with its own working folder and PATH; a bare name (a
+    // substitute's; pkexec comes with its full path) is looked up here.
     const auto helper = FindProgram(plan.argv.front());
     if (!helper)
         return {false, 0, Quoted(plan.argv.front()) + " was not found on PATH"};

@@ -243,31 +243,4 @@ void SetDesktopFallback(DesktopFallback fallback)
     InstalledFallback() = fallback;
 }
 
-LaunchResult StartElevated(const std::string &program, const std::vector<std::string> &arguments)
-{
-    const auto found = FindProgram(program);
-    if (!found)
-        return LaunchResult::Failure(Quoted(program) + " was not found on PATH");
-    // The elevating program runs with its own PATH and working folder.
-    std::error_code error;
-    const std::string absolute = fs::absolute(*found, error).string();
-    if (error)
-        return LaunchResult::Failure(Quoted(program) + " could not be located: " + error.message());
-
-    std::vector<std::string> elevatedArguments{absolute};
-    elevatedArguments.insert(elevatedArguments.end(), arguments.begin(), arguments.end());
-
-    const char *substitute = std::getenv(kElevateVariable);
-    if (substitute && *substitute)
-        return StartProgram(substitute, elevatedArguments);
-    if (geteuid() == 0)
-        return StartProgram(absolute, arguments);
-    const auto pkexec = FindProgram("pkexec");
-    if (!pkexec) {
-        return LaunchResult::Failure(Quoted(program)
-                       + " was not started: pkexec, which asks for administrator rights, is not installed");
-    }
-    return StartProgram(*pkexec, elevatedArguments);
-}
-
 } // namespace pv::platform

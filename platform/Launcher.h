@@ -80,8 +80,4 @@ void SetDesktopFallback(DesktopFallback fallback);
 // place whoever runs, so tests (which run as root) can see the request.
 inline constexpr char kElevateVariable[] = "PLOTVANE_ELEVATE";
 
-// Starts a program with administrator rights: the program itself when this
-// process is root, else through pkexec (or the program kElevateVariable names).
-LaunchResult StartElevated(const std::string &program, const std::vector<std::string> &arguments);
-
 } // namespace pv::platform

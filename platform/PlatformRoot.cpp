@@ -11,8 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char *kRootVariable = "PLOTVANE_PLATFORM_ROOT";
-
 std::optional<std::string> Environment(const char *name)
 {
     const char *value = std::getenv(name);
@@ -51,7 +49,7 @@ fs::path RealHome()
 
 std::optional<fs::path> PlatformRoot()
 {
-    const std::optional<std::string> value = Environment(kRootVariable);
+    const std::optional<std::string> value = Environment(kPlatformRootVariable);
     if (!value)
         return std::nullopt;
     std::error_code error;
@@ -89,13 +87,30 @@ fs::path MachineHiveFolder()
     return SystemLocation("/etc/Plotvane");
 }
 
+namespace {
+
+fs::path RuntimeStandIn()
+{
+    return SystemLocation(fs::path("/tmp") / ("plotvane-" + std::to_string(geteuid())));
+}
+
+} // namespace
+
 fs::path RuntimeFolder()
 {
     if (PlatformRoot())
         return SystemLocation("/run/plotvane");
     if (const std::optional<fs::path> runtime = XdgFolder("XDG_RUNTIME_DIR"))
         return Normal(*runtime / "plotvane");
-    return Normal(fs::path("/tmp") / ("plotvane-" + std::to_string(getuid())));
+    return RuntimeStandIn();
+}
+
+std::vector<fs::path> RuntimeFolderCandidates()
+{
+    std::vector<fs::path> candidates{RuntimeFolder()};
+    if (RuntimeStandIn() != candidates.front())
+        candidates.push_back(RuntimeStandIn());
+    return candidates;
 }
 
 fs::path WindowsFolder()
@@ -123,12 +138,16 @@ bool IsInsidePlatformRoot(const fs::path &path)
     const fs::path resolvedPath = Normal(fs::weakly_canonical(absolutePath, error));
     if (error)
         return false;
-    // Compared element by element, so "/r/rootish" is not inside "/r/root".
-    auto pathPart = resolvedPath.begin();
-    for (const fs::path &rootPart : resolvedRoot) {
-        if (pathPart == resolvedPath.end() || *pathPart != rootPart)
+    return IsWithinFolder(resolvedPath, resolvedRoot);
+}
+
+bool IsWithinFolder(const fs::path &path, const fs::path &folder)
+{
+    auto part = path.begin();
+    for (const fs::path &folderPart : folder) {
+        if (part == path.end() || *part != folderPart)
             return false;
-        ++pathPart;
+        ++part;
     }
     return true;
 }

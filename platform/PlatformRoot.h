@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 // Where the platform layer keeps things on this machine, and the one root that
 // moves all of it for tests and demos.
@@ -17,6 +18,7 @@
 //   machine hive folder      /etc/Plotvane                          R/etc/Plotvane
 //   runtime folder           $XDG_RUNTIME_DIR/plotvane              R/run/plotvane
 //                            (default /tmp/plotvane-UID)
+//   its stand-in             /tmp/plotvane-UID                      R/tmp/plotvane-UID
 //   Windows folder           /usr/local/libexec/Plotvane            R/usr/local/libexec/Plotvane
 //   Program Files            /opt                                   R/opt
 //
@@ -29,6 +31,8 @@
 // user's. /opt programs keep helpers they run with other rights in
 // /usr/local/libexec, as the file-system layout has it.
 namespace pv::platform {
+
+inline constexpr char kPlatformRootVariable[] = "PLOTVANE_PLATFORM_ROOT";
 
 // The root named by PLOTVANE_PLATFORM_ROOT, made absolute and normal; nothing
 // when the variable is unset or empty. Read on every call, so a test may set a
@@ -43,8 +47,17 @@ std::filesystem::path HomeFolder();
 std::filesystem::path UserHiveFolder();
 std::filesystem::path MachineHiveFolder();
 std::filesystem::path RuntimeFolder();
+// The places a runtime folder of this user may be, the first one to use
+// first: RuntimeFolder(), then its stand-in, for when that one cannot be
+// used (another user made it, as an administrator's program once did). UID
+// is the effective user's, whom a program acting for a user takes on.
+std::vector<std::filesystem::path> RuntimeFolderCandidates();
 std::filesystem::path WindowsFolder();
 std::filesystem::path ProgramFilesFolder();
+
+// Whether `path` is `folder` or lies below it, compared name by name, so
+// "/r/rootish" does not lie within "/r/root". Neither is resolved.
+bool IsWithinFolder(const std::filesystem::path &path, const std::filesystem::path &folder);
 
 // True when no root is set, or when `path` (after resolving "..", and symbolic
 // links as far as they exist) is the root or lies below it. Code that deletes

@@ -304,19 +304,25 @@ WriteResult RegistryHive::RemoveFilesWhenEmpty()
 {
     const fs::path store = StoreFile();
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(store, error)))
+    // A first write cut short leaves the lock file and its temp file, and no hive.
+    const bool hasStore = fs::exists(fs::symlink_status(store, error));
+    if (!hasStore && !fs::exists(fs::symlink_status(LockFileOf(store), error)))
         return {true, {}};
     {
         const FileLock lock(LockFileOf(store));
         if (!lock)
             return {false, "Could not remove " + Quoted(store) + ": it could not be locked (" + lock.Reason() + ")."};
-        const Snapshot current = Load(true);
-        if (!current.unusable.empty())
-            return {false, current.unusable};
-        if (!current.root.SubKeys().empty() || !current.root.Values().empty())
-            return {true, {}};
-        if (::unlink(store.c_str()) != 0 && errno != ENOENT)
-            return {false, "Could not remove " + Quoted(store) + " (" + std::generic_category().message(errno) + ")."};
+        if (hasStore) {
+            const Snapshot current = Load(true);
+            if (!current.unusable.empty())
+                return {false, current.unusable};
+            if (!current.root.SubKeys().empty() || !current.root.Values().empty())
+                return {true, {}};
+        }
+        for (const fs::path &file : {store, SavingPathFor(store)}) {
+            if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+                return {false, "Could not remove " + Quoted(file) + " (" + std::generic_category().message(errno) + ")."};
+        }
     }
     if (::unlink(LockFileOf(store).c_str()) != 0 && errno != ENOENT)
         return {false, "Could not remove " + Quoted(LockFileOf(store)) + " ("

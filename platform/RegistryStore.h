@@ -98,9 +98,9 @@ public:
     // As DeleteKeyTree, and then each parent that is left without subkeys and
     // values, so a product that goes leaves no empty keys behind.
     WriteResult DeleteKeyTreeAndEmptyParents(std::string_view key);
-    // Removes the hive's file and its lock file, and the folder when nothing
-    // else is in it, once the hive holds no key and no value; a hive with
-    // anything in it, or none at all, is left alone.
+    // Removes the hive's file, its lock file and what a write cut short left,
+    // and the folder when nothing else is in it, once the hive holds no key
+    // and no value; a hive with anything in it, or none at all, is left alone.
     WriteResult RemoveFilesWhenEmpty();
 
     // Messages for the user about the hive's file (damaged, unreadable), oldest

@@ -335,17 +335,6 @@ fs::path CanonicalPath(const fs::path &path)
     return WithoutTrailingSeparator(error ? path : canonical);
 }
 
-bool IsWithinFolder(const fs::path &path, const fs::path &folder)
-{
-    auto part = path.begin();
-    for (const fs::path &folderPart : folder) {
-        if (part == path.end() || *part != folderPart)
-            return false;
-        ++part;
-    }
-    return true;
-}
-
 SingleRemoval RemoveListedFile(const fs::path &file)
 {
     return RemoveListed(file, false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlatformRoot.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,7 +59,7 @@ std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path &path
 // `path` with every link that exists on it resolved, as WithoutTrailingSeparator.
 std::filesystem::path CanonicalPath(const std::filesystem::path &path);
 // Whether `path` is `folder` or lies below it, compared name by name.
-bool IsWithinFolder(const std::filesystem::path &path, const std::filesystem::path &folder);
+using platform::IsWithinFolder;
 
 // Every file (not folder) below `folder`, without following links, sorted;
 // links are listed as files.

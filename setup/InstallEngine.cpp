@@ -6,6 +6,7 @@
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
 #include "platform/RegistryTree.h"
+#include "setup/FolderRemoval.h"
 #include "setup/InstallFiles.h"
 #include "setup/InstallFolderRules.h"
 #include "setup/InstallManifest.h"
@@ -15,6 +16,7 @@
 #include "setup/PakPacker.h"
 #include "setup/RemoveEngine.h"
 #include "setup/SetupIni.h"
+#include "setup/SetupRunLock.h"
 #include "setup/uPvcShlnk.h"
 #include "storydb/StoryFolder.h"
 #include "platform/Quoted.h"
@@ -57,6 +59,14 @@ std::vector<fs::path> StagedFiles(const fs::path &folder)
     return files;
 }
 
+// `lines` (one entry a line) with `line` at the end, unless it is there.
+std::string WithLineAdded(std::string lines, std::string_view line)
+{
+    if (("\n" + lines + "\n").find("\n" + std::string(line) + "\n") == std::string::npos)
+        lines += (lines.empty() ? "" : "\n") + std::string(line);
+    return lines;
+}
+
 bool SameKeyPath(std::string_view a, std::string_view b)
 {
     const std::optional<std::vector<std::string>> first = platform::SplitKeyPath(a);
@@ -73,7 +83,8 @@ std::optional<std::string> InstallersOwnValue(const SetupIniValue &value)
 {
     if (value.hive != Hive::LocalMachine)
         return std::nullopt;
-    const std::string_view ownValues[] = {kRunPathSetting, kInstallManifestSetting, kSetupIniValuesSetting};
+    const std::string_view ownValues[] = {kRunPathSetting, kInstallManifestSetting, kSetupIniValuesSetting,
+                                          kFoldersMadeSetting};
     const bool own = SameKeyPath(value.key, kUninstallEntryKey)
                   || (SameKeyPath(value.key, kPlotvaneSettingsKey)
                       && std::ranges::any_of(ownValues, [&](std::string_view name) {
@@ -131,9 +142,13 @@ private:
     void WriteUninstallEntry();
     void RemoveStaging(const fs::path &stagingFolder);
     void OfferDesktopShortcut();
-    void WriteManifest();
+    void ShowOutcomeStatus();
+    bool BeginRecord();
+    void RemoveLeftoverStaging();
+    bool RecordAhead(const std::vector<fs::path> &files);
+    bool WriteManifest();
     bool MakeInstallFolders(const fs::path &folder, const fs::path &base);
-    void WriteMachineValue(std::string_view key, std::string_view name, std::string_view text);
+    bool WriteMachineValue(std::string_view key, std::string_view name, std::string_view text);
     const std::string &StoryFolder();
     InstallReport Close();
 
@@ -167,13 +182,22 @@ bool InstallRun::AcceptChoices()
 
 // An earlier install's manifest is kept for the remover, unless it lists the
 // files of another folder (the folder was moved): the remover would refuse it.
+// A desktop launcher it lists that no longer lies on its user's desktop is
+// left out; this install makes the desktop's anew when asked to. The folders
+// an install cut short made before its manifest was written are its own too.
 bool InstallRun::AcceptInstallFolder(const fs::path &folder)
 {
     m_installFolder = folder;
     m_manifest = {};
     if (std::optional<InstallManifest> earlier = ReadInstallManifest(m_installFolder);
-        earlier && !ManifestRefusal(*earlier, m_installFolder))
-        m_manifest = std::move(*earlier);
+        earlier && !ManifestRefusal(*earlier, m_installFolder)) {
+        for (const std::string &entry : earlier->Entries())
+            if (KindOfManifestEntry(entry, m_installFolder) == ManifestEntryKind::Ours)
+                m_manifest.AddEntry(entry);
+    }
+    if (CanonicalInstallFolder(ReadMachineSetting(kRunPathSetting)) == m_installFolder)
+        for (const fs::path &made : FoldersMadeBeforeTheManifest(m_installFolder))
+            m_manifest.AddFolder(made);
     return true;
 }
 
@@ -185,8 +209,14 @@ bool InstallRun::SettleEarlierInstall()
     if (stored.empty())
         return true;
     const std::optional<fs::path> earlier = CanonicalInstallFolder(stored);
-    if (!earlier || *earlier == m_installFolder || !ReadInstallManifest(*earlier))
+    if (!earlier || *earlier == m_installFolder)
         return true;
+    if (!ReadInstallManifest(*earlier)) {
+        // An install elsewhere cut short before its manifest was written:
+        // the empty folders and the settings it left go first.
+        RemoveInstalledProduct({.settleTime = std::chrono::milliseconds(0), .keepUsersSettings = true});
+        return true;
+    }
     if (m_conversation.Ask(setup_text::UpdateEarlierInstallQuestion(FolderText(*earlier), FolderText(m_installFolder)))) {
         if (std::optional<std::string> refusal = InstallFolderRefusal(earlier->string())) {
             Fail(*refusal);
@@ -196,9 +226,15 @@ bool InstallRun::SettleEarlierInstall()
     }
     if (!m_conversation.Ask(setup_text::RemoveEarlierInstallQuestion(FolderText(*earlier), FolderText(m_installFolder))))
         return false;
-    const RemoveReport removed = RemoveInstalledProduct({std::chrono::milliseconds(0)});
-    if (removed.removed)
+    // The writer's settings stay as they were, their story folder's place
+    // among them, and they are told where their work is.
+    const RemoveReport removed =
+        RemoveInstalledProduct({.settleTime = std::chrono::milliseconds(0), .keepUsersSettings = true});
+    if (removed.removed) {
+        if (!removed.keptStoryFolder.empty())
+            m_conversation.Tell(std::string(remove_text::kKeptStoryFolder) + "\n" + removed.keptStoryFolder);
         return AcceptInstallFolder(m_installFolder);
+    }
     Fail(std::string(setup_text::kEarlierInstallNotRemoved));
     if (!removed.refusal.empty())
         Fail(removed.refusal);
@@ -209,6 +245,17 @@ bool InstallRun::SettleEarlierInstall()
 
 InstallReport InstallRun::Run()
 {
+    // Refused choices are named first, then looked at again once no other
+    // Setup can change what they depend on.
+    if (std::optional<std::string> refusal = InstallChoicesRefusal(m_choices)) {
+        Fail(*refusal);
+        return m_report;
+    }
+    const SetupRunLock alone;
+    if (!alone.Held()) {
+        m_conversation.Tell(alone.Problem());
+        return m_report;
+    }
     if (!AcceptChoices())
         return m_report;
     if (!m_conversation.Ask(setup_text::kConfirmInstall))
@@ -222,7 +269,6 @@ InstallReport InstallRun::Run()
     if (!staged)
         return Close();
     ResetProgress();
-    WriteMachineValue(kPlotvaneSettingsKey, kRunPathSetting, FolderText(m_installFolder));
 
     m_conversation.SetStatus(setup_text::kStatusReading);
     if (StagedFiles(staged->folder).empty()) {
@@ -245,22 +291,28 @@ InstallReport InstallRun::Run()
     if (!FileExists(ProgramPath().string())) {
         WriteManifest();
         m_conversation.SetStatus(setup_text::kStatusIncomplete);
-        Fail("The program \"" + ProgramPath().string() + "\" was not installed.");
         m_conversation.Tell(setup_text::kNoProgramFile);
         return Close();
     }
+    // The question comes when all else is done, and the status line says so.
+    ShowOutcomeStatus();
     if (m_conversation.Ask(setup_text::kOfferDesktopShortcut))
         OfferDesktopShortcut();
     WriteManifest();
 
     m_report.finished = m_report.failures.empty();
     m_report.programPath = ProgramPath().string();
-    m_conversation.SetStatus(m_report.finished ? setup_text::kStatusFinished : setup_text::kStatusIncomplete);
+    ShowOutcomeStatus();
     // With steps failed the window lists them; it does not offer to start a
     // program that may be incomplete.
     if (m_report.finished)
         m_report.runProgram = m_conversation.Ask(setup_text::kOfferRun);
     return Close();
+}
+
+void InstallRun::ShowOutcomeStatus()
+{
+    m_conversation.SetStatus(m_report.failures.empty() ? setup_text::kStatusFinished : setup_text::kStatusIncomplete);
 }
 
 InstallReport InstallRun::Close()
@@ -271,29 +323,26 @@ InstallReport InstallRun::Close()
 
 // The package is checked whole before the first folder is made: a package
 // that cannot be read, or an item name that could leave its folder, stops the
-// install with nothing written.
+// install with nothing written. From the first folder on, whatever the install
+// makes is in its manifest before it is made.
 std::optional<PackageExtraction> InstallRun::Unpack()
 {
     const fs::path package = m_setupFolder / kPackageFileName;
     if (!FileExists(package.string())) {
         m_conversation.Tell(setup_text::kNoDataFile);
-        Fail("The package \"" + package.string() + "\" is missing.");
         return std::nullopt;
     }
     try {
         const TkwoPak pak(package, PakAccess::ReadOnly);
-        for (std::size_t i = 0; i < pak.Count(); ++i) {
-            const std::string name = pak.Directory().GetItems(i).Itemname();
-            if (const std::string problem = ItemNameProblem(name); !problem.empty()) {
-                Fail("The package \"" + package.string() + "\" is refused: item " + std::to_string(i + 1) + ": "
-                     + problem + ".");
-                return std::nullopt;
-            }
+        if (const std::string problem = PackageProblem(pak); !problem.empty()) {
+            Fail(problem);
+            return std::nullopt;
         }
-        if (!MakeInstallFolders(m_installFolder, m_installFolder)) {
+        if (!BeginRecord()) {
             RollBackCreatedFolders();
             return std::nullopt;
         }
+        RemoveLeftoverStaging();
         m_conversation.SetStatus(setup_text::kStatusExtracting);
         const auto progress = [this](std::size_t index, std::size_t count) {
             m_conversation.SetProgress(static_cast<int>(index), static_cast<int>(count));
@@ -313,6 +362,43 @@ std::optional<PackageExtraction> InstallRun::Unpack()
         RollBackCreatedFolders();
         return std::nullopt;
     }
+}
+
+// Where the install goes is in the machine's settings, with the folders it is
+// about to make for it, before the first of them is made; then the manifest
+// is written into the install folder. An install cut short at any moment can
+// so be finished by Setup run again, or taken away by the remover.
+bool InstallRun::BeginRecord()
+{
+    std::string made = ReadMachineSetting(kFoldersMadeSetting);
+    for (const fs::path &folder : MissingFolders(m_installFolder))
+        made = WithLineAdded(made, folder.string());
+    if (!WriteMachineValue(kPlotvaneSettingsKey, kRunPathSetting, FolderText(m_installFolder))
+        || !WriteMachineValue(kPlotvaneSettingsKey, kFoldersMadeSetting, made)
+        || !WriteMachineValue(kPlotvaneSettingsKey, kInstallManifestSetting, InstallManifestPath(m_installFolder).string()))
+        return false;
+    return MakeInstallFolders(m_installFolder, m_installFolder) && WriteManifest();
+}
+
+// What an unpacking cut short left in the install folder is this install's
+// to clear: only root could make it there.
+void InstallRun::RemoveLeftoverStaging()
+{
+    for (const fs::path &leftover : StagingFolders(m_installFolder))
+        for (const std::string &left : DeleteFolderTree(leftover).left)
+            Fail(left);
+}
+
+// Adds the files, and the folders still to be made for them, to the manifest
+// and writes it, before any of them is made.
+bool InstallRun::RecordAhead(const std::vector<fs::path> &files)
+{
+    for (const fs::path &file : files) {
+        for (const fs::path &folder : MissingFolders(file.parent_path()))
+            m_manifest.AddFolder(folder);
+        m_manifest.AddFile(file);
+    }
+    return WriteManifest();
 }
 
 // Only folders this run made, and only while they are empty.
@@ -337,16 +423,25 @@ bool InstallRun::MakeInstallFolders(const fs::path &folder, const fs::path &base
     return made.ok;
 }
 
-void InstallRun::WriteMachineValue(std::string_view key, std::string_view name, std::string_view text)
+bool InstallRun::WriteMachineValue(std::string_view key, std::string_view name, std::string_view text)
 {
-    if (!WriteRegString(Hive::LocalMachine, key, name, text))
-        Fail("The machine's setting \"" + std::string(name) + "\" could not be stored.");
+    if (WriteRegString(Hive::LocalMachine, key, name, text))
+        return true;
+    Fail("The machine's setting \"" + std::string(name) + "\" could not be stored.");
+    return false;
 }
 
 void InstallRun::InstallFiles(const fs::path &stagingFolder)
 {
     m_conversation.SetStatus(setup_text::kStatusCopying);
     const std::vector<fs::path> files = StagedFiles(stagingFolder);
+    std::vector<fs::path> targets;
+    for (const fs::path &file : files)
+        for (const InstallPlace &place : InstallPlacesFor(file.filename().string()))
+            if (place.base == InstallBase::Install)
+                targets.push_back(m_installFolder / place.RelativePath());
+    if (!RecordAhead(targets))
+        return;
     for (std::size_t i = 0; i < files.size(); ++i) {
         m_conversation.SetProgress(static_cast<int>(i), static_cast<int>(files.size()));
         InstallPackedFile(files[i]);
@@ -449,7 +544,8 @@ void InstallRun::CopyRemover()
         Fail("The remover was not made: \"" + setupProgram.string() + "\" is missing.");
         return;
     }
-    InstallInto(setupProgram, remover, 0755, remover.parent_path());
+    if (RecordAhead({remover}))
+        InstallInto(setupProgram, remover, 0755, remover.parent_path());
 }
 
 // The package's pictures of the program go into the icon theme that every
@@ -457,11 +553,19 @@ void InstallRun::CopyRemover()
 void InstallRun::InstallIcons()
 {
     const fs::path base = GetCommonShellFolder(kShellFolderCommonIcons);
+    std::vector<int> sizes;
+    std::vector<fs::path> icons;
     for (const int size : kIconSizes) {
-        const fs::path picture = PackedIconFile(m_installFolder, size);
-        if (FileExists(picture.string()) && InstallInto(picture, IconThemeFile(size), 0644, base))
-            m_iconInstalled = true;
+        if (FileExists(PackedIconFile(m_installFolder, size).string())) {
+            sizes.push_back(size);
+            icons.push_back(IconThemeFile(size));
+        }
     }
+    if (icons.empty() || !RecordAhead(icons))
+        return;
+    for (const int size : sizes)
+        if (InstallInto(PackedIconFile(m_installFolder, size), IconThemeFile(size), 0644, base))
+            m_iconInstalled = true;
 }
 
 LauncherLook InstallRun::LookOf(const LauncherRole &role) const
@@ -477,6 +581,9 @@ void InstallRun::MakeMenuShortcuts()
         return; // no menu to put them in; a relative place would land anywhere
     const fs::path productMenu = menu + StartMenuFolderOnDisk(DefaultStartMenuFolder());
     const fs::path chosenMenu = menu + StartMenuFolderOnDisk(m_choices.startMenuFolder);
+    if (!RecordAhead({chosenMenu / kProgramLauncher.fileName, productMenu / kUninstallLauncher.fileName,
+                      productMenu / kGuideLauncher.fileName}))
+        return;
     MakeShortcut(menu, chosenMenu, kProgramLauncher, ParseLinkSpec(ProgramPath().string()));
     MakeShortcut(menu, productMenu, kUninstallLauncher,
                  ParseLinkSpec((m_installFolder / platform::kUninstallProgramName).string(), kRemoveModeArgument));
@@ -496,23 +603,22 @@ void InstallRun::MakeShortcut(const fs::path &menu, const fs::path &folder, cons
         Fail(made.error);
 }
 
-// What "setup.ini" stored is recorded, so that the remover takes it away again.
+// What "setup.ini" is about to store is recorded first, so that the remover
+// takes it away again.
 void InstallRun::ApplySettingsFile()
 {
+    const auto recordAhead = [this](const std::vector<SetupIniValue> &values) {
+        std::string records = ReadMachineSetting(kSetupIniValuesSetting);
+        for (const SetupIniValue &value : values)
+            records = WithLineAdded(records, SetupIniRecord(value));
+        return WriteMachineValue(kPlotvaneSettingsKey, kSetupIniValuesSetting, records);
+    };
     const SetupIniOutcome applied =
         ApplySetupIni(m_setupFolder / kSetupIniFileName,
-                      [this](const SetupIniValue &value) { return WriteUserValue(value); }, InstallersOwnValue);
+                      [this](const SetupIniValue &value) { return WriteUserValue(value); }, InstallersOwnValue,
+                      recordAhead);
     for (const std::string &failure : applied.failures)
         Fail(failure);
-    if (applied.stored.empty())
-        return;
-    std::string records = ReadMachineSetting(kSetupIniValuesSetting);
-    for (const SetupIniValue &value : applied.stored) {
-        const std::string record = SetupIniRecord(value);
-        if (("\n" + records + "\n").find("\n" + record + "\n") == std::string::npos)
-            records += (records.empty() ? "" : "\n") + record;
-    }
-    WriteMachineValue(kPlotvaneSettingsKey, kSetupIniValuesSetting, records);
 }
 
 bool InstallRun::WriteUserValue(const SetupIniValue &value)
@@ -544,38 +650,46 @@ void InstallRun::RemoveStaging(const fs::path &stagingFolder)
              + (error ? " (" + error.message() + ")." : "."));
 }
 
-// The desktop is the user's: its launcher is made with their rights.
+// The desktop is the user's: its launcher is made with their rights, once
+// the manifest names it.
 void InstallRun::OfferDesktopShortcut()
 {
     const fs::path program =
         fs::path(AppendBackslash(ReadMachineSetting(kRunPathSetting))) / platform::kMainProgramName;
+    std::string desktop;
+    {
+        const InstallUserScope user(m_user);
+        if (!user.Problem().empty()) {
+            Fail(user.Problem());
+            return;
+        }
+        desktop = GetUserShellFolder(kShellFolderDesktop);
+    }
+    if (desktop.empty()) {
+        Fail("The desktop shortcut was not made: there is no desktop folder.");
+        return;
+    }
+    const fs::path launcher = desktop + std::string(kDesktopLauncher.fileName);
+    m_manifest.AddFile(launcher);
+    if (!WriteManifest())
+        return;
     const InstallUserScope user(m_user);
     if (!user.Problem().empty()) {
         Fail(user.Problem());
         return;
     }
-    const std::string desktop = GetUserShellFolder(kShellFolderDesktop);
-    if (desktop.empty()) {
-        Fail("The desktop shortcut was not made: there is no desktop folder.");
-        return;
-    }
-    const ShortcutResult made = CreateShortcut(desktop + std::string(kDesktopLauncher.fileName),
-                                               ParseLinkSpec(program.string()), ShortcutPlace::Desktop,
-                                               LookOf(kDesktopLauncher));
-    if (!made) {
+    const ShortcutResult made =
+        CreateShortcut(launcher.string(), ParseLinkSpec(program.string()), ShortcutPlace::Desktop, LookOf(kDesktopLauncher));
+    if (!made)
         Fail(made.error);
-        return;
-    }
-    m_manifest.AddFile(made.file);
 }
 
-void InstallRun::WriteManifest()
+bool InstallRun::WriteManifest()
 {
-    if (const platform::WriteResult written = WriteInstallManifest(m_installFolder, m_manifest); !written) {
+    const platform::WriteResult written = WriteInstallManifest(m_installFolder, m_manifest);
+    if (!written)
         Fail(written.error);
-        return;
-    }
-    WriteMachineValue(kPlotvaneSettingsKey, kInstallManifestSetting, InstallManifestPath(m_installFolder).string());
+    return written.ok;
 }
 
 } // namespace

@@ -37,6 +37,16 @@ std::optional<unsigned> NumberFromEnvironment(const char *name)
     return static_cast<unsigned>(number);
 }
 
+// The runtime folder the system made for the user's session, when it is theirs.
+fs::path UsersRuntimeFolder(unsigned uid)
+{
+    const fs::path runtime = fs::path("/run/user") / std::to_string(uid);
+    struct stat info{};
+    if (::lstat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid)
+        return runtime;
+    return {};
+}
+
 } // namespace
 
 InstallUser InvokingUser()
@@ -100,6 +110,17 @@ FolderCreation MakeFolders(const fs::path &folder, const fs::path &base)
     return result;
 }
 
+std::vector<fs::path> MissingFolders(const fs::path &folder)
+{
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path current = folder.lexically_normal();
+         !fs::exists(fs::symlink_status(current, error)) && current.has_relative_path();
+         current = current.parent_path())
+        missing.insert(missing.begin(), current);
+    return missing;
+}
+
 platform::WriteResult InstallFileCopy(const fs::path &source, const fs::path &target, unsigned mode)
 {
     std::string readError;
@@ -160,6 +181,8 @@ InstallUserScope::InstallUserScope(const InstallUser &user) : m_user(user)
         // These name the folders of the user the installer runs as.
         Set("XDG_CONFIG_HOME", nullptr);
         Set("XDG_DATA_HOME", nullptr);
+        const fs::path runtime = UsersRuntimeFolder(m_user.uid);
+        Set("XDG_RUNTIME_DIR", runtime.empty() ? nullptr : runtime.c_str());
     }
     TakeIdentity();
 }

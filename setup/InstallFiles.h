@@ -27,6 +27,10 @@ struct FolderCreation
 // link at `base` or below it (the folder the install owns there).
 FolderCreation MakeFolders(const std::filesystem::path &folder, const std::filesystem::path &base);
 
+// The folders MakeFolders(folder, ...) would make now: those of `folder` and
+// its parents that do not exist, outermost first.
+std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path &folder);
+
 // Copies `source` to `target` through a temp file beside it and a rename, so a
 // running program is replaced, never overwritten; the file gets `mode`. A
 // link or a folder at `target` is refused and left alone.
@@ -41,8 +45,8 @@ platform::WriteResult PrepareFileToPlace(const std::filesystem::path &file, cons
                                          unsigned mode);
 
 // While it lives, the process acts for the user the install is for: the
-// platform layer's user folders (home, settings, story folder, desktop) are
-// theirs, and when the installer runs with root's rights for another user,
+// platform layer's user folders (home, settings, story folder, desktop,
+// runtime folder) are theirs, and when the installer runs with root's rights for another user,
 // its effective identity is theirs as well (their user, group and groups).
 // So whatever is made or changed for them is made with their rights and is
 // theirs: a link they placed leads nowhere they could not write themselves,

@@ -3,10 +3,12 @@
 #include "setup/InstallFolderRules.h"
 #include "setup/InstallManifest.h"
 
+#include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "platform/PlatformRoot.h"
+#include "setup/FolderRemoval.h"
 #include "platform/TextEncoding.h"
-#include "setup/RootTrust.h"
+#include "platform/RootTrust.h"
 #include "platform/Quoted.h"
 
 #include <unistd.h>
@@ -50,17 +52,6 @@ void AddSystemFolder(std::vector<fs::path> &folders, std::string_view folder)
     folders.push_back(Resolved(fs::path(folder)));
     if (platform::PlatformRoot())
         folders.push_back(Resolved(platform::SystemLocation(fs::path(folder))));
-}
-
-bool IsWithin(const fs::path &path, const fs::path &tree)
-{
-    auto part = path.begin();
-    for (const fs::path &treePart : tree) {
-        if (part == path.end() || *part != treePart)
-            return false;
-        ++part;
-    }
-    return true;
 }
 
 bool HoldsControlCharacter(std::string_view text)
@@ -144,7 +135,7 @@ std::optional<std::string> InstallFolderRefusal(std::string_view typed)
         return "The folder " + shown + " belongs to the system or to your own files. Please choose a folder of "
                "its own for Plotvane, such as " + Quoted(DefaultInstallFolder()) + ".";
     for (const fs::path &tree : ProtectedFolderTrees())
-        if (IsWithin(*folder, tree))
+        if (IsWithinFolder(*folder, tree))
             return "The folder " + shown + " lies in the system's folder " + Quoted(tree.string())
                  + ". Please choose another folder.";
     if (!platform::IsInsidePlatformRoot(*folder))
@@ -153,7 +144,7 @@ std::optional<std::string> InstallFolderRefusal(std::string_view typed)
     // What root installs, root's remover deletes later: a folder a user could
     // change in between would let them choose what that is.
     if (::geteuid() == 0) {
-        if (const std::optional<std::string> problem = FolderNotRootsAlone(*folder))
+        if (const std::optional<std::string> problem = platform::FolderNotRootsAlone(*folder))
             return "The folder " + shown + " cannot take an install made with administrator rights: " + *problem
                  + ". Please choose a folder only the administrator can change, such as "
                  + Quoted(DefaultInstallFolder()) + ".";
@@ -167,7 +158,11 @@ std::optional<std::string> InstallFolderRefusal(std::string_view typed)
     const bool empty = fs::is_empty(*folder, error);
     if (error)
         return "The install folder " + shown + " cannot be read (" + error.message() + ").";
-    if (!empty && !ReadInstallManifest(*folder))
+    // An install that was cut short before its manifest was there named its
+    // folder in the machine's settings first: it is this install's to finish.
+    const bool earlierInstall = ReadInstallManifest(*folder)
+                             || CanonicalInstallFolder(ReadMachineSetting(kRunPathSetting)) == *folder;
+    if (!empty && !earlierInstall)
         return "The folder " + shown + " already holds other files. Please choose a new or empty folder, or "
                "the folder of an earlier Plotvane install.";
     return std::nullopt;

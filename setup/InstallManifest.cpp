@@ -51,6 +51,11 @@ void InstallManifest::AddFolder(const fs::path &folder)
     Add(FolderEntry(folder));
 }
 
+void InstallManifest::AddEntry(std::string_view entry)
+{
+    Add(std::string(entry));
+}
+
 void InstallManifest::Merge(const InstallManifest &other)
 {
     for (const std::string &entry : other.m_entries)

@@ -1,5 +1,6 @@
 #include "setup/InstallPlaces.h"
 
+#include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "platform/ProgramNames.h"
 #include "setup/FolderRemoval.h"
@@ -116,12 +117,20 @@ std::string StartMenuFolderOnDisk(std::string_view typed)
     return onDisk;
 }
 
-std::optional<std::string> ManifestEntryRefusal(std::string_view entry, const fs::path &installFolder)
+ManifestEntryKind KindOfManifestEntry(std::string_view entry, const fs::path &installFolder)
 {
     const bool folder = !entry.empty() && entry.back() == '/';
     const fs::path path = WithoutTrailingSeparator(fs::path(entry));
-    const bool ours = folder ? IsFolderOfPlaces(path, installFolder) : IsFileOfInstall(path, installFolder);
-    if (ours)
+    if (folder ? IsFolderOfPlaces(path, installFolder) : IsFileOfInstall(path, installFolder))
+        return ManifestEntryKind::Ours;
+    if (!folder && path.filename() == kDesktopLauncher.fileName)
+        return ManifestEntryKind::StaleDesktopLauncher;
+    return ManifestEntryKind::Foreign;
+}
+
+std::optional<std::string> ManifestEntryRefusal(std::string_view entry, const fs::path &installFolder)
+{
+    if (KindOfManifestEntry(entry, installFolder) != ManifestEntryKind::Foreign)
         return std::nullopt;
     return "it lists \"" + std::string(entry) + "\", which is not a file Setup makes";
 }
@@ -132,6 +141,23 @@ std::optional<std::string> ManifestRefusal(const InstallManifest &manifest, cons
         if (std::optional<std::string> refusal = ManifestEntryRefusal(entry, installFolder))
             return refusal;
     return std::nullopt;
+}
+
+std::vector<fs::path> FoldersMadeBeforeTheManifest(const fs::path &installFolder)
+{
+    InstallManifest listed;
+    std::string lines = ReadMachineSetting(kFoldersMadeSetting);
+    std::ranges::replace(lines, '\r', '\n');
+    for (std::size_t begin = 0; begin < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', begin), lines.size());
+        listed.AddFolder(lines.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    std::vector<fs::path> folders;
+    for (const std::string &folder : listed.Folders())
+        if (KindOfManifestEntry(folder, installFolder) == ManifestEntryKind::Ours)
+            folders.push_back(WithoutTrailingSeparator(folder));
+    return folders;
 }
 
 } // namespace pv

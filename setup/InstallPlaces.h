@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The files an install makes outside its install folder, by their exact
 // places: the launchers in the machine's menu and on the user's desktop, the
@@ -50,12 +51,24 @@ std::filesystem::path RemoverFile();
 // "Brennik-Software/"); the launchers' IDs are made of these parts.
 std::string StartMenuFolderOnDisk(std::string_view typed);
 
-// Why a remover of the install in `installFolder` (canonical) must not act on
-// the manifest's `entry`: everything inside the install folder is the
+// What the manifest's `entry` is to a remover of the install in
+// `installFolder` (canonical): everything inside the install folder is the
 // install's, but outside it only the exact files above are, with the folders
-// that hold them. Nothing when it may.
+// that hold them. A desktop launcher that no longer lies on the desktop of
+// the user whose folder holds it (the user was deleted, or their desktop
+// folder renamed) is stale: it is not removed, and the rest of the install
+// still is. Anything else is foreign, and a manifest that lists it is not
+// followed at all.
+enum class ManifestEntryKind { Ours, StaleDesktopLauncher, Foreign };
+ManifestEntryKind KindOfManifestEntry(std::string_view entry, const std::filesystem::path &installFolder);
+// Why a remover must not follow the manifest's `entry` (a foreign one);
+// nothing when it may.
 std::optional<std::string> ManifestEntryRefusal(std::string_view entry, const std::filesystem::path &installFolder);
 std::optional<std::string> ManifestRefusal(const InstallManifest &manifest,
                                            const std::filesystem::path &installFolder);
+
+// The folders kFoldersMadeSetting lists for the install in `installFolder`,
+// each one a folder such an install may make.
+std::vector<std::filesystem::path> FoldersMadeBeforeTheManifest(const std::filesystem::path &installFolder);
 
 } // namespace pv

@@ -1,5 +1,6 @@
 #include "setup/PackageExtraction.h"
 
+#include "common/TextCase.h"
 #include "platform/TextEncoding.h"
 
 #include <algorithm>
@@ -44,8 +45,9 @@ std::string ItemLabel(std::size_t index, const std::string &name)
     return "item " + std::to_string(index + 1) + " (" + Printable(name) + ")";
 }
 
-// Why the package must not be unpacked at all, or "" when every name is sound.
-std::string PackageNameProblem(const TkwoPak &pak)
+} // namespace
+
+std::string PackageProblem(const TkwoPak &pak)
 {
     std::set<std::string> names;
     for (std::size_t i = 0; i < pak.Count(); ++i) {
@@ -58,9 +60,7 @@ std::string PackageNameProblem(const TkwoPak &pak)
             std::string joined;
             for (const std::string &part : ItemNameParts(name))
                 joined += "/" + part;
-            std::ranges::transform(joined, joined.begin(),
-                                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (!names.insert(joined).second)
+            if (!names.insert(FoldCaseForCompare(joined)).second)
                 problem = "an earlier item has the same name, letter case aside";
         }
         if (!problem.empty())
@@ -68,6 +68,8 @@ std::string PackageNameProblem(const TkwoPak &pak)
     }
     return {};
 }
+
+namespace {
 
 // Unpacks one item below the folder `folderFd`, making its sub-folders; the
 // reason when it fails, after removing what it began.
@@ -135,6 +137,24 @@ std::vector<std::string> ItemNameParts(std::string_view name)
     return parts;
 }
 
+std::vector<fs::path> StagingFolders(const fs::path &stagingParent)
+{
+    constexpr std::size_t kUniqueEnd = 6;
+    const std::string_view prefix = kStagingFolderPrefix;
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (const fs::directory_entry &entry : fs::directory_iterator(stagingParent, error)) {
+        const std::string name = entry.path().filename().string();
+        const bool named = name.size() == prefix.size() + kUniqueEnd && name.starts_with(prefix)
+                        && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                                       [](unsigned char c) { return std::isalnum(c) != 0; });
+        if (named && entry.is_directory(error) && !entry.is_symlink(error))
+            folders.push_back(entry.path());
+    }
+    std::ranges::sort(folders);
+    return folders;
+}
+
 PackageExtraction ExtractPackage(const TkwoPak &pak, const fs::path &stagingParent, const ExtractionProgress &progress)
 {
     PackageExtraction result;
@@ -142,7 +162,7 @@ PackageExtraction ExtractPackage(const TkwoPak &pak, const fs::path &stagingPare
         result.error = "The package \"" + pak.FileName().string() + "\" has been closed.";
         return result;
     }
-    result.error = PackageNameProblem(pak);
+    result.error = PackageProblem(pak);
     if (!result.error.empty())
         return result;
 

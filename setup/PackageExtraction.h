@@ -24,6 +24,11 @@ std::string ItemNameProblem(std::string_view name);
 // The parts of a name that ItemNameProblem accepts.
 std::vector<std::string> ItemNameParts(std::string_view name);
 
+// Why the package must not be unpacked at all: an item whose name
+// ItemNameProblem refuses, or two whose names differ only in letter case (by
+// Unicode's rules, so "Ä.DC_" and "ä.DC_" are one); "" when it may be.
+std::string PackageProblem(const TkwoPak &pak);
+
 struct ItemExtractionFailure
 {
     std::size_t index = 0;
@@ -51,6 +56,11 @@ using ExtractionProgress = std::function<void(std::size_t index, std::size_t cou
 
 // The name of the staging folders ExtractPackage makes, before their unique end.
 inline constexpr char kStagingFolderPrefix[] = "Package.";
+
+// The staging folders ExtractPackage made in `stagingParent` (an unpacking
+// cut short leaves its own behind): real folders named by the prefix and the
+// six characters mkdtemp adds.
+std::vector<std::filesystem::path> StagingFolders(const std::filesystem::path &stagingParent);
 
 // Checks every item's name, then makes a fresh folder inside `stagingParent`
 // (which must exist) and unpacks each item to its name inside it. Files and

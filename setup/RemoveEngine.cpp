@@ -5,6 +5,7 @@
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
 #include "platform/AtomicFile.h"
+#include "platform/PlatformRoot.h"
 #include "platform/RegistryStore.h"
 #include "setup/FolderRemoval.h"
 #include "setup/InstallEngine.h"
@@ -12,8 +13,10 @@
 #include "setup/InstallFolderRules.h"
 #include "setup/InstallManifest.h"
 #include "setup/InstallPlaces.h"
-#include "setup/RootTrust.h"
+#include "platform/RootTrust.h"
 #include "setup/SetupIni.h"
+#include "setup/SetupRunLock.h"
+#include "setup/PackageExtraction.h"
 #include "storydb/StoryFolder.h"
 #include "platform/Quoted.h"
 
@@ -74,6 +77,12 @@ SingleRemoval AsOwnerOfFolder(const fs::path &path, const std::function<SingleRe
     return remove(path);
 }
 
+bool UsersFoldersRemain(const InstallUser &user)
+{
+    std::error_code error;
+    return platform::PlatformRoot() || user.sameAsProcess || fs::is_directory(user.home, error);
+}
+
 class RemoveRun
 {
 public:
@@ -84,12 +93,19 @@ public:
 private:
     std::optional<std::string> AcceptInstallFolder();
     std::optional<std::string> AcceptManifest();
+    void ClearWhatAnInstallCutShortLeft();
     void NoteStoryFolder();
+    void RemoveSampleLeftovers();
+    void RemoveStaging();
     void RemoveFiles();
+    void RemoveListed(const fs::path &file);
+    void RemoveManifest();
     void RemoveFolders();
+    void RemoveEmptyFoldersOfInstall();
     void RemoveMenuFolders();
     void DeleteSetupIniValues();
-    void DeleteSettings();
+    void DeleteUsersSettings();
+    void DeleteMachineSettings();
     void DeleteFromHive(Hive hive, std::string_view key, std::string_view where);
     void RemoveEmptyHive(Hive hive);
     void ListKeptFiles();
@@ -98,6 +114,11 @@ private:
     RemoveOptions m_options;
     RemoveReport m_report;
     fs::path m_installFolder;
+    bool m_installFolderStored = false; // the machine's settings name it
+    bool m_notInstalled = false;
+    // The user the removal is for still has their folders: one deleted with
+    // their home ("userdel -r") left nothing of theirs to remove.
+    bool m_usersFoldersRemain = UsersFoldersRemain(InvokingUser());
     InstallManifest m_manifest;
 };
 
@@ -108,13 +129,27 @@ RemoveReport RemoveRun::Run()
         m_report.refusal = std::move(*refusal);
         return m_report;
     }
+    if (m_notInstalled) {
+        ClearWhatAnInstallCutShortLeft();
+        m_report.notInstalled = true;
+        return m_report;
+    }
     NoteStoryFolder();
+    RemoveSampleLeftovers();
+    RemoveStaging();
     RemoveFiles();
     std::this_thread::sleep_for(m_options.settleTime);
+    DeleteSetupIniValues();
+    if (!m_options.keepUsersSettings)
+        DeleteUsersSettings();
+    // What stayed is left listed, so that the remover can be run again.
+    const bool allGone = m_report.stayed.empty();
+    if (allGone)
+        RemoveManifest();
     RemoveFolders();
     RemoveMenuFolders();
-    DeleteSetupIniValues();
-    DeleteSettings();
+    if (allGone)
+        DeleteMachineSettings();
     ListKeptFiles();
     m_report.removed = m_report.stayed.empty();
     return m_report;
@@ -124,10 +159,11 @@ RemoveReport RemoveRun::Run()
 // must be a folder of its own (no link, nothing protected) holding a manifest
 // of ours whose every line names a file Setup makes. Run with root's rights,
 // folder and manifest must be root's alone: what a user could have put there
-// is not what root deletes.
+// is not what root deletes. A folder without a manifest holds no install.
 std::optional<std::string> RemoveRun::AcceptInstallFolder()
 {
     std::string typed = ReadMachineSetting(kRunPathSetting);
+    m_installFolderStored = !typed.empty();
     if (typed.empty())
         typed = DefaultInstallFolder();
     const fs::path folder = WithoutTrailingSeparator(typed);
@@ -139,22 +175,22 @@ std::optional<std::string> RemoveRun::AcceptInstallFolder()
         return "the install folder " + Quoted(folder) + " is a link, not a folder of its own.";
     if (std::optional<std::string> refusal = FolderRemovalRefusal(folder))
         return *refusal + ".";
-    if (!fs::is_directory(status))
-        return "Plotvane for Windows is not installed in " + Quoted(folder) + ".";
-    m_installFolder = CanonicalPath(folder.string());
-    return AcceptManifest();
+    m_installFolder = fs::is_directory(status) ? CanonicalPath(folder.string()) : folder;
+    m_notInstalled = !fs::is_directory(status);
+    return m_notInstalled ? std::nullopt : AcceptManifest();
 }
 
 std::optional<std::string> RemoveRun::AcceptManifest()
 {
     const fs::path manifestFile = InstallManifestPath(m_installFolder);
     std::optional<InstallManifest> manifest = ReadInstallManifest(m_installFolder);
-    if (!manifest)
-        return "the folder " + Quoted(m_installFolder) + " holds no install manifest of Plotvane, so it is not known "
-               "which files are Plotvane's.";
+    if (!manifest) {
+        m_notInstalled = true;
+        return std::nullopt;
+    }
     if (::geteuid() == 0) {
         for (const fs::path &checked : {m_installFolder, manifestFile})
-            if (std::optional<std::string> problem = NotRootsAlone(checked))
+            if (std::optional<std::string> problem = platform::NotRootsAlone(checked))
                 return *problem + ", so the install cannot be trusted to be the one Setup made. Ask the "
                        "administrator to look at " + Quoted(m_installFolder) + ".";
     }
@@ -166,9 +202,29 @@ std::optional<std::string> RemoveRun::AcceptManifest()
     return std::nullopt;
 }
 
+// An install cut short before its manifest was written left at most the
+// folders the machine's settings name (empty ones, or with an unpacking's
+// leftovers and the manifest's temp file in the install folder) and those
+// settings; they go. The user's own settings are not the install's to take.
+void RemoveRun::ClearWhatAnInstallCutShortLeft()
+{
+    std::error_code error;
+    const bool ownFolder = m_installFolderStored && fs::is_directory(fs::symlink_status(m_installFolder, error))
+                        && (::geteuid() != 0 || !platform::NotRootsAlone(m_installFolder));
+    if (ownFolder) {
+        RemoveStaging();
+        RemoveListedFile(platform::SavingPathFor(InstallManifestPath(m_installFolder)));
+    }
+    if (m_installFolderStored)
+        RemoveEmptyFoldersOfInstall();
+    DeleteMachineSettings();
+}
+
 // Looked up before the user's settings, which may name it, are deleted.
 void RemoveRun::NoteStoryFolder()
 {
+    if (!m_usersFoldersRemain)
+        return;
     const InstallUserScope user(InvokingUser());
     if (!user.Problem().empty())
         return;
@@ -179,26 +235,69 @@ void RemoveRun::NoteStoryFolder()
         m_report.keptStoryFolder = AppendBackslash(folder);
 }
 
+// A sample's write into the story folder cut short left its temp file there;
+// it goes, with the user's rights, and the samples stay.
+void RemoveRun::RemoveSampleLeftovers()
+{
+    if (m_report.keptStoryFolder.empty())
+        return;
+    const InstallUserScope user(InvokingUser());
+    if (!user.Problem().empty())
+        return;
+    std::error_code error;
+    for (const fs::directory_entry &entry :
+         fs::directory_iterator(m_report.keptStoryFolder + std::string(kSamplesFolderName), error)) {
+        if (entry.is_regular_file(error) && !entry.is_symlink(error)
+            && entry.path().filename().string().ends_with(platform::kSavingSuffix))
+            NoteStayed(RemoveListedFile(entry.path()), entry.path().string());
+    }
+}
+
 void RemoveRun::NoteStayed(const SingleRemoval &removal, const std::string &path)
 {
     if (removal.result == RemovalResult::Failed)
         m_report.stayed.push_back(removal.error.empty() ? path : removal.error);
 }
 
-// The listed files; the remover and then the manifest last, so that a run
-// that leaves something can be started and repeated.
+// What an unpacking cut short left in the install folder: only root could
+// make it in a folder that is root's alone.
+void RemoveRun::RemoveStaging()
+{
+    for (const fs::path &leftover : StagingFolders(m_installFolder))
+        for (const std::string &left : DeleteFolderTree(leftover).left)
+            m_report.stayed.push_back(left);
+}
+
+// A listed file, and the temp file a write of it cut short may have left.
+void RemoveRun::RemoveListed(const fs::path &file)
+{
+    NoteStayed(AsOwnerOfFolder(file, RemoveListedFile), file.string());
+    const fs::path saving = platform::SavingPathFor(file);
+    NoteStayed(AsOwnerOfFolder(saving, RemoveListedFile), saving.string());
+}
+
+// The listed files, the remover last, so that a run that leaves something can
+// be started and repeated. A desktop launcher that no longer lies on its
+// user's desktop is left and named.
 void RemoveRun::RemoveFiles()
 {
     const fs::path manifestFile = InstallManifestPath(m_installFolder);
     const fs::path remover = WithoutTrailingSeparator(RemoverFile());
-    for (const std::string &file : m_manifest.Files())
-        if (fs::path(file) != manifestFile && fs::path(file) != remover)
-            NoteStayed(AsOwnerOfFolder(file, RemoveListedFile), file);
-    if (!m_report.stayed.empty())
-        return;
-    for (const fs::path &last : {remover, manifestFile})
-        if (last == manifestFile || m_manifest.Lists(last.string()))
-            NoteStayed(RemoveListedFile(last), last.string());
+    for (const std::string &file : m_manifest.Files()) {
+        if (fs::path(file) == manifestFile || fs::path(file) == remover)
+            continue;
+        if (KindOfManifestEntry(file, m_installFolder) == ManifestEntryKind::StaleDesktopLauncher)
+            m_report.skippedLaunchers.push_back(file);
+        else
+            RemoveListed(file);
+    }
+    if (m_report.stayed.empty() && m_manifest.Lists(remover.string()))
+        RemoveListed(remover);
+}
+
+void RemoveRun::RemoveManifest()
+{
+    RemoveListed(InstallManifestPath(m_installFolder));
 }
 
 // The folders the install made, deepest first, each only when empty; the
@@ -229,12 +328,27 @@ void RemoveRun::RemoveFolders()
     for (auto folder = inside.rbegin(); folder != inside.rend(); ++folder)
         RemoveEmptyFolder(*folder);
     NoteStayed(RemoveEmptyFolder(m_installFolder), m_installFolder.string());
+    RemoveEmptyFoldersOfInstall();
+}
+
+// The folders the install made for its install folder before its manifest
+// was written, deepest first, each when it is empty.
+void RemoveRun::RemoveEmptyFoldersOfInstall()
+{
+    std::vector<fs::path> made = FoldersMadeBeforeTheManifest(m_installFolder);
+    std::ranges::sort(made, std::greater<>());
+    const std::vector<fs::path> kept = ProtectedFolders();
+    for (const fs::path &folder : made)
+        if (std::ranges::find(kept, folder) == kept.end())
+            NoteStayed(RemoveEmptyFolder(folder), folder.string());
 }
 
 void RemoveRun::RemoveMenuFolders()
 {
     if (const std::string menu = GetCommonShellFolder(kShellFolderCommonPrograms); !menu.empty())
         NoteStayed(RemoveEmptyFolder(AppendBackslash(menu) + CommonMenuCompanyFolder()), menu);
+    if (!m_usersFoldersRemain)
+        return;
     const InstallUserScope user(InvokingUser());
     if (!user.Problem().empty())
         return;
@@ -253,6 +367,8 @@ void RemoveRun::DeleteSetupIniValues()
         const std::optional<SetupIniValue> value = SetupIniValueOfRecord(records.substr(begin, end - begin));
         begin = end + 1;
         if (!value)
+            continue;
+        if (value->hive == Hive::CurrentUser && (m_options.keepUsersSettings || !m_usersFoldersRemain))
             continue;
         std::optional<InstallUserScope> user;
         if (value->hive == Hive::CurrentUser && !user.emplace(InvokingUser()).Problem().empty())
@@ -279,11 +395,10 @@ void RemoveRun::RemoveEmptyHive(Hive hive)
 }
 
 // The user's settings are changed with the user's rights, so the file stays theirs.
-void RemoveRun::DeleteSettings()
+void RemoveRun::DeleteUsersSettings()
 {
-    DeleteFromHive(Hive::LocalMachine, kPlotvaneSettingsKey, "the machine");
-    DeleteFromHive(Hive::LocalMachine, kUninstallEntryKey, "the machine");
-    RemoveEmptyHive(Hive::LocalMachine);
+    if (!m_usersFoldersRemain)
+        return;
     const InstallUserScope user(InvokingUser());
     if (!user.Problem().empty()) {
         m_report.stayed.push_back("the user's settings: " + user.Problem());
@@ -294,6 +409,13 @@ void RemoveRun::DeleteSettings()
                                        std::string_view(spelling::kEngineKey)})
         DeleteFromHive(Hive::CurrentUser, key, "the user");
     RemoveEmptyHive(Hive::CurrentUser);
+}
+
+void RemoveRun::DeleteMachineSettings()
+{
+    DeleteFromHive(Hive::LocalMachine, kPlotvaneSettingsKey, "the machine");
+    DeleteFromHive(Hive::LocalMachine, kUninstallEntryKey, "the machine");
+    RemoveEmptyHive(Hive::LocalMachine);
 }
 
 void RemoveRun::ListKeptFiles()
@@ -315,9 +437,16 @@ std::string RemoveMessage(const RemoveReport &report)
 {
     if (!report.refusal.empty())
         return std::string(remove_text::kNothingRemoved) + report.refusal;
+    if (report.notInstalled)
+        return std::string(remove_text::kNotInstalled);
     std::string message(report.removed ? remove_text::kRemoved : remove_text::kNotRemovedCompletely);
     for (const std::string &line : report.stayed)
         message += "\n" + line;
+    if (!report.skippedLaunchers.empty()) {
+        message += "\n\n" + std::string(remove_text::kSkippedLaunchers);
+        for (const std::string &launcher : report.skippedLaunchers)
+            message += "\n" + launcher;
+    }
     if (!report.keptFiles.empty()) {
         message += "\n\n" + std::string(remove_text::kKeptFiles);
         for (const std::string &file : report.keptFiles)
@@ -330,6 +459,13 @@ std::string RemoveMessage(const RemoveReport &report)
 
 RemoveReport RunRemove(RemoveConversation &conversation, const RemoveOptions &options)
 {
+    const SetupRunLock alone;
+    if (!alone.Held()) {
+        conversation.Tell(alone.Problem());
+        RemoveReport refused;
+        refused.refusal = alone.Problem();
+        return refused;
+    }
     if (!conversation.Ask(remove_text::kConfirmRemove))
         return {};
     RemoveReport report = RemoveInstalledProduct(options);

@@ -51,7 +51,7 @@ std::vector<SetupIniValue> ParseSetupIni(std::string_view text)
 }
 
 SetupIniOutcome ApplySetupIni(const std::filesystem::path &iniFile, const UserValueWriter &writeUserValue,
-                              const SetupIniRefusal &refusal)
+                              const SetupIniRefusal &refusal, const SetupIniAnnouncer &beforeWriting)
 {
     SetupIniOutcome outcome;
     std::error_code missing;
@@ -63,13 +63,20 @@ SetupIniOutcome ApplySetupIni(const std::filesystem::path &iniFile, const UserVa
         outcome.failures.push_back(readError);
         return outcome;
     }
+    const auto named = [&](const SetupIniValue &value) {
+        return "The setting " + HiveLabel(value.hive) + "\\" + value.key + " \"" + value.name + "\" of \""
+             + iniFile.filename().string() + "\"";
+    };
+    std::vector<SetupIniValue> accepted;
     for (const SetupIniValue &value : ParseSetupIni(*text)) {
-        const std::string named = "The setting " + HiveLabel(value.hive) + "\\" + value.key + " \"" + value.name
-                                + "\" of \"" + iniFile.filename().string() + "\"";
-        if (const std::optional<std::string> refused = refusal ? refusal(value) : std::nullopt) {
-            outcome.failures.push_back(named + " was not stored: " + *refused);
-            continue;
-        }
+        if (const std::optional<std::string> refused = refusal ? refusal(value) : std::nullopt)
+            outcome.failures.push_back(named(value) + " was not stored: " + *refused);
+        else
+            accepted.push_back(value);
+    }
+    if (accepted.empty() || (beforeWriting && !beforeWriting(accepted)))
+        return outcome;
+    for (const SetupIniValue &value : accepted) {
         const bool stored = value.hive == Hive::CurrentUser
                               ? writeUserValue(value)
                               : WriteRegString(Hive::LocalMachine, value.key, value.name, value.value);
@@ -77,7 +84,7 @@ SetupIniOutcome ApplySetupIni(const std::filesystem::path &iniFile, const UserVa
             ++outcome.written;
             outcome.stored.push_back(value);
         } else {
-            outcome.failures.push_back(named + " could not be stored.");
+            outcome.failures.push_back(named(value) + " could not be stored.");
         }
     }
     return outcome;

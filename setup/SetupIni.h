@@ -50,10 +50,14 @@ struct SetupIniOutcome
 // failure. User values are written by `writeUserValue`, so the installer can
 // store them for the user who started it. A value `refusal` names a reason
 // for is not written, and the reason is a failure.
+// `beforeWriting`, when given, is told every value that is about to be
+// written before the first is (so that a record of them is on the disk
+// first); when it answers false nothing is written.
 using UserValueWriter = std::function<bool(const SetupIniValue &value)>;
 using SetupIniRefusal = std::function<std::optional<std::string>(const SetupIniValue &value)>;
+using SetupIniAnnouncer = std::function<bool(const std::vector<SetupIniValue> &values)>;
 SetupIniOutcome ApplySetupIni(const std::filesystem::path &iniFile, const UserValueWriter &writeUserValue,
-                              const SetupIniRefusal &refusal = {});
+                              const SetupIniRefusal &refusal = {}, const SetupIniAnnouncer &beforeWriting = {});
 
 // A stored value named in one line, "<root>,<key>,<name>" with the root
 // "HKCU" or "HKLM", as the installer records what it wrote for the remover;

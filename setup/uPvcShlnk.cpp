@@ -164,8 +164,15 @@ std::vector<std::string> ParameterWords(std::string_view params)
     return words;
 }
 
-// A program starts with its parameters. Documents and folders open in the
-// desktop's program for them; xdg-open takes the one path and no parameters.
+// Documents and folders open in the desktop's program for them through its
+// opener, xdg-open, else "gio open", as the program's own opener does; the
+// path reaches the opener as an argument of the shell, never inside its
+// command, and the opener takes the one path and no parameters.
+constexpr std::string_view kShell = "/bin/sh";
+constexpr std::string_view kOpenerCommand =
+    "if command -v xdg-open >/dev/null; then exec xdg-open \"$1\"; else exec gio open \"$1\"; fi";
+
+// A program starts with its parameters.
 std::string ExecValue(const tPvcSShellLink &link)
 {
     std::vector<std::string> words;
@@ -174,7 +181,7 @@ std::string ExecValue(const tPvcSShellLink &link)
         for (std::string &word : ParameterWords(link.sParams))
             words.push_back(std::move(word));
     } else {
-        words = {"xdg-open", link.sTarget};
+        words = {std::string(kShell), "-c", std::string(kOpenerCommand), "sh", link.sTarget};
     }
     std::string command;
     for (const std::string &word : words) {

@@ -78,7 +78,7 @@ struct LauncherLook
 // Writes the launcher of `linkPath` (see LauncherFilePath), creating its
 // folders, when the target exists; a missing target that names an accessory
 // uses the accessory. A program target is started with the parameters; any
-// other file or a folder is opened with xdg-open. Mode 0644, 0755 on the
+// other file or a folder is opened with xdg-open, else "gio open". Mode 0644, 0755 on the
 // desktop. A launcher already there is replaced.
 ShortcutResult CreateShortcut(std::string_view linkPath, const tPvcSShellLink &link,
                               ShortcutPlace place = ShortcutPlace::Menu, const LauncherLook &look = {});

@@ -49,7 +49,7 @@ std::vector<std::string> ParseUserDictionary(std::string_view bytes)
 
 bool IsStorableWord(std::string_view word)
 {
-    return !word.empty() && !IsAllDigits(word) && !word.starts_with(kByteOrderMark)
+    return !word.empty() && word.size() <= kMaxWordBytes && !IsAllDigits(word) && !word.starts_with(kByteOrderMark)
         && platform::IsValidUtf8(word)
         && std::none_of(word.begin(), word.end(), IsWordDelimiter);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +18,17 @@ namespace pv::spelling {
 // The words of the file's bytes, in file order.
 std::vector<std::string> ParseUserDictionary(std::string_view bytes);
 
+// The longest word the file keeps, in bytes: the spelling engine checks no
+// word of 300 bytes or more (it takes any such for misspelt), so a longer one
+// is not a word to keep, and one of megabytes would only swell the file and
+// every start.
+inline constexpr std::size_t kMaxWordBytes = 299;
+
 // Whether the word can be a line of the file and be read back as the same
-// word: not empty, valid UTF-8, no word delimiter (no blank, line break,
-// control character or "/"), not all digits (that would read as a count) and
-// not starting with a byte-order mark (that would read as the file's own).
+// word: not empty, at most kMaxWordBytes long, valid UTF-8, no word delimiter
+// (no blank, line break, control character or "/"), not all digits (that
+// would read as a count) and not starting with a byte-order mark (that would
+// read as the file's own).
 bool IsStorableWord(std::string_view word);
 
 // The file's bytes with the storable `word` as a line of its own at the end,

@@ -5,6 +5,7 @@
 #include "common/uPvcDir.h"
 #include "common/uPvcRun.h"
 #include "platform/MemoryReuse.h"
+#include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/DesktopOpener.h"
 #include "platform/qt/DialogService.h"
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -81,6 +83,23 @@ void TellOpenOnOtherDisplay(const QString &display)
                           QString::fromLatin1(kOpenOnOtherDisplayMessage).arg(display));
 }
 
+// Said when no place for the single-copy lock could be had; %1 names the
+// places that were tried.
+constexpr char kNoSingleCopyLock[] =
+    "Plotvane for Windows cannot make sure that it runs only once: none of these folders could be made a "
+    "folder of your own for its lock:\n%1\nPlease start it only once until this is mended; two copies would "
+    "overwrite each other's saves.";
+
+void TellNoSingleCopyLock()
+{
+    Note("the single-copy lock is not available; starting without it");
+    QStringList places;
+    for (const std::filesystem::path &place : platform::RuntimeFolderCandidates())
+        places << QString::fromStdString(place.string());
+    platform::ShowMessage(platform::DialogKind::Warning, QLatin1String(platform::kProductCaption),
+                          QLatin1String(kNoSingleCopyLock).arg(places.join(QLatin1Char('\n'))));
+}
+
 enum class Handover { RunHere, RunningCopyFound, GaveUp };
 
 // Another copy holds the lock but shows no window yet: it is still starting.
@@ -121,8 +140,8 @@ bool HoldTheLock(platform::InstanceLock &lock, RunningCopy &running)
         return true;
     case platform::InstanceLock::Outcome::Unavailable:
         // Nothing can tell whether another copy runs; refusing to start would
-        // keep the writer from their work altogether.
-        Note("the single-copy lock is not available; starting without it");
+        // keep the writer from their work altogether, so they are told.
+        TellNoSingleCopyLock();
         return true;
     case platform::InstanceLock::Outcome::HeldByAnotherCopy:
         break;

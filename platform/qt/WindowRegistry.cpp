@@ -42,17 +42,25 @@ constexpr int kSocketTimeoutMs = 1000;
 // connection (and its memory) for longer than this.
 constexpr int kRequestTimeoutMs = 2000;
 
-// Made when missing with access for the owner only. An existing one must be a
-// real folder (not a link someone planted) owned by this user, and any access
-// others had is taken away.
+// A real folder (not a link someone planted) owned by this user.
+bool IsOwnFolder(const fs::path &folder, struct stat &info)
+{
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
+
+// Made when missing with access for the owner only. An existing one must be
+// this user's own, and any access others had is taken away.
 bool MakePrivateFolder(const fs::path &folder)
 {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat info{};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-        return false;
-    return (info.st_mode & 077) == 0 || chmod(folder.c_str(), 0700) == 0;
+    return IsOwnFolder(folder, info) && ((info.st_mode & 077) == 0 || chmod(folder.c_str(), 0700) == 0);
+}
+
+fs::path RegistryIn(const fs::path &runtime)
+{
+    return runtime / "windows";
 }
 
 bool IsProcessAlive(qint64 processId)
@@ -132,7 +140,7 @@ std::optional<WindowRecord> ReadRecord(const QFileInfo &file)
 // Only sockets of this user's registry are ever spoken to.
 bool IsRegistrySocket(const QString &socketPath)
 {
-    const std::optional<QString> folder = WindowRegistryFolder();
+    const std::optional<QString> folder = ExistingWindowRegistryFolder();
     const QFileInfo socket(socketPath);
     return folder && QDir::cleanPath(socketPath) == socketPath && socket.path() == *folder
            && socket.fileName().endsWith(QLatin1String(kSocketSuffix));
@@ -201,13 +209,25 @@ void SetCurrentDisplayForTesting(std::optional<QString> display)
 
 std::optional<QString> WindowRegistryFolder()
 {
-    const fs::path runtime = RuntimeFolder();
-    std::error_code ignored;
-    fs::create_directories(runtime.parent_path(), ignored);
-    const fs::path registry = runtime / "windows";
-    if (!MakePrivateFolder(runtime) || !MakePrivateFolder(registry))
-        return std::nullopt;
-    return QFile::decodeName(registry.c_str());
+    for (const fs::path &runtime : RuntimeFolderCandidates()) {
+        std::error_code ignored;
+        fs::create_directories(runtime.parent_path(), ignored);
+        if (MakePrivateFolder(runtime) && MakePrivateFolder(RegistryIn(runtime)))
+            return QFile::decodeName(RegistryIn(runtime).c_str());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ExistingWindowRegistryFolder()
+{
+    // The first place whose registry is this user's own: a publisher passes
+    // over the places another user holds, and those it cannot make.
+    for (const fs::path &runtime : RuntimeFolderCandidates()) {
+        struct stat info{};
+        if (IsOwnFolder(runtime, info) && IsOwnFolder(RegistryIn(runtime), info))
+            return QFile::decodeName(RegistryIn(runtime).c_str());
+    }
+    return std::nullopt;
 }
 
 WindowPublication::WindowPublication(QWidget *window, QString windowClass, QString recordPath,
@@ -332,7 +352,7 @@ WindowPublication *PublishWindow(QWidget *window, const QString &windowClass)
 
 std::optional<WindowRecord> FindWindow(const QString &windowClass, const QString &title)
 {
-    const std::optional<QString> folder = WindowRegistryFolder();
+    const std::optional<QString> folder = ExistingWindowRegistryFolder();
     if (!folder)
         return std::nullopt;
     for (const QFileInfo &file : RecordFiles(*folder)) {

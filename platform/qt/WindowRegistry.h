@@ -36,11 +36,19 @@ QString CurrentDisplay();
 // Test seam: the display CurrentDisplay gives, until called with nothing.
 void SetCurrentDisplayForTesting(std::optional<QString> display);
 
-// The registry folder, RuntimeFolder()/windows, created when missing. Both it
-// and the runtime folder must be real folders owned by this user; access by
-// others is taken away. Nothing when that cannot be made so (another user's
-// folder at a shared place such as /tmp): the registry is then off.
+// The registry folder, "windows" in the first of the runtime folder's places
+// (RuntimeFolderCandidates) where both can be real folders owned by this
+// user, created when missing; access by others is taken away. A place another
+// user holds (a folder made by a program that ran as root, or by another user
+// at a shared place such as /tmp) is passed over. Nothing when no place can
+// be made so: the registry is then off.
 std::optional<QString> WindowRegistryFolder();
+
+// The registry folder as WindowRegistryFolder() would choose it, looked for
+// only: nothing is made or changed, so a program acting for another user (the
+// installer with root's rights) can look without leaving a trace. Nothing
+// when it is not there.
+std::optional<QString> ExistingWindowRegistryFolder();
 
 // A published window's presence in the registry. It lives as a child of the
 // window, so the record and socket go when the window is destroyed.
@@ -84,7 +92,7 @@ private:
 WindowPublication *PublishWindow(QWidget *window, const QString &windowClass);
 
 // A window of a live process whose class and current title are exactly these
-// and whose socket answers; nothing when there is none.
+// and whose socket answers; nothing when there is none. Makes nothing.
 std::optional<WindowRecord> FindWindow(const QString &windowClass, const QString &title);
 
 // Sends the window of `record` the raise request; true when it was delivered.

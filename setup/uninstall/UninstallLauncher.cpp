@@ -5,7 +5,7 @@
 #include "platform/ProgramNames.h"
 #include "setup/InstallEngine.h"
 #include "setup/InstallPlaces.h"
-#include "setup/RootTrust.h"
+#include "platform/RootTrust.h"
 #include "platform/Quoted.h"
 
 #include <cerrno>
@@ -52,7 +52,7 @@ std::string CheckRemover(const std::string &remover)
     }
     if (!S_ISREG(info.st_mode) || ::access(remover.c_str(), X_OK) != 0)
         return Quoted(remover) + " " + std::string(kRemoverNotProgram);
-    if (const std::optional<std::string> problem = NotRootsAlone(remover))
+    if (const std::optional<std::string> problem = platform::NotRootsAlone(remover))
         return Quoted(remover) + " " + std::string(kRemoverNotTrusted) + *problem + std::string(kAskTheAdministrator);
     return {};
 }

@@ -10,6 +10,7 @@
 #include "platform/qt/Themes.h"
 #include "platform/qt/WindowRegistry.h"
 #include "setup/InstallEngine.h"
+#include "setup/InstallFiles.h"
 #include "setup/window/RemoveMode.h"
 #include "setup/window/SetupModes.h"
 #include "setup/window/SetupWindowTexts.h"
@@ -26,6 +27,16 @@ namespace {
 
 constexpr int kExitCode = 0;
 
+// Setup with root's rights for a user looks where that user's program shows
+// its window, as that user: looking makes nothing, and what it reads is theirs.
+bool MainProgramRuns()
+{
+    const InstallUserScope user(InvokingUser());
+    return platform::FindWindow(QLatin1String(platform::kMainWindowClass),
+                                QLatin1String(platform::kMainWindowCaption))
+        .has_value();
+}
+
 } // namespace
 
 std::string OwnProgramPath()
@@ -37,8 +48,7 @@ std::string OwnProgramPath()
 
 bool RefuseWhileMainProgramRuns()
 {
-    if (!platform::FindWindow(QLatin1String(platform::kMainWindowClass),
-                              QLatin1String(platform::kMainWindowCaption)))
+    if (!MainProgramRuns())
         return false;
     ShowInfoMessage(QtText(setup_text::kExitMainProgram));
     return true;

@@ -1,5 +1,6 @@
 #include "setup/window/UserLaunch.h"
 
+#include "platform/PlatformRoot.h"
 #include "setup/InstallFiles.h"
 #include "platform/Quoted.h"
 
@@ -93,6 +94,10 @@ std::vector<std::string> EnvironmentFor(const InstallUser &user, const std::opti
         if (const char *value = std::getenv(name))
             environment.push_back(std::string(name) + "=" + value);
     }
+    // A program started from an install under a platform root lives in it
+    // too, and never touches the user's real settings or files.
+    if (const std::optional<fs::path> root = platform::PlatformRoot())
+        environment.push_back(std::string(platform::kPlatformRootVariable) + "=" + root->string());
     // The user's own session bus and runtime folder, where their desktop
     // keeps them, so the opener reaches their session rather than root's.
     const fs::path runtime = fs::path("/run/user") / std::to_string(user.uid);

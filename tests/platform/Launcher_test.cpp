@@ -273,33 +273,5 @@ TEST_F(LauncherTest, DesktopOpenerFallsBackFromXdgOpenToGioToTheInstalledFallbac
     EXPECT_TRUE(recorder.calls.empty());
 }
 
-TEST_F(LauncherTest, ElevatedStartGoesThroughTheSubstituteThenRootThenPkexec)
-{
-    const fs::path bin = UseFakePrograms({"pkexec", "uninstall tool"});
-    const std::string program = (bin / "uninstall tool").string();
-    const std::vector<std::string> arguments{"/REMOVE", "two words"};
-
-    {
-        Environment().Set("PLOTVANE_ELEVATE", "/opt/fake elevate");
-        RecordingLauncher recorder;
-        EXPECT_TRUE(StartElevated("uninstall tool", arguments));
-        EXPECT_EQ(recorder.calls,
-                  (std::vector<Call>{{"/opt/fake elevate", {program, "/REMOVE", "two words"}}}));
-    }
-
-    Environment().Set("PLOTVANE_ELEVATE", nullptr);
-    RecordingLauncher recorder;
-    EXPECT_TRUE(StartElevated(program, arguments));
-    Call expected{program, arguments};
-    if (geteuid() != 0)
-        expected = {(bin / "pkexec").string(), {program, "/REMOVE", "two words"}};
-    EXPECT_EQ(recorder.calls, std::vector<Call>{expected});
-
-    const LaunchResult missing = StartElevated("not-installed", {});
-    EXPECT_FALSE(missing);
-    EXPECT_NE(missing.error.find("not-installed"), std::string::npos) << missing.error;
-    EXPECT_EQ(recorder.calls.size(), 1u);
-}
-
 } // namespace
 } // namespace pv::platform

@@ -7,6 +7,7 @@
 #include "setup/PakPacker.h"
 #include "setup/RemoveEngine.h"
 #include "setup/SetupIni.h"
+#include "setup/SetupRunLock.h"
 
 #include "common/Settings.h"
 #include "common/uPvReg.h"
@@ -91,6 +92,13 @@ public:
     }
 };
 
+// The remover's side, saying Yes.
+class RemoverSayingYes : public RemoveConversation
+{
+    bool Ask(std::string_view) override { return true; }
+    void Tell(std::string_view) override {}
+};
+
 ScriptedConversation SayingYes(bool desktopShortcut = true, bool runNow = false)
 {
     ScriptedConversation conversation;
@@ -134,6 +142,14 @@ std::string LauncherValue(const std::string &launcher, const std::string &key)
     return rest.substr(0, rest.find('\n'));
 }
 
+// The Exec value of a launcher that opens `document` with the desktop's
+// opener, xdg-open, else gio.
+std::string GuideExec(const fs::path &document)
+{
+    return "/bin/sh -c \"if command -v xdg-open >/dev/null; then exec xdg-open \\\\\"\\\\$1\\\\\"; else exec gio "
+           "open \\\\\"\\\\$1\\\\\"; fi\" sh " + document.string();
+}
+
 // The package of the program folder the build lays out, packed by the
 // packer's own code once for the tests that need it.
 std::optional<fs::path> &PackedDist()
@@ -169,6 +185,8 @@ protected:
     void SetUp() override
     {
         TempPlatformRoot::SetUp();
+        // /run, where one Setup at a time holds its lock, is on every machine.
+        fs::create_directories(Root() / "run");
         m_setupFolder = Root() / "media" / "cdrom";
         WriteWholeFile(m_setupFolder / platform::kSetupProgramName, kSetupProgramBytes);
         fs::permissions(m_setupFolder / platform::kSetupProgramName, fs::perms(0755));
@@ -298,8 +316,8 @@ TEST_F(InstallTest, TheProgramFolderIsInstalledWithItsModesSettingsShortcutsAndM
          "Plotvane for Windows", "Office;"},
         {ProductMenuFolder() / "plotvane-uninstall.desktop", (InstallFolder() / "Uninstall").string() + " /REMOVE",
          0644, "Uninstall Plotvane for Windows", "Settings;PackageManager;"},
-        {ProductMenuFolder() / "plotvane-guide.desktop", "xdg-open " + (InstallFolder() / kUserGuideDocumentName).string(),
-         0644, "Plotvane Users Guide", "Utility;Documentation;"},
+        {ProductMenuFolder() / "plotvane-guide.desktop", GuideExec(InstallFolder() / kUserGuideDocumentName), 0644,
+         "Plotvane Users Guide", "Utility;Documentation;"},
         {fs::path(GetDesktopFolder()) / "plotvane.desktop", (InstallFolder() / "WPlotvane").string(), 0755,
          "Plotvane for Windows", "Office;"},
     };
@@ -350,8 +368,10 @@ public:
     void Observe(const platform::FileStepRecord &record) override
     {
         steps.push_back({record.step, record.path.lexically_normal(), record.target.lexically_normal(), {}});
+        texts.emplace_back(record.step == platform::FileStep::WriteTemp ? std::string(record.bytes) : std::string());
     }
     std::vector<platform::FileStepRecord> steps;
+    std::vector<std::string> texts; // what each write wrote
 };
 
 bool IsWithin(const fs::path &path, const fs::path &folder)
@@ -378,9 +398,11 @@ TEST_F(InstallTest, EachFileTakesItsNameOnlyWhenItsContentIsOnTheDiskAndTheConte
     bool fileSystemFlushed = false;
     for (std::size_t i = 0; i < log.steps.size(); ++i) {
         const platform::FileStepRecord &step = log.steps[i];
+        // The manifest's writes are the install's journal, flushed each time.
+        const bool manifest = step.path == platform::SavingPathFor(InstallManifestPath(folder));
         if (step.step == platform::FileStep::SyncFile && IsWithin(step.path, folder)) {
             flushedFiles.insert(step.path);
-            ++contentFlushes;
+            contentFlushes += manifest ? 0 : 1;
         }
         if (step.step == platform::FileStep::SyncFileSystem && IsWithin(step.path / "x", folder)) {
             fileSystemFlushed = true;
@@ -400,6 +422,42 @@ TEST_F(InstallTest, EachFileTakesItsNameOnlyWhenItsContentIsOnTheDiskAndTheConte
     }
     EXPECT_GT(renames, 100);
     EXPECT_LE(contentFlushes, 5);
+}
+
+// Every file the install makes is in the manifest on the disk before it takes
+// its name, so an install cut short at any moment leaves nothing the remover
+// does not know of; only the user's own files (the samples in their story
+// folder, their settings) and the settings files are not listed.
+TEST_F(InstallTest, EveryFileIsListedInTheManifestBeforeItTakesItsName)
+{
+    UseDistPackage();
+    ScriptedConversation conversation = SayingYes();
+    StepLog log;
+    ASSERT_THAT(InstallHere(conversation).failures, IsEmpty());
+
+    const fs::path manifestFile = InstallManifestPath(fs::weakly_canonical(InstallFolder()));
+    std::string pending;
+    std::optional<InstallManifest> durable;
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < log.steps.size(); ++i) {
+        const platform::FileStepRecord &step = log.steps[i];
+        if (step.step == platform::FileStep::WriteTemp && step.path == platform::SavingPathFor(manifestFile))
+            pending = log.texts[i];
+        if (step.step != platform::FileStep::Rename)
+            continue;
+        if (step.target == manifestFile) {
+            durable = InstallManifest::FromText(pending);
+            continue;
+        }
+        const std::string target = step.target.string();
+        if (step.target.filename() == "registry.txt" || target.starts_with(StoryFolder().string()))
+            continue;
+        SCOPED_TRACE(target);
+        ++checked;
+        ASSERT_TRUE(durable) << "a file took its name before any manifest was written";
+        EXPECT_TRUE(durable->Lists(target)) << "not in the manifest on the disk";
+    }
+    EXPECT_GT(checked, 100u);
 }
 
 TEST_F(InstallTest, TheInstalledProgramStartsFromTheInstallFolderAndShowsItsWindow)
@@ -579,6 +637,7 @@ TEST_F(InstallTest, AMissingPackageIsToldAndNothingIsInstalled)
     ScriptedConversation conversation = SayingYes();
     const InstallReport report = InstallHere(conversation);
     EXPECT_THAT(conversation.told, ElementsAre(setup_text::kNoDataFile));
+    EXPECT_THAT(report.failures, IsEmpty()) << "one cause, one message";
     EXPECT_TRUE(report.closeWindow);
     EXPECT_FALSE(report.finished);
     EXPECT_FALSE(fs::exists(InstallFolder()));
@@ -601,6 +660,49 @@ TEST_F(InstallTest, APackageWithoutTopLevelFilesIsToldAndTheProgramMissingIsToo)
     EXPECT_TRUE(report.closeWindow);
     EXPECT_EQ(again.statuses.back(), setup_text::kStatusIncomplete);
     EXPECT_TRUE(ReadInstallManifest(InstallFolder())) << "what was installed is listed for the remover";
+}
+
+// The status line tells what is going on while the desktop shortcut is
+// asked for: everything is installed by then, nothing is being cleaned up.
+TEST_F(InstallTest, WhileTheDesktopShortcutIsAskedForTheStatusSaysFinished)
+{
+    UsePackage({});
+    class NotingTheStatus : public ScriptedConversation
+    {
+    public:
+        bool Ask(std::string_view question) override
+        {
+            if (question == setup_text::kOfferDesktopShortcut)
+                statusWhenAsked = statuses.empty() ? std::string() : statuses.back();
+            return ScriptedConversation::Ask(question);
+        }
+        std::string statusWhenAsked;
+    } conversation;
+    conversation.answers = SayingYes().answers;
+    ASSERT_TRUE(InstallHere(conversation).finished);
+    EXPECT_EQ(conversation.statusWhenAsked, setup_text::kStatusFinished);
+}
+
+// One Setup at a time: while another one installs or removes, Install asks
+// nothing, writes nothing and says why; the window stays for another try.
+TEST_F(InstallTest, WhileAnotherSetupRunsInstallOnlySaysSo)
+{
+    UsePackage({});
+    const std::map<std::string, std::string> before = Snapshot(Root());
+    {
+        const SetupRunLock another;
+        ASSERT_TRUE(another.Held()) << another.Problem();
+        ScriptedConversation conversation = SayingYes();
+        const InstallReport report = InstallHere(conversation);
+        EXPECT_FALSE(report.confirmed);
+        EXPECT_FALSE(report.closeWindow);
+        EXPECT_THAT(report.failures, IsEmpty());
+        EXPECT_THAT(conversation.asked, IsEmpty());
+        EXPECT_THAT(conversation.told, ElementsAre(std::string(kAnotherSetupRuns)));
+    }
+    EXPECT_EQ(Snapshot(Root()), before);
+    ScriptedConversation conversation = SayingYes();
+    EXPECT_TRUE(InstallHere(conversation).finished);
 }
 
 // ---- Failures on the way ---------------------------------------------------------
@@ -710,16 +812,44 @@ TEST_F(InstallTest, AnInstallInAnotherFolderUpdatesTheFirstOrRemovesItFirst)
     EXPECT_FALSE(nothing.closeWindow);
     EXPECT_EQ(Snapshot(Root()), before);
 
-    // Removed from the first folder, then installed in the other.
+    // Removed from the first folder, then installed in the other: the
+    // writer's settings stay, their moved story folder's among them, and
+    // they are told where their work is.
+    const fs::path movedStories = Root() / "home" / "Stories";
+    fs::create_directories(movedStories);
+    ASSERT_TRUE(WriteUserSetting(kStoryFolderSetting, movedStories.string()));
+    ASSERT_TRUE(WriteUserSetting("remembered", "yes"));
     ScriptedConversation move = SayingYes(false);
     move.answers[alreadyInstalled] = false;
     move.answers[removeFirst] = true;
     ASSERT_TRUE(Install(move, elsewhere.string()).finished) << ::testing::PrintToString(move.asked);
     EXPECT_FALSE(fs::exists(InstallFolder()));
     EXPECT_EQ(ReadMachineSetting(kRunPathSetting), elsewhere.string() + "/");
+    EXPECT_EQ(ReadUserSetting(kStoryFolderSetting), movedStories.string());
+    EXPECT_EQ(ReadUserSetting("remembered"), "yes");
+    EXPECT_THAT(move.told, ElementsAre(std::string(remove_text::kKeptStoryFolder) + "\n" + movedStories.string() + "/"));
     EXPECT_EQ(LauncherValue(ReadWholeFile(MenuFolder() / "Brennik-Software" / "Plotvane-for-Windows" / "plotvane.desktop"),
                             "Exec"),
               (elsewhere / platform::kMainProgramName).string());
+}
+
+// An install cut short after it made its folders and before it wrote its
+// manifest there; Setup then run into another folder takes away what it left.
+TEST_F(InstallTest, AnInstallCutShortBeforeItsManifestLeavesNothingWhenSetupInstallsElsewhere)
+{
+    const fs::path cutShort = Root() / "opt" / "First" / "Plotvane";
+    ASSERT_TRUE(WriteMachineSetting(kRunPathSetting, cutShort.string() + "/"));
+    ASSERT_TRUE(WriteMachineSetting(kFoldersMadeSetting, cutShort.parent_path().string() + "\n" + cutShort.string()));
+    fs::create_directories(cutShort);
+
+    UsePackage({});
+    ScriptedConversation conversation = SayingYes(false);
+    ASSERT_TRUE(InstallHere(conversation).finished) << ::testing::PrintToString(conversation.asked);
+    EXPECT_FALSE(fs::exists(cutShort.parent_path()));
+    RemoverSayingYes remover;
+    EXPECT_TRUE(RunRemove(remover, {std::chrono::milliseconds(0)}).removed);
+    EXPECT_EQ(ReadMachineSetting(kFoldersMadeSetting), "");
+    EXPECT_FALSE(fs::exists(InstallFolder()));
 }
 
 // A manifest that lists another folder's files (its install folder was moved)
@@ -740,11 +870,7 @@ TEST_F(InstallTest, TheManifestOfAMovedInstallFolderIsNotMerged)
     for (const std::string &entry : manifest->Entries())
         EXPECT_FALSE(entry.starts_with(InstallFolder().string() + "/")) << entry;
 
-    class SayingYesToRemove : public RemoveConversation
-    {
-        bool Ask(std::string_view) override { return true; }
-        void Tell(std::string_view) override {}
-    } remover;
+    RemoverSayingYes remover;
     const RemoveReport removed = RunRemove(remover, {std::chrono::milliseconds(0)});
     EXPECT_TRUE(removed.removed) << removed.refusal << ::testing::PrintToString(removed.stayed);
     EXPECT_FALSE(fs::exists(moved));
@@ -886,11 +1012,24 @@ TEST_F(InstallTest, EveryLauncherStartsThroughTheDesktopsLauncherLibraryWhatever
             EXPECT_EQ(started, expected->second);
         }
         EXPECT_EQ(launchers, 4u) << "three in the menu and one on the desktop";
-        class SayingYesToRemove : public RemoveConversation
-        {
-            bool Ask(std::string_view) override { return true; }
-            void Tell(std::string_view) override {}
-        } remover;
+        if (name == cases[0].folder) {
+            // Without xdg-open the guide opens through gio, as the program's opener does.
+            fs::remove(tools / "xdg-open");
+            test::WriteFakeProgram(tools / "gio", noting);
+            test::ScopedEnvironment onlyTools;
+            onlyTools.Set("PATH", tools.c_str());
+            fs::remove(mark);
+            const fs::path guide = ProductMenuFolder() / "plotvane-guide.desktop";
+            const ProgramRun launched = RunProgram({gio, "launch", guide.string()}, Root() / "gio.log");
+            EXPECT_EQ(launched.exitCode, 0) << launched.output;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(mark) && ReadWholeFile(mark).ends_with("\n"); },
+                                        10000));
+            EXPECT_EQ(ReadWholeFile(mark),
+                      (tools / "gio").string() + "\nopen\n" + (folder / kUserGuideDocumentName).string() + "\n");
+            fs::remove(tools / "gio");
+            test::WriteFakeProgram(tools / "xdg-open", noting);
+        }
+        RemoverSayingYes remover;
         ASSERT_TRUE(RunRemove(remover, {std::chrono::milliseconds(0)}).removed);
     }
 }

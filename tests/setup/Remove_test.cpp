@@ -5,6 +5,7 @@
 #include "setup/PakPacker.h"
 #include "setup/RemoveEngine.h"
 #include "setup/SetupIni.h"
+#include "setup/SetupRunLock.h"
 #include "setup/window/RemoveMode.h"
 
 #include "common/uPvReg.h"
@@ -255,6 +256,8 @@ protected:
     void SetUp() override
     {
         TempPlatformRoot::SetUp();
+        // /run, where one Setup at a time holds its lock, is on every machine.
+        fs::create_directories(Root() / "run");
         const fs::path setupFolder = Root() / "media" / "cdrom";
         test::WriteFakeProgram(setupFolder / platform::kSetupProgramName);
         const PackingResult packed = PackProgramFolder(PV_DIST_DIR, setupFolder / kPackageFileName);
@@ -332,7 +335,7 @@ TEST_F(RemoveTest, RemovingDeletesWhatTheInstallPutThereAndKeepsTheRest)
         "opt/BrennikSoftware/Plotvane", "opt/BrennikSoftware/Plotvane/Samples",
         "opt/BrennikSoftware/Plotvane/Samples/my own story.plotvane", "home", "home/Desktop", "home/Documents",
         "home/.config",
-        "media"};
+        "media", "run"};
     std::set<std::string> left;
     for (const auto &[path, content] : TreeOf(Root()))
         if (!path.starts_with(fs::path(storyFolder).lexically_relative(Root()).parent_path().string()))
@@ -345,9 +348,8 @@ TEST_F(RemoveTest, RemovingDeletesWhatTheInstallPutThereAndKeepsTheRest)
     const RemoveReport second = RunRemove(again, kNoWait);
     EXPECT_TRUE(second.confirmed);
     EXPECT_FALSE(second.removed);
-    EXPECT_THAT(second.refusal, Not(IsEmpty()));
-    ASSERT_EQ(again.told.size(), 1u);
-    EXPECT_TRUE(again.told[0].starts_with(remove_text::kNothingRemoved)) << again.told[0];
+    EXPECT_TRUE(second.notInstalled);
+    EXPECT_THAT(again.told, ElementsAre(std::string(remove_text::kNotInstalled)));
     EXPECT_EQ(TreeOf(Root()), before);
 }
 
@@ -402,6 +404,45 @@ TEST_F(RemoveTest, FromTheInstalledProgramThroughUninstallNothingIsLeftButTheWri
     EXPECT_EQ(ReadWholeFile(userFile), "mine");
 }
 
+// The user renamed their desktop folder (a change of language does): the
+// launcher the manifest names no longer lies on their desktop. That line is
+// left and named; everything else Setup made goes.
+TEST_F(RemoveTest, ALauncherNoLongerOnItsUsersDesktopIsNamedAndTheRestIsRemoved)
+{
+    const std::string launcher = GetDesktopFolder() + "plotvane.desktop";
+    ASSERT_TRUE(Manifest().Lists(launcher));
+    const fs::path renamed = platform::HomeFolder() / "Schreibtisch";
+    fs::rename(RemoveBackslash(GetDesktopFolder()), renamed);
+    WriteWholeFile(platform::UserHiveFolder().parent_path() / "user-dirs.dirs",
+                   "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+
+    ScriptedRemoveConversation conversation;
+    const RemoveReport report = RunRemove(conversation, kNoWait);
+    EXPECT_TRUE(report.removed) << report.refusal << ::testing::PrintToString(report.stayed);
+    EXPECT_THAT(report.skippedLaunchers, ElementsAre(launcher));
+    EXPECT_FALSE(fs::exists(InstallFolder()));
+    EXPECT_FALSE(fs::exists(RemoverCopy()));
+    ASSERT_EQ(conversation.told.size(), 1u);
+    EXPECT_THAT(conversation.told[0], HasSubstr(std::string(remove_text::kSkippedLaunchers) + "\n" + launcher));
+    EXPECT_TRUE(conversation.told[0].starts_with(remove_text::kRemoved)) << conversation.told[0];
+}
+
+// One Setup at a time: while another one installs or removes, the remover
+// asks nothing, touches nothing and says why.
+TEST_F(RemoveTest, WhileAnotherSetupRunsTheRemoverOnlySaysSo)
+{
+    const SetupRunLock another;
+    ASSERT_TRUE(another.Held()) << another.Problem();
+    const auto before = TreeOf(Root());
+    ScriptedRemoveConversation conversation;
+    const RemoveReport report = RunRemove(conversation, kNoWait);
+    EXPECT_FALSE(report.confirmed);
+    EXPECT_FALSE(report.removed);
+    EXPECT_THAT(conversation.asked, IsEmpty());
+    EXPECT_THAT(conversation.told, ElementsAre(std::string(kAnotherSetupRuns)));
+    EXPECT_EQ(TreeOf(Root()), before);
+}
+
 TEST_F(RemoveTest, NoToTheQuestionChangesNothing)
 {
     const auto before = TreeOf(Root());
@@ -450,7 +491,6 @@ TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingD
         "/usr/",
         platform::HomeFolder().string(),
         (opt / "link-to-top").string(),
-        (opt / "plain").string(),
         manifestWith("relative", "../x"),
         manifestWith("dotdot", (opt / "dotdot" / ".." / "plain" / "file").string()),
         manifestWith("system", "/etc/passwd"),
@@ -458,7 +498,6 @@ TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingD
         // Outside the install folder only the exact files Setup makes.
         manifestWith("menu", (fs::path(GetCommonShellFolder(kShellFolderCommonPrograms)) / "other-product.desktop").string()),
         manifestWith("remover's folder", (RemoverCopy().parent_path() / "other-program").string()),
-        (Root() / "nowhere").string(),
     };
     for (const std::string &folder : refused) {
         SCOPED_TRACE(folder);
@@ -471,6 +510,20 @@ TEST_F(RemoveTest, InstallFoldersThatAreNotAnInstallOfOursAreRefusedWithNothingD
         ASSERT_EQ(conversation.told.size(), 1u);
         EXPECT_EQ(conversation.told[0], std::string(remove_text::kNothingRemoved) + report.refusal);
         EXPECT_EQ(TreeOf(Root()), before);
+    }
+
+    // A folder without a manifest, or none at all, holds no install: that is
+    // what the user is told, and nothing in the folder is touched.
+    for (const fs::path &folder : {opt / "plain", Root() / "nowhere"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(WriteMachineSetting(kRunPathSetting, folder.string()));
+        const auto before = TreeOf(opt);
+        ScriptedRemoveConversation conversation;
+        const RemoveReport report = RunRemove(conversation, kNoWait);
+        EXPECT_FALSE(report.removed);
+        EXPECT_TRUE(report.notInstalled);
+        EXPECT_THAT(conversation.told, ElementsAre(std::string(remove_text::kNotInstalled)));
+        EXPECT_EQ(TreeOf(opt), before);
     }
 }
 

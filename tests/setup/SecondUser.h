@@ -77,7 +77,11 @@ public:
         m_gid = entry->pw_gid;
     }
 
-    ~ThrowawayUser()
+    ~ThrowawayUser() { Delete(); }
+
+    // Deletes the user, as userdel does (with their home when useradd made
+    // it, as "userdel -r" does); the test may do so before it ends.
+    void Delete()
     {
         if (m_uid == 0)
             return;
@@ -92,6 +96,7 @@ public:
         const ProgramRun removed = RunProgram(words, "/tmp/" + m_name + "-userdel.log");
         EXPECT_TRUE(removed.exitCode == 0 || removed.exitCode == 12) << "userdel " << m_name << ": " << removed.output;
         EXPECT_EQ(::getpwnam(m_name.c_str()), nullptr) << "the user " << m_name << " is still there";
+        m_uid = 0;
     }
 
     ThrowawayUser(const ThrowawayUser &) = delete;

@@ -2,12 +2,19 @@
 #include "setup/InstallManifest.h"
 #include "setup/PakPacker.h"
 #include "setup/RemoveEngine.h"
+#include "setup/SetupIni.h"
+#include "setup/SetupRunLock.h"
+#include "setup/window/SetupProgram.h"
 
 #include "common/SpellExports.h"
+#include "common/qt/QtText.h"
+#include "common/qt/uPvcSys.h"
 #include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "common/upvcReg.h"
+#include "platform/ElevatedStart.h"
 #include "platform/PlatformRoot.h"
+#include "platform/RootTrust.h"
 #include "platform/ProgramNames.h"
 #include "storydb/StoryFolder.h"
 #include "storydb/uWPlotvane_File.h"
@@ -15,6 +22,7 @@
 #include "tests/setup/InstalledProgram.h"
 #include "tests/setup/SecondUser.h"
 #include "tests/support/FakePrograms.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,6 +35,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 // The roads between root and a user, played with a real second user of the
 // machine: Setup runs as root for that user (as pkexec starts it for them),
@@ -59,9 +68,13 @@ public:
 class RemoverSayingYes : public RemoveConversation
 {
 public:
-    bool Ask(std::string_view) override { return true; }
+    explicit RemoverSayingYes(bool answer = true) : m_answer(answer) {}
+    bool Ask(std::string_view) override { return m_answer; }
     void Tell(std::string_view message) override { told.emplace_back(message); }
     std::vector<std::string> told;
+
+private:
+    bool m_answer;
 };
 
 constexpr RemoveOptions kNoWait{std::chrono::milliseconds(0)};
@@ -105,6 +118,18 @@ std::map<fs::path, std::int64_t> Listing(const std::vector<fs::path> &folders)
         }
     }
     return paths;
+}
+
+// The remover as root for the user: everything goes but the desktop launcher
+// `launcher`, which no longer lies on its user's desktop; that is named.
+void RemoveAllButAStaleLauncher(const fs::path &launcher)
+{
+    RemoverSayingYes remover;
+    const RemoveReport removed = RunRemove(remover, kNoWait);
+    EXPECT_TRUE(removed.removed) << removed.refusal << ::testing::PrintToString(removed.stayed);
+    EXPECT_THAT(removed.skippedLaunchers, ElementsAre(launcher.string()));
+    ASSERT_EQ(remover.told.size(), 1u);
+    EXPECT_THAT(remover.told.front(), HasSubstr(launcher.string()));
 }
 
 // One install's road for a user: the medium Setup lies on, and the steps.
@@ -168,31 +193,78 @@ public:
     // window registry of `runtime`, the user's runtime folder.
     ::testing::AssertionResult StartProgramFromTheMenu(QProcess &program, const fs::path &runtime) const
     {
-        const std::vector<std::string> words =
-            test::ExecArguments(test::LauncherKeys(ReadWholeFile(ProgramLauncher())).at("Exec"));
+        const std::vector<std::string> words = MenuCommand();
         if (words.empty())
             return ::testing::AssertionFailure() << "the launcher starts nothing";
-        QStringList arguments;
-        for (std::size_t i = 1; i < words.size(); ++i)
-            arguments << QString::fromStdString(words[i]);
-        m_user.RunsAsThisUser(program);
-        QProcessEnvironment environment = m_user.Environment({{"XDG_RUNTIME_DIR", runtime.string()}});
-        environment.remove(QStringLiteral("PKEXEC_UID"));
         // The window registry is the user's, and shows itself to the user only.
         test::ScopedEnvironment ours;
         ours.Set("XDG_RUNTIME_DIR", runtime.c_str());
         const test::ActingAs asTheUser(m_user.Uid(), m_user.Gid());
-        if (!test::StartAndSeeMainWindow(program, words.front(), m_user.Home(), arguments, environment))
+        if (!test::StartAndSeeMainWindow(program, words.front(), m_user.Home(), Arguments(words),
+                                         ProgramEnvironment(program, runtime)))
             return ::testing::AssertionFailure() << "the program started from the menu showed no window";
         return ::testing::AssertionSuccess();
     }
 
+    // The program started once more from the menu while it runs: this copy
+    // brings the running one's window to the front and ends, showing none.
+    ::testing::AssertionResult StartAgainWhileItRuns(const QProcess &running, const fs::path &runtime) const
+    {
+        const std::vector<std::string> words = MenuCommand();
+        QProcess again;
+        QProcessEnvironment environment = ProgramEnvironment(again, runtime);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        again.setProcessEnvironment(environment);
+        again.setWorkingDirectory(QString::fromStdString(m_user.Home().string()));
+        again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        again.setStandardOutputFile(QProcess::nullDevice());
+        again.start(QString::fromStdString(words.front()), Arguments(words));
+        if (!again.waitForFinished(30000)) {
+            again.kill();
+            again.waitForFinished();
+            return ::testing::AssertionFailure() << "a second copy kept running beside the first";
+        }
+        if (again.exitStatus() != QProcess::NormalExit || again.exitCode() != 0)
+            return ::testing::AssertionFailure() << "the second copy ended with " << again.exitCode();
+        test::ScopedEnvironment ours;
+        ours.Set("XDG_RUNTIME_DIR", runtime.c_str());
+        const test::ActingAs asTheUser(m_user.Uid(), m_user.Gid());
+        const std::optional<platform::WindowRecord> shown = platform::FindWindow(
+            QLatin1String(platform::kMainWindowClass), QLatin1String(platform::kMainWindowCaption));
+        if (running.state() != QProcess::Running || !shown || shown->processId != running.processId())
+            return ::testing::AssertionFailure() << "the first copy's window is not the one shown";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The words of the menu launcher's Exec line, as the Desktop Entry rules read them.
+    static std::vector<std::string> MenuCommand()
+    {
+        return test::ExecArguments(test::LauncherKeys(ReadWholeFile(ProgramLauncher())).at("Exec"));
+    }
+
+    static QStringList Arguments(const std::vector<std::string> &words)
+    {
+        QStringList arguments;
+        for (std::size_t i = 1; i < words.size(); ++i)
+            arguments << QString::fromStdString(words[i]);
+        return arguments;
+    }
+
+    // `program` runs as the user, in their environment with their runtime folder.
+    QProcessEnvironment ProgramEnvironment(QProcess &program, const fs::path &runtime) const
+    {
+        m_user.RunsAsThisUser(program);
+        QProcessEnvironment environment = m_user.Environment({{"XDG_RUNTIME_DIR", runtime.string()}});
+        environment.remove(QStringLiteral("PKEXEC_UID"));
+        return environment;
+    }
+
     // The user's Uninstall, from the install folder, with pkexec's stand-in.
-    test::ProgramRun UninstallAsTheUser() const
+    test::ProgramRun UninstallAsTheUser(test::Variables variables = {}) const
     {
         fs::remove(m_user.Home() / "elevate.args");
-        return m_user.Run({(InstallFolder() / platform::kUninstallProgramName).string()},
-                          {{"PLOTVANE_ELEVATE", Elevate().string()}});
+        variables.emplace_back("PLOTVANE_ELEVATE", Elevate().string());
+        return m_user.Run({(InstallFolder() / platform::kUninstallProgramName).string()}, variables);
     }
 
     // What the user's Uninstall asked pkexec's stand-in to start; none when it asked nothing.
@@ -304,9 +376,10 @@ protected:
         Environment().Set("PKEXEC_UID", std::to_string(User().Uid()).c_str());
         for (const char *name : {"SUDO_UID", "PLOTVANE_ELEVATE", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
             Environment().Set(name, nullptr);
-        // The folders every machine has.
-        for (const char *folder : {"etc", "opt", "usr/local/share", "var/lib"})
+        // The folders every machine has; /tmp for everyone, as always.
+        for (const char *folder : {"etc", "opt", "usr/local/share", "var/lib", "tmp"})
             fs::create_directories(Root() / folder);
+        fs::permissions(Root() / "tmp", fs::perms::all | fs::perms::sticky_bit);
         m_road = std::make_unique<InstallRoad>(User(), Root() / "media" / "cdrom");
         m_before = PathsBelow();
     }
@@ -332,6 +405,26 @@ protected:
     }
     const std::set<std::string> &Before() const { return m_before; }
 
+    // What is left of the product: every path that was not there before the
+    // test and is neither the user's own (their story folder, settings and
+    // runtime folder) nor the user's home that things were made in.
+    std::vector<std::string> ProductLeft() const
+    {
+        std::vector<std::string> left;
+        for (const std::string &path : PathsBelow()) {
+            // The test's own media and logs are no product's either.
+            const bool usersOwn = path.starts_with("home/Documents") || path.starts_with("run/") || path.starts_with("media/")
+                               || path.starts_with("tmp/") || path == "home/.config" || path == "home/.config/Plotvane"
+                               || path.starts_with("home/.config/Plotvane/registry.txt");
+            // A temp file a write cut short left is nobody's own.
+            const bool leftByAWrite = path.ends_with(".saving");
+            if (!Before().contains(path) && (!usersOwn || leftByAWrite)
+                && (NamesTheProduct(path) || !path.starts_with("home/") || leftByAWrite))
+                left.push_back(path);
+        }
+        return left;
+    }
+
 private:
     std::unique_ptr<test::ThrowawayUser> m_user;
     std::unique_ptr<InstallRoad> m_road;
@@ -346,15 +439,7 @@ TEST_F(SecondUserInstallTest, RootInstallsTheUserRunsTheProgramAndUninstallsAndN
     const std::string told = Road().Play(Runtime());
     Road().CheckUsersFilesKept(told);
 
-    std::vector<std::string> left;
-    for (const std::string &path : PathsBelow()) {
-        const bool usersOwn = path.starts_with("home/Documents") || path.starts_with("run/")
-                           || path == "home/.config" || path == "home/.config/Plotvane"
-                           || path.starts_with("home/.config/Plotvane/registry.txt");
-        if (!Before().contains(path) && !usersOwn && (NamesTheProduct(path) || !path.starts_with("home/")))
-            left.push_back(path);
-    }
-    EXPECT_THAT(left, IsEmpty());
+    EXPECT_THAT(ProductLeft(), IsEmpty());
 }
 
 // The remover, run as root for the user, changes the user's settings file
@@ -485,6 +570,189 @@ TEST_F(SecondUserInstallTest, OnlyRootsOwnRemoverIsEverHandedToPkexec)
     }
 }
 
+// What asks for root's rights, and what pkexec runs as root, are root's own
+// programs: an env and a pkexec the user put first on their PATH
+// (~/.local/bin is, on Debian, once it exists) are never run.
+TEST_F(SecondUserInstallTest, AnEnvAndAPkexecOnTheUsersPathAreNeverRun)
+{
+    ASSERT_TRUE(Road().Install().finished);
+    const fs::path usersPrograms = Home() / ".local" / "bin";
+    const test::ProgramRun planted = User().Shell(
+        "mkdir -p \"$HOME/.local/bin\" && for p in env pkexec; do printf '#!/bin/sh\\ntouch \"$0.ran\"\\n' > "
+        "\"$HOME/.local/bin/$p\" && chmod 755 \"$HOME/.local/bin/$p\"; done");
+    ASSERT_EQ(planted.exitCode, 0) << planted.output;
+    const std::pair<std::string, std::string> usersPath{"PATH", usersPrograms.string() + ":/usr/bin:/bin"};
+
+    // Through pkexec's stand-in, the display goes to the remover through root's own env.
+    const std::optional<std::string> env = platform::TrustedSystemProgram("env");
+    ASSERT_TRUE(env) << "env is missing from the system's folders";
+    test::ProgramRun uninstall = Road().UninstallAsTheUser({usersPath, {"DISPLAY", ":99"}});
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output;
+    EXPECT_THAT(Road().AskedToElevate(), ElementsAre(*env, "DISPLAY=:99", InstallRoad::RootsRemover().string(),
+                                                     std::string(kRemoveModeArgument)));
+
+    // Without it, pkexec is root's own or none at all.
+    uninstall = User().Run({(InstallRoad::InstallFolder() / platform::kUninstallProgramName).string()}, {usersPath});
+    if (!platform::TrustedSystemProgram("pkexec")) {
+        EXPECT_NE(uninstall.exitCode, 0);
+        EXPECT_THAT(uninstall.output, HasSubstr(platform::kNoPkexec));
+    }
+    for (const char *name : {"env", "pkexec"})
+        EXPECT_FALSE(fs::exists(usersPrograms / (std::string(name) + ".ran"))) << "the user's " << name << " ran";
+}
+
+// Setup ended by a crash or a power cut at any moment, run by root for the
+// user: Setup run again finishes the install (or puts it in place anew), and
+// the remover takes all of it away; so does the remover run right after the
+// crash. Nothing is ever left that neither knows of: no unpacked files, no
+// temp files, no folders, no settings.
+TEST_F(SecondUserInstallTest, SetupEndedAtAnyMomentIsFinishedBySetupAgainOrRemovedWithNothingLeft)
+{
+    // A medium with a package of one file of every kind, so that every moment can be tried.
+    const fs::path medium = Root() / "media" / "usb";
+    test::WriteFakeProgram(medium / platform::kSetupProgramName);
+    WriteWholeFile(medium / kPackageFileName,
+                   test::PackageBytes({{"WPlotvane.EX_", "#!/bin/sh\n"},
+                                       {"Uninstall.EX_", "#!/bin/sh\n"},
+                                       {"Plotvane_User_Guide.PD_", "%PDF"},
+                                       {"ENGLISH.DC_", "words"},
+                                       {"Example.PLOTVAN_", "<plist/>"},
+                                       {"plotvane-16.IC_", "\x89PNG"}}));
+    WriteWholeFile(medium / kSetupIniFileName, "REG=HKLM,\\SOFTWARE\\Brennik\\Extras,colour,blue\n"
+                                               "REG=HKCU,\\SOFTWARE\\Brennik\\Extras,size,large\n");
+    const auto setupEndedAt = [&](long moment) {
+        // Each install writes the sample into the story folder anew.
+        fs::remove_all(Road().StoryFolder() / "Samples");
+        return test::RunProgram({PV_INSTALL_PROBE, medium.string(), DefaultInstallFolder(), std::to_string(moment),
+                                 "KILL"},
+                                medium / "probe.log");
+    };
+    const auto removeAll = [&] {
+        RemoverSayingYes remover;
+        const RemoveReport removed = RunRemove(remover, kNoWait);
+        EXPECT_TRUE(removed.removed || removed.notInstalled) << removed.refusal << ::testing::PrintToString(removed.stayed);
+        EXPECT_THAT(ProductLeft(), IsEmpty());
+    };
+
+    const test::ProgramRun whole = setupEndedAt(0);
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+    const long moments = std::stol(whole.output.substr(whole.output.find_last_of('\n', whole.output.size() - 2) + 1));
+    ASSERT_GT(moments, 40);
+    removeAll();
+
+    // Every other moment of the first steps (each write's temp file and its
+    // rename), where the settings, the manifest, the unpacking and the user's
+    // samples come into being, then every seventh; each followed by Setup run
+    // again or by the remover, in turns. (Every moment, each followed by
+    // both, passes as well; it takes a minute.)
+    int tried = 0;
+    for (long moment = 1; moment <= moments && !HasFailure(); moment += moment < 48 ? 2 : 7, ++tried) {
+        SCOPED_TRACE("Setup ended at moment " + std::to_string(moment) + " of " + std::to_string(moments));
+        const test::ProgramRun ended = setupEndedAt(moment);
+        ASSERT_EQ(ended.exitCode, -1) << ended.output;
+        if (tried % 2 == 0) {
+            SayingYes again;
+            const InstallReport finished =
+                RunInstall({DefaultInstallFolder(), DefaultStartMenuFolder()}, medium, InvokingUser(), again);
+            EXPECT_TRUE(finished.finished) << ::testing::PrintToString(finished.failures)
+                                           << ::testing::PrintToString(again.told);
+            EXPECT_TRUE(fs::exists(InstallRoad::InstallFolder() / platform::kMainProgramName));
+        }
+        removeAll();
+    }
+}
+
+// The user renamed their desktop folder (a change of language does): the
+// launcher the manifest names no longer lies on their desktop. That line is
+// left and named; everything else Setup made goes.
+TEST_F(SecondUserInstallTest, ALauncherOnADesktopTheUserRenamedIsNamedAndEverythingElseGoes)
+{
+    ASSERT_TRUE(Road().Install().finished);
+    const fs::path launcher = Home() / "Desktop" / "plotvane.desktop";
+    ASSERT_TRUE(fs::exists(launcher));
+    const test::ProgramRun renamed = User().Shell(
+        "mv \"$HOME/Desktop\" \"$HOME/Schreibtisch\" && mkdir -p \"$HOME/.config\" && "
+        "printf '%s\\n' 'XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"' > \"$HOME/.config/user-dirs.dirs\"");
+    ASSERT_EQ(renamed.exitCode, 0) << renamed.output;
+
+    RemoveAllButAStaleLauncher(launcher);
+    EXPECT_THAT(ProductLeft(), ElementsAre("home/Schreibtisch/plotvane.desktop")) << "the launcher moved with the folder";
+}
+
+// One Setup at a time: while root's Setup is at work for the user, a second
+// Setup and the remover ask nothing, touch nothing and say why; the first
+// then finishes, and its install is removed whole.
+TEST_F(SecondUserInstallTest, WhileSetupRunsASecondSetupAndTheRemoverAreRefused)
+{
+    const fs::path medium = Root() / "media" / "cdrom";
+    const fs::path log = medium / "first.log";
+    const pid_t first = test::SpawnLogged({PV_INSTALL_PROBE, medium.string(), DefaultInstallFolder(), "40", "STOP"}, log);
+    ASSERT_GT(first, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(status)) << ReadWholeFile(log);
+
+    SayingYes second;
+    const InstallReport refused =
+        RunInstall({DefaultInstallFolder(), DefaultStartMenuFolder()}, medium, InvokingUser(), second);
+    EXPECT_FALSE(refused.confirmed);
+    EXPECT_THAT(second.told, ElementsAre(std::string(kAnotherSetupRuns)));
+    RemoverSayingYes remover;
+    EXPECT_FALSE(RunRemove(remover, kNoWait).confirmed);
+    EXPECT_THAT(remover.told, ElementsAre(std::string(kAnotherSetupRuns)));
+
+    ASSERT_EQ(::kill(first, SIGCONT), 0);
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(log);
+    Road().CheckOwners();
+    RemoverSayingYes afterwards;
+    EXPECT_TRUE(RunRemove(afterwards, kNoWait).removed);
+    EXPECT_THAT(ProductLeft(), IsEmpty());
+}
+
+// The remover, run as root for the user, looks for the user's running program
+// before it asks anything. Looking leaves nothing in the user's runtime folder,
+// so the user's next starts keep their single-copy lock: a second start brings
+// the first copy to the front and ends. A runtime folder an earlier remover
+// left as root's does not take the lock away either. And Setup with root's
+// rights sees the user's open program, as the user would.
+TEST_F(SecondUserInstallTest, AfterTheElevatedRemoverTheUsersProgramStillRunsOnlyOnce)
+{
+    ASSERT_TRUE(Road().Install().finished);
+    // The user has not started the program yet; their runtime folder is
+    // theirs to make, as the system's session folder for them would be.
+    const fs::path runtime = Root() / "run" / "plotvane";
+    fs::remove_all(runtime);
+    fs::permissions(runtime.parent_path(), fs::perms::all | fs::perms::sticky_bit);
+    EXPECT_FALSE(RefuseWhileMainProgramRuns());
+    RemoverSayingYes userSaysNo(false);
+    EXPECT_FALSE(RunRemove(userSaysNo, kNoWait).confirmed);
+    for (const fs::path &place : {Root() / "run", Root() / "tmp"})
+        for (const auto &[path, changed] : Listing({place}))
+            EXPECT_EQ(FactsOf(path).owner, User().Uid()) << path << " was made as root";
+
+    // Started twice, in the folder the first start makes, then beside one an
+    // earlier remover made as root's in its place.
+
+    for (const bool rootsFolder : {false, true}) {
+        SCOPED_TRACE(rootsFolder ? "beside a runtime folder of root's" : "in the user's own runtime folder");
+        if (rootsFolder) {
+            fs::remove_all(runtime);
+            fs::create_directories(runtime / "windows");
+            fs::permissions(runtime, fs::perms::owner_all);
+        }
+        QProcess program;
+        ASSERT_TRUE(Road().StartProgramFromTheMenu(program, Runtime()));
+        EXPECT_TRUE(Road().StartAgainWhileItRuns(program, Runtime()));
+        // Setup with root's rights, looking as the user, sees their open program.
+        test::ScriptedDialogs dialogs([](const QString &message) { ADD_FAILURE() << message.toStdString(); });
+        dialogs.ExpectMessage(platform::DialogKind::Information, QString::fromLatin1(kInfoMessageCaption),
+                              QtText(setup_text::kExitMainProgram));
+        EXPECT_TRUE(RefuseWhileMainProgramRuns());
+        EXPECT_TRUE(test::EndProgram(program));
+    }
+}
+
 // ---- The machine's own folders ------------------------------------------------
 
 // Where the install could put anything: the machine's places and the user's home.
@@ -595,6 +863,27 @@ TEST_F(MachineInstallTest, RootInstallsForAUserOnTheMachineAndTheRemovalLeavesNo
             left.push_back(path.string());
     }
     EXPECT_THAT(left, IsEmpty()) << "every path changed after the stamp:\n" << changed;
+}
+
+// The user was deleted with their home ("userdel -r") before the product was
+// removed: the launcher on their desktop went with the home, and its line in
+// the manifest names a desktop no user has any more. That line is named, and
+// everything else of the product goes from the machine's folders.
+TEST_F(MachineInstallTest, AfterItsUserWasDeletedWithTheirHomeTheRemovalStillTakesEverything)
+{
+    const InstallReport installed = m_road->Install();
+    ASSERT_TRUE(installed.finished) << ::testing::PrintToString(installed.failures);
+    const fs::path launcher = m_user->Home() / "Desktop" / "plotvane.desktop";
+    ASSERT_TRUE(fs::exists(launcher));
+    m_user->Delete();
+    ASSERT_FALSE(fs::exists(m_user->Home()));
+
+    RemoveAllButAStaleLauncher(launcher);
+    std::vector<std::string> left;
+    for (const auto &[path, time] : Listing(PlacesAnInstallTouches(m_user->Home())))
+        if (time >= m_stamp && !fs::is_directory(fs::symlink_status(path)) && NamesTheProduct(path.string()))
+            left.push_back(path.string());
+    EXPECT_THAT(left, IsEmpty());
 }
 
 } // namespace

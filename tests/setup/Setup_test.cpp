@@ -306,6 +306,20 @@ TEST_F(SetupWindowTest, TheProcedureAsksAndTellsThroughTheDialogServiceAndShowsI
     EXPECT_FALSE(window->isVisible());
 }
 
+// Setup's medium without its package: the user hears of it once, not a
+// second time in a list of what failed.
+TEST_F(SetupTest, AMissingPackageIsToldInOneMessage)
+{
+    TfSetup setup;
+    setup.show();
+    dialogs->ExpectQuestion(kSetupCaption, QtText(setup_text::kConfirmInstall), ModalResult::Yes);
+    dialogs->ExpectMessage(DialogKind::Information, kInfoCaption, QtText(setup_text::kNoDataFile));
+    setup.BitBtn1Click();
+    EXPECT_TRUE(dialogs->AllAnswered());
+    EXPECT_EQ(dialogs->Asked().size(), 2u);
+    EXPECT_FALSE(setup.isVisible());
+}
+
 TEST_F(SetupWindowTest, ANoToTheFirstQuestionLeavesTheWindowOpenAndIdle)
 {
     procedure = [](TfSetup &, InstallConversation &) { return InstallReport{}; };
@@ -544,6 +558,20 @@ TEST_F(UserLaunchTest, AProgramStartedForAnotherUserRunsWithTheirIdentityAndHome
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(output); }, 10000));
     const std::string expected = "65534 65534 65534 " + shared.string() + " " + shared.string() + "\n";
     EXPECT_EQ(test::ReadWholeFile(output), expected);
+}
+
+// "Run the program now" under a platform root: the program lives in the same
+// root, so it never writes the real user's settings.
+TEST_F(UserLaunchTest, AProgramStartedForAnotherUserKeepsThePlatformRoot)
+{
+    const fs::path output = shared / "root";
+    const platform::LaunchResult started = StartForUser(
+        other, "/bin/sh",
+        {"-c", "echo \"$PLOTVANE_PLATFORM_ROOT\" > " + output.string() + ".part && mv " + output.string() + ".part "
+                   + output.string()});
+    ASSERT_TRUE(started) << started.error;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(output); }, 10000));
+    EXPECT_EQ(test::ReadWholeFile(output), Root().string() + "\n");
 }
 
 TEST_F(UserLaunchTest, AProgramThatCannotRunForAnotherUserReportsWhy)

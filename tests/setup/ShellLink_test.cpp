@@ -1,6 +1,8 @@
 #include "setup/uPvcShlnk.h"
 
 #include "tests/setup/DesktopEntryReader.h"
+#include "tests/setup/PakTestFiles.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/TempPlatformRoot.h"
 
 #include "common/uPvcDir.h"
@@ -253,16 +255,38 @@ TEST_F(ShortcutTest, ExecQuotesAndEscapesAnAwkwardInstallFolder)
     }
 }
 
-TEST_F(ShortcutTest, DocumentsAndFoldersOpenWithXdgOpenWithoutParameters)
+// Documents and folders open with the desktop's opener, xdg-open, else "gio
+// open" (as the program's own opener does), whichever is installed, with the
+// path alone, however odd its characters.
+TEST_F(ShortcutTest, DocumentsAndFoldersOpenWithTheDesktopsOpenerWithoutParameters)
 {
     const fs::path guide = MakeFile(m_installFolder / "Plotvane_User_Guide.pdf", fs::perms(0644));
     const fs::path samples = m_installFolder / "Samples";
     fs::create_directories(samples);
+    const fs::path tools = Root() / "tools";
+    const fs::path mark = Root() / "opened";
+    const std::string noting = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + mark.string() + "\"\n";
     for (const fs::path &target : {guide, samples}) {
         SCOPED_TRACE(target.string());
         std::map<std::string, std::string> keys = CheckedLauncher(
             CreateShortcut((m_menuFolder / "Plotvane Users Guide").string(), LinkTo(target, "/REMOVE")));
-        EXPECT_EQ(ExecArguments(keys["Exec"]), (std::vector<std::string>{"xdg-open", target.string()}));
+        const std::vector<std::string> words = ExecArguments(keys["Exec"]);
+        ASSERT_FALSE(words.empty());
+        for (const bool xdgOpenInstalled : {true, false}) {
+            SCOPED_TRACE(xdgOpenInstalled ? "with xdg-open" : "with gio alone");
+            fs::remove_all(tools);
+            test::WriteFakeProgram(tools / "gio", noting);
+            if (xdgOpenInstalled)
+                test::WriteFakeProgram(tools / "xdg-open", noting);
+            Environment().Set("PATH", tools.c_str());
+            fs::remove(mark);
+            const test::ProgramRun opened = test::RunProgram(words, Root() / "opener.log");
+            EXPECT_EQ(opened.exitCode, 0) << opened.output;
+            const std::string expected = xdgOpenInstalled
+                                             ? (tools / "xdg-open").string() + "\n" + target.string() + "\n"
+                                             : (tools / "gio").string() + "\nopen\n" + target.string() + "\n";
+            EXPECT_EQ(test::ReadWholeFile(mark), expected);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/uPvcDir.h"
 #include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
+#include "platform/RootTrust.h"
 #include "setup/InstallEngine.h"
 #include "tests/setup/PakTestFiles.h"
 #include "tests/setup/SecondUser.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -200,16 +202,80 @@ TEST_F(UninstallTest, WindowVariablesAreTheSetOnesInOrderWithTheUsersXAuthority)
     Environment().Set("WAYLAND_DISPLAY", "");
     Environment().Set("DISPLAY", ":1");
     // Without XAUTHORITY and without the home's key file nothing is made up.
-    EXPECT_THAT(platform::WindowVariables(), ElementsAre("DISPLAY=:1", "XDG_RUNTIME_DIR=/run/user/1000"));
+    EXPECT_THAT(platform::WindowVariables(), ElementsAre("DISPLAY=:1"));
 
     const fs::path authority = platform::HomeFolder() / ".Xauthority";
     WriteWholeFile(authority, "key");
-    EXPECT_THAT(platform::WindowVariables(),
-                ElementsAre("DISPLAY=:1", "XDG_RUNTIME_DIR=/run/user/1000", "XAUTHORITY=" + authority.string()));
+    EXPECT_THAT(platform::WindowVariables(), ElementsAre("DISPLAY=:1", "XAUTHORITY=" + authority.string()));
 
     Environment().Set("XAUTHORITY", "/run/user/1000/xauth-key");
-    EXPECT_THAT(platform::WindowVariables(),
-                ElementsAre("DISPLAY=:1", "XAUTHORITY=/run/user/1000/xauth-key", "XDG_RUNTIME_DIR=/run/user/1000"));
+    EXPECT_THAT(platform::WindowVariables(), ElementsAre("DISPLAY=:1", "XAUTHORITY=/run/user/1000/xauth-key"));
+}
+
+// The remover runs as root: were it handed the user's runtime folder, it
+// would make its own folders there, which the user's program could then not
+// use. A Wayland display named within that folder is handed by its full path.
+TEST_F(UninstallTest, TheUsersRuntimeFolderIsNeverHandedToWhatRunsAsRoot)
+{
+    Environment().Set("XDG_RUNTIME_DIR", "/run/user/1000");
+    Environment().Set("WAYLAND_DISPLAY", "wayland-0");
+    EXPECT_THAT(platform::WindowVariables(), ElementsAre("WAYLAND_DISPLAY=/run/user/1000/wayland-0"));
+    Environment().Set("WAYLAND_DISPLAY", "/tmp/elsewhere/wayland-1");
+    EXPECT_THAT(platform::WindowVariables(), ElementsAre("WAYLAND_DISPLAY=/tmp/elsewhere/wayland-1"));
+}
+
+// pkexec and env come from the system's own folders, root's alone: a user's
+// program of that name first on PATH (~/.local/bin is, on Debian, once it
+// exists) is never run, least of all as root.
+TEST_F(UninstallTest, PkexecAndEnvAreRootsOwnProgramsNeverOnesFoundOnThePath)
+{
+    const fs::path usersPrograms = Root() / "home" / ".local" / "bin";
+    for (const char *name : {"env", "pkexec"})
+        test::WriteFakeProgram(usersPrograms / name, "#!/bin/sh\ntouch \"$0.ran\"\n");
+    Environment().Set("PATH", (usersPrograms.string() + ":/usr/bin:/bin").c_str());
+
+    const platform::ElevationSituation situation = platform::CurrentElevationSituation();
+    ASSERT_TRUE(situation.env) << "env is missing from the system's folders";
+    EXPECT_EQ(situation.env, platform::TrustedSystemProgram("env"));
+    EXPECT_FALSE(situation.env->starts_with(Root().string())) << *situation.env;
+    EXPECT_EQ(situation.pkexec, platform::TrustedSystemProgram("pkexec"));
+    if (situation.pkexec) {
+        EXPECT_FALSE(situation.pkexec->starts_with(Root().string())) << *situation.pkexec;
+    }
+}
+
+// A helper is taken only from a folder that is root's alone, as the file is.
+TEST_F(UninstallTest, ASystemProgramIsTakenOnlyWhenItAndItsFoldersAreRootsAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make files of root's and of others";
+    const auto folderWith = [&](const std::string &folder, const std::function<void(const fs::path &)> &spoil) {
+        const fs::path program = Root() / folder / "helper";
+        test::WriteFakeProgram(program);
+        fs::permissions(program.parent_path(), fs::perms(0755));
+        spoil(program);
+        return program.parent_path();
+    };
+    const fs::path sound = folderWith("sound", [](const fs::path &) {});
+    const struct
+    {
+        std::string what;
+        std::function<void(const fs::path &)> spoil;
+    } spoiled[] = {
+        {"a user's program", [](const fs::path &p) { ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); }},
+        {"a program its group may change", [](const fs::path &p) { fs::permissions(p, fs::perms(0775)); }},
+        {"a folder everyone may change", [](const fs::path &p) { fs::permissions(p.parent_path(), fs::perms(0777)); }},
+        {"a user's folder", [](const fs::path &p) { ASSERT_EQ(::chown(p.parent_path().c_str(), 65534, 65534), 0); }},
+        {"a file that is no program", [](const fs::path &p) { fs::permissions(p, fs::perms(0644)); }},
+    };
+    for (const auto &[what, spoil] : spoiled) {
+        SCOPED_TRACE(what);
+        const fs::path bad = folderWith(what, spoil);
+        EXPECT_EQ(platform::TrustedSystemProgram("helper", {bad}), std::nullopt);
+        EXPECT_EQ(platform::TrustedSystemProgram("helper", {bad, sound}), (sound / "helper").string());
+    }
+    EXPECT_EQ(platform::TrustedSystemProgram("missing", {sound}), std::nullopt);
+    EXPECT_EQ(platform::TrustedSystemProgram("../sound/helper", {sound}), std::nullopt);
 }
 
 TEST_F(UninstallTest, CheckRemoverAcceptsOnlyAnExecutableFile)

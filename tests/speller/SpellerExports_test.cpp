@@ -6,6 +6,7 @@
 
 #include "platform/ProgramNames.h"
 #include "platform/RegistryStore.h"
+#include "speller/UserDictionary.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -404,6 +405,24 @@ TEST_F(SpellerTest, AddRefusesWordsTheUserDictionaryCannotHold)
     }
     EXPECT_EQ(ReadWholeFile(UserDictionaryFile()), before);
     EXPECT_FALSE(Accepts("a"));
+}
+
+// A word longer than the engine ever checks is no word: it is refused rather
+// than written into the file, however long it is; the longest one the
+// engine checks is kept and counts as spelt right.
+TEST_F(SpellerTest, AddRefusesWordsLongerThanTheEngineChecks)
+{
+    ASSERT_EQ(CreateForStoryFolder(), 1);
+    const std::string before = ReadWholeFile(UserDictionaryFile());
+    for (const std::size_t length : {std::size_t{1} << 20, spelling::kMaxWordBytes + 1}) {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(speller->addWord(std::string(length, 'q').c_str(), nullptr, 0), 0);
+    }
+    EXPECT_EQ(ReadWholeFile(UserDictionaryFile()), before);
+
+    const std::string longest(spelling::kMaxWordBytes, 'q');
+    EXPECT_EQ(speller->addWord(longest.c_str(), nullptr, 0), 1);
+    EXPECT_TRUE(Accepts(longest.c_str()));
 }
 
 TEST_F(SpellerTest, AddThatCannotBeSavedAnswersZero)

@@ -4,6 +4,7 @@
 #include "platform/Launcher.h"
 #include "tests/support/FakePrograms.h"
 #include "tests/support/RecordingLauncher.h"
+#include "platform/PlatformRoot.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/InstanceLock.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -429,6 +430,27 @@ TEST_F(ProgramEntryTest, AFailedStartIsShownAndLetsGoOfTheLock)
               0);
 
     EXPECT_EQ(InstanceLock().TryAcquire(), InstanceLock::Outcome::Acquired);
+}
+
+// Without any place for the single-copy lock (every place another user's, or
+// a link) the writer still gets to work, and is told that nothing keeps a
+// second copy from starting.
+TEST_F(ProgramEntryTest, WithoutAPlaceForTheLockTheWriterIsToldAndWorksOn)
+{
+    test::RecordingLauncher launcher;
+    const fs::path planted = Root() / "planted";
+    fs::create_directories(planted);
+    for (const fs::path &runtime : platform::RuntimeFolderCandidates()) {
+        fs::create_directories(runtime);
+        fs::create_directory_symlink(planted, runtime / "windows");
+    }
+    dialogs.Expect(platform::DialogKind::Warning, QStringLiteral("Plotvane"),
+                   QStringLiteral("cannot make sure that it runs only once"), {platform::ModalResult::Ok},
+                   test::TextMatch::Contains);
+
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(windowsCreated, 1);
+    EXPECT_TRUE(fs::is_empty(planted));
 }
 
 // The program's other windows, which live as long as the main window.

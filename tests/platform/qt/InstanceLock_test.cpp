@@ -1,5 +1,6 @@
 #include "platform/qt/InstanceLock.h"
 
+#include "platform/PlatformRoot.h"
 #include "platform/qt/WindowRegistry.h"
 #include "tests/support/TempPlatformRoot.h"
 
@@ -89,12 +90,32 @@ TEST_F(InstanceLockTest, ALongRunningCopyKeepsItsLock)
         close(end);
 }
 
+// A runtime folder another user holds (an administrator's program once made
+// the user's own one, as root) does not leave the program without its lock:
+// the stand-in place is taken, and every copy takes the same.
+TEST_F(InstanceLockTest, ARuntimeFolderOfAnotherUsersIsPassedOverForTheStandIn)
+{
+    const std::filesystem::path held = Root() / "run" / "plotvane";
+    std::filesystem::create_directories(held / "windows");
+    ASSERT_EQ(::chown(held.c_str(), 65534, 65534), 0);
+
+    InstanceLock lock;
+    ASSERT_EQ(lock.TryAcquire(), Outcome::Acquired);
+    EXPECT_TRUE(InstanceLock::MainProgramLockPath().startsWith(
+        QString::fromStdString((Root() / "tmp" / ("plotvane-" + std::to_string(::geteuid()))).string())))
+        << InstanceLock::MainProgramLockPath().toStdString();
+    EXPECT_EQ(OutcomeInAnotherProcess(), Outcome::HeldByAnotherCopy);
+    EXPECT_EQ(ExistingWindowRegistryFolder(), WindowRegistryFolder());
+}
+
 TEST_F(InstanceLockTest, WithoutAUsableFolderNoLockIsClaimed)
 {
     const std::filesystem::path planted = Root() / "planted";
     std::filesystem::create_directories(planted);
-    std::filesystem::create_directories(Root() / "run" / "plotvane");
-    std::filesystem::create_directory_symlink(planted, Root() / "run" / "plotvane" / "windows");
+    for (const std::filesystem::path &runtime : RuntimeFolderCandidates()) {
+        std::filesystem::create_directories(runtime);
+        std::filesystem::create_directory_symlink(planted, runtime / "windows");
+    }
 
     InstanceLock lock;
     EXPECT_EQ(lock.TryAcquire(), Outcome::Unavailable);

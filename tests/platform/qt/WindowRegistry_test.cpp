@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,15 @@ protected:
         const std::optional<QString> folder = WindowRegistryFolder();
         EXPECT_TRUE(folder.has_value());
         return folder.value_or(QString());
+    }
+
+    // Every path in the platform root.
+    std::set<fs::path> Paths() const
+    {
+        std::set<fs::path> paths;
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(Root()))
+            paths.insert(entry.path());
+        return paths;
     }
 };
 
@@ -293,21 +303,45 @@ TEST_F(WindowRegistryTest, TheFolderIsPrivateOrTheRegistryIsOff)
     ASSERT_EQ(stat(registry.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    // A folder another user planted, or a link in its place, is not used.
+    // A folder another user planted, or a link in its place, is not used:
+    // the stand-in place is, for the publisher and the finder alike.
+    const fs::path standIn = Root() / "tmp" / ("plotvane-" + std::to_string(geteuid())) / "windows";
     if (geteuid() == 0) {
         ASSERT_EQ(chown(registry.c_str(), 65534, 65534), 0);
-        EXPECT_FALSE(WindowRegistryFolder());
+        EXPECT_EQ(WindowRegistryFolder(), QString::fromStdString(standIn.string()));
         ASSERT_EQ(chown(registry.c_str(), 0, 0), 0);
+        fs::remove_all(standIn.parent_path());
     }
     fs::remove_all(registry);
     const fs::path target = Root() / "planted";
     fs::create_directories(target);
     fs::create_directory_symlink(target, registry);
-    EXPECT_FALSE(WindowRegistryFolder());
-    const auto window = TitledWindow(kCaption);
-    EXPECT_EQ(PublishWindow(window.get(), kClass), nullptr);
-    EXPECT_FALSE(FindWindow(kClass, kCaption));
+    EXPECT_EQ(ExistingWindowRegistryFolder(), std::nullopt);
+    EXPECT_EQ(WindowRegistryFolder(), QString::fromStdString(standIn.string()));
+    auto window = TitledWindow(kCaption);
+    EXPECT_NE(PublishWindow(window.get(), kClass), nullptr);
+    EXPECT_TRUE(FindWindow(kClass, kCaption));
     EXPECT_TRUE(fs::is_empty(target));
+
+    // With neither place usable the registry is off.
+    window.reset();
+    fs::remove_all(standIn);
+    fs::create_directory_symlink(target, standIn);
+    EXPECT_FALSE(WindowRegistryFolder());
+    const auto another = TitledWindow(kCaption);
+    EXPECT_EQ(PublishWindow(another.get(), kClass), nullptr);
+    EXPECT_TRUE(fs::is_empty(target));
+}
+
+// Looking for a window leaves no trace: a program that looks on another
+// user's behalf (the installer, with root's rights) must make nothing in
+// that user's runtime folder.
+TEST_F(WindowRegistryTest, FindingAWindowMakesNothing)
+{
+    const std::set<fs::path> before = Paths();
+    EXPECT_FALSE(FindWindow(kClass, kCaption));
+    EXPECT_EQ(ExistingWindowRegistryFolder(), std::nullopt);
+    EXPECT_EQ(Paths(), before);
 }
 
 } // namespace

@@ -1,14 +1,13 @@
-#include "setup/RootTrust.h"
+#include "platform/RootTrust.h"
 
 #include "platform/PlatformRoot.h"
-#include "setup/FolderRemoval.h"
 #include "platform/Quoted.h"
 
 #include <cerrno>
 #include <sys/stat.h>
 #include <system_error>
 
-namespace pv {
+namespace pv::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +28,7 @@ std::optional<std::string> ItemProblem(const fs::path &item)
 fs::path TopOfCheck()
 {
     std::error_code error;
-    if (const std::optional<fs::path> root = platform::PlatformRoot()) {
+    if (const std::optional<fs::path> root = PlatformRoot()) {
         const fs::path resolved = fs::weakly_canonical(*root, error);
         if (!error)
             return resolved;
@@ -64,4 +63,25 @@ std::optional<std::string> FolderNotRootsAlone(const fs::path &folder)
     return NotRootsAlone(existing);
 }
 
-} // namespace pv
+std::optional<std::string> TrustedSystemProgram(std::string_view name, const std::vector<fs::path> &folders)
+{
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return std::nullopt;
+    for (const fs::path &folder : folders) {
+        const fs::path candidate = folder / name;
+        struct stat info{};
+        if (::stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0111) == 0)
+            continue;
+        if (!NotRootsAlone(candidate))
+            return candidate.string();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> TrustedSystemProgram(std::string_view name)
+{
+    return TrustedSystemProgram(name, std::vector<fs::path>(std::begin(kSystemProgramFolders),
+                                                            std::end(kSystemProgramFolders)));
+}
+
+} // namespace pv::platform
