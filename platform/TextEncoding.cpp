@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pv::platform {
 namespace {
 
@@ -186,14 +190,32 @@ std::string TextFromFileBytes(std::string_view bytes)
 namespace {
 
 // Where the first character XML cannot hold begins, or the text's size.
+// Where at or after `from` the next byte that MayBeginNonXml stands, or the
+// text's size. Sixteen bytes are looked at together: nearly every byte of a
+// writer's text is plain ASCII or a line break, and an entry may hold megabytes.
+std::size_t NextByteToLookAt(std::string_view text, std::size_t from)
+{
+    std::size_t at = from;
+#if defined(__SSE2__)
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at));
+        // Signed, the bytes from 0x80 on are below 0x20 as well.
+        const __m128i low = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20));
+        const __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\t')),
+                                                          _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+                                             _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+        if (const int found = _mm_movemask_epi8(_mm_andnot_si128(allowed, low)))
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    }
+#endif
+    while (at < text.size() && !MayBeginNonXml(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at;
+}
+
 std::size_t FirstNonXml(std::string_view text)
 {
-    for (std::size_t at = 0; at < text.size();) {
-        // Nearly every byte is plain text, and passed at a glance.
-        if (!MayBeginNonXml(static_cast<unsigned char>(text[at]))) {
-            ++at;
-            continue;
-        }
+    for (std::size_t at = NextByteToLookAt(text, 0); at < text.size(); at = NextByteToLookAt(text, at)) {
         char32_t code = 0;
         const std::size_t length = DecodeSequence(text, at, code);
         if (length == 0 || !IsXmlCharacter(code))

@@ -161,9 +161,11 @@ std::string WrappedForCheck(std::string_view objectText)
 
 bool CheckObject(std::string_view objectText, std::string *problem)
 {
-    const std::string wrapped = WrappedForCheck(objectText);
+    // Parsed where it stands: the wrapped text is a copy of its own already,
+    // and an object may hold megabytes.
+    std::string wrapped = WrappedForCheck(objectText);
     pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_buffer(wrapped.data(), wrapped.size());
+    const pugi::xml_parse_result result = document.load_buffer_inplace(wrapped.data(), wrapped.size());
     if (result)
         return true;
     if (problem)
