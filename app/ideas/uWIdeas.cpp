@@ -272,13 +272,20 @@ void TfWIdeas::Confirm()
 
 void TfWIdeas::reject()
 {
-    // The writer is leaving with Cancel: Enter must not store what they meant to drop.
-    if (m_ideasChanged
-        && AskQuestion(QStringLiteral("Save Changes"),
-                       QStringLiteral("You have made changes, save changes before closing?"))
-               == static_cast<int>(ModalResult::Yes)) {
-        Confirm();
-        return;
+    // The changes go only on No: Enter keeps them (as Yes), and Escape or the
+    // question's close box go back to them.
+    if (m_ideasChanged) {
+        switch (platform::AskGuardingQuestion(QStringLiteral("Save Changes"),
+                                              QStringLiteral("You have made changes, save changes before closing?"),
+                                              ModalResult::No, this)) {
+        case ModalResult::Yes:
+            Confirm();
+            return;
+        case ModalResult::No:
+            break;
+        default:
+            return;
+        }
     }
     done(static_cast<int>(ModalResult::Cancel));
 }

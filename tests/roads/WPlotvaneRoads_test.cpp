@@ -236,24 +236,33 @@ TEST_F(WPlotvaneRoadTest, TheOpenScreenplayStaysReadableThroughAThemeChange)
     EXPECT_TRUE(program.EndsCleanly());
 }
 
-// Leaving the Ideas window with Cancel after a change asks in a window that
-// opens on No: Enter drops the change instead of storing it.
-TEST_F(WPlotvaneRoadTest, EnterOnTheIdeasQuestionKeepsTheDatabase)
+// Leaving the Ideas window with Cancel after a change asks a question that
+// guards it: Escape goes back to the Ideas window with the change, and Enter
+// never throws it away (it stores it, as Yes).
+TEST_F(WPlotvaneRoadTest, NoKeyOnTheIdeasQuestionThrowsTheChangeAway)
 {
     RunningProgram &program = StartPlotvane();
-    const std::string before = Database();
     ChooseMainMenu(program, {"Window", "Ideas"});
     const UiElement ideas = program.WaitForWindow({"dialog", "Ideas"});
     ASSERT_TRUE(ideas);
     ClickOn(program, ideas, {"table cell", "Website"});
     ClickOn(program, ideas, {"push button", "Delete Idea"});
-    ClickOn(program, ideas, {"push button", "Cancel"});
-    const UiElement question = program.WaitForWindow({"dialog", "Save Changes"});
-    ASSERT_TRUE(question);
-    EXPECT_TRUE(question.Find({"label", "You have made changes, save changes before closing?"}));
+    const auto leaveWithCancel = [&] {
+        ClickOn(program, ideas, {"push button", "Cancel"});
+        const UiElement question = program.WaitForWindow({"alert", "Save Changes"});
+        ASSERT_TRUE(question);
+        EXPECT_TRUE(question.Find({"label", "You have made changes, save changes before closing?"}));
+    };
+    leaveWithCancel();
+    ASSERT_TRUE(Input().Key("Escape"));
+    EXPECT_TRUE(program.WaitUntilWindowGone({"alert", "Save Changes"}));
+    EXPECT_TRUE(ideas.Showing()) << "Escape left the Ideas window";
+    EXPECT_NE(Database().find(">Website<"), std::string::npos);
+
+    leaveWithCancel();
     ASSERT_TRUE(Input().Key("Return"));
     EXPECT_TRUE(program.WaitUntilWindowGone({"dialog", "Ideas"}));
-    EXPECT_EQ(Database(), before);
+    EXPECT_EQ(Database().find(">Website<"), std::string::npos) << "Enter did not keep the change";
     CloseByExit(*this, program);
     EXPECT_TRUE(program.EndsCleanly());
 }

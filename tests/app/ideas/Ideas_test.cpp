@@ -121,36 +121,38 @@ TEST_F(IdeasTest, AnIdeaIsAddedEditedAndDeletedInTheDatabase)
     EXPECT_EQ(StoredIdeas().size(), 1u);
 }
 
-// Leaving with Cancel after a deletion asks in the program's own question
-// window, which opens on No: Enter and Escape keep the database as it was, only
-// Yes stores.
+// Leaving with Cancel after a deletion asks a question that guards the
+// change: Yes stores it, No drops it, and Cancel (Escape, the close box) goes
+// back to the Ideas window with the change still there.
 TEST_F(IdeasTest, LeavingAfterChangesAsksAndTheAnswerDecides)
 {
     const std::string before = DatabaseBytes();
+    const QString question = QStringLiteral("You have made changes, save changes before closing?");
     const struct
     {
         const char *answer;
-        std::function<void(QDialog &)> give;
+        std::vector<platform::ModalResult> answers;
         std::size_t ideasAfter;
     } cases[] = {
-        {"Enter", [](QDialog &question) { QTest::keyClick(&question, Qt::Key_Return); }, 1},
-        {"Escape", [](QDialog &question) { QTest::keyClick(&question, Qt::Key_Escape); }, 1},
-        {"No", [](QDialog &question) { Click(question, "btnNo"); }, 1},
-        {"Yes", [](QDialog &question) { Click(question, "btnYes"); }, 0},
+        {"No", {platform::ModalResult::No}, 1},
+        {"Cancel, then No", {platform::ModalResult::Cancel, platform::ModalResult::No}, 1},
+        {"Cancel, then Yes", {platform::ModalResult::Cancel, platform::ModalResult::Yes}, 0},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.answer);
         InIdeas([&](QDialog &dialog) {
             Select(dialog, "Plotvane");
             Click(dialog, "sSpeedButton2");
-            Dialogs().ExpectModal("Save Changes", [&](QDialog &question) {
-                EXPECT_EQ(question.findChild<QLabel *>("lblMessage")->text(),
-                          "You have made changes, save changes before closing?");
-                each.give(question);
-            });
-            Click(dialog, "sBitBtn2");
+            for (const platform::ModalResult answer : each.answers) {
+                Dialogs().ExpectQuestion("Save Changes", question, answer);
+                Click(dialog, "sBitBtn2");
+                EXPECT_EQ(dialog.isVisible(), answer == platform::ModalResult::Cancel);
+                EXPECT_EQ(List(dialog)->topLevelItemCount(), 0) << "the deletion is still on screen";
+            }
         });
         EXPECT_EQ(StoredIdeas().size(), each.ideasAfter);
+        if (each.ideasAfter == 0)
+            break; // the idea is gone from the database for the cases after
     }
     EXPECT_EQ(test::ReadWholeFile(StoryBackupPath(GetPlotvaneFolder(), 0)), before);
 
