@@ -4,6 +4,7 @@
 #include "app/mainwindow/uWPlotvane.h"
 
 #include "platform/qt/DialogService.h"
+#include "platform/qt/WindowPlacement.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -71,7 +72,8 @@ void TfWPlotvane::EditEntryAtLength(int index)
     TfEditor &editor = *m_forms.editor;
     // A locked entry is shown, never changed.
     editor.Open(entry->toPlainText(), index, entry->isReadOnly());
-    editor.setGeometry(geometry());
+    // Over the main window, frame on frame.
+    platform::PlaceFrame(editor, platform::FrameOf(*this));
     if (platform::Dialogs().ExecModal(editor) != static_cast<int>(platform::ModalResult::Ok)
         || entry->isReadOnly() || editor.Text() == entry->toPlainText())
         return;

@@ -1,5 +1,7 @@
 #include "platform/qt/DialogService.h"
 
+#include "platform/qt/WindowPlacement.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -164,6 +166,7 @@ DialogService::~DialogService() = default;
 int DialogService::ExecModal(QDialog &dialog)
 {
     const ModalScope open(*this);
+    CentreUnlessPlaced(dialog);
     return dialog.exec();
 }
 

@@ -1,4 +1,4 @@
-#include "tests/support/roads/RoadTest.h"
+#include "tests/roads/PlotvaneRoadTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ using test::UiElement;
 using test::UiQuery;
 
 const std::string kProgramName = "WPlotvane";
-const std::string kMainWindowTitle = "Plotvane for Windows";
+using test::kMainWindowTitle;
 const std::string kSaveQuestion = "Would you like to save your changes?";
 const std::string kFirstEntry = "Who is the main character?";
 const std::string kTyped = " Qzx";
@@ -64,22 +64,9 @@ double TextContrast(const std::vector<unsigned long> &pixels)
     return best;
 }
 
-class WPlotvaneRoadTest : public test::RoadTest
+class WPlotvaneRoadTest : public test::PlotvaneRoadTest
 {
 protected:
-    // Starts the program and waits until its main window lists the screenplays.
-    RunningProgram &StartPlotvane()
-    {
-        RunningProgram &program = Start(PV_MAIN_PROGRAM);
-        program.WaitFor(MainWindow(program, test::kShowLimit), {"table cell", "Verbatim"}, test::kShowLimit);
-        return program;
-    }
-
-    static UiElement MainWindow(RunningProgram &program, std::chrono::milliseconds limit = test::kReactLimit)
-    {
-        return program.WaitForWindow({"frame", kMainWindowTitle}, limit);
-    }
-
     UiElement FirstEntry(RunningProgram &program) { return program.WaitFor(MainWindow(program), {"text", kFirstEntry}); }
 
     // Clicks the screenplay in the list and waits until its first entry shows its text.
