@@ -2,8 +2,8 @@
 // them, never from the program: every window's whole frame, title bar and close
 // box included, lies in the part of the screen that windows may cover; a window
 // reopens where it was closed, start after start; and every control of the main
-// window is on the screen. ctest runs these cases on a small and a larger
-// screen, each without and with a window manager (see CMakeLists.txt).
+// window is on the screen. ctest runs these cases under a window manager and
+// without one, on a small screen and a larger one (see CMakeLists.txt).
 #include "tests/roads/PlotvaneRoadTest.h"
 #include "tests/support/roads/DesktopWindows.h"
 
@@ -130,78 +130,18 @@ private:
     ScreenBox m_area;
 };
 
-TEST_F(WindowRoadTest, AFirstStartCoversTheScreenWithTheWholeWindow)
+// A first start covers the screen's available area with the whole main window,
+// title bar and borders included; every button of it and the scroll bars of
+// its guidance are on the screen, and the other windows the writer opens show
+// whole, with their titles.
+TEST_F(WindowRoadTest, AFirstStartShowsEveryWindowWholeOnTheScreen)
 {
     RunningProgram &program = StartPlotvane();
     const ScreenBox frame = FrameAt(program, kMainWindowTitle, Area());
     EXPECT_EQ(frame, Area()) << test::Describe(frame) << " on " << test::Describe(Area());
-    ASSERT_TRUE(Input().CloseWindow(program.Pid(), kMainWindowTitle));
-    EXPECT_TRUE(program.EndsCleanly());
-    EXPECT_EQ(StoredSetting("pos"), SettingText(Area()));
-}
-
-// The main window, the Guide and the large editor each show where they were
-// closed, and the next start shows them there again: nothing creeps and
-// nothing grows.
-TEST_F(WindowRoadTest, EveryWindowReopensWhereItWasClosed)
-{
-    const ScreenBox main{Area().x + 30, Area().y + 20, Area().width - 40, Area().height - 60};
-    const ScreenBox guide{Area().x + 70, Area().y + 60, 600, 450};
-    StoreSettings({{"pos", SettingText(main)}, {"guide_pos", SettingText(guide)}});
-    for (int start = 1; start <= 2; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start));
-        RunningProgram &program = StartPlotvane();
-        const ScreenBox mainShown = FrameAt(program, kMainWindowTitle, main);
-        EXPECT_EQ(mainShown, main) << test::Describe(mainShown);
-        OpenScreenplay(program);
-
-        ClickOn(program, MainWindow(program), {"push button", "Guide"});
-        const ScreenBox guideShown = FrameAt(program, kGuideTitle, guide);
-        EXPECT_EQ(guideShown, guide) << test::Describe(guideShown);
-        CloseWindow(program, kGuideTitle, "dialog");
-
-        const UiElement entry = program.WaitFor(MainWindow(program), {"text", "Who is the main character?"});
-        ASSERT_TRUE(Input().DoubleClick(entry));
-        const ScreenBox editorShown = FrameAt(program, kEditorTitle, main);
-        EXPECT_EQ(editorShown, main) << "the editor covers the main window: " << test::Describe(editorShown);
-        CloseWindow(program, kEditorTitle, "dialog");
-
-        ASSERT_TRUE(Input().CloseWindow(program.Pid(), kMainWindowTitle));
-        ASSERT_TRUE(program.EndsCleanly());
-        EXPECT_EQ(StoredSetting("pos"), SettingText(main));
-        EXPECT_EQ(StoredSetting("guide_pos"), SettingText(guide));
-    }
-}
-
-// Places stored on a wider screen, or on a second screen right of this one,
-// come back wholly on this screen.
-TEST_F(WindowRoadTest, APlaceStoredOnALargerScreenComesBackWhole)
-{
-    const ScreenBox wide{Area().x + Area().width + 100, Area().y + 50, Area().width + 600, Area().height + 300};
-    const ScreenBox second{Area().x + Area().width + 50, Area().y + 40, 600, 450};
-    StoreSettings({{"pos", SettingText(wide)}, {"guide_pos", SettingText(second)}});
-    RunningProgram &program = StartPlotvane();
-    const ScreenBox mainShown = FrameAt(program, kMainWindowTitle, Area());
-    EXPECT_EQ(mainShown, Area()) << test::Describe(mainShown);
-
-    OpenScreenplay(program);
-    ClickOn(program, MainWindow(program), {"push button", "Guide"});
-    const ScreenBox guide{Area().x + Area().width - second.width, second.y, second.width, second.height};
-    const ScreenBox guideShown = FrameAt(program, kGuideTitle, guide);
-    EXPECT_EQ(guideShown, guide) << test::Describe(guideShown);
-    CloseWindow(program, kGuideTitle, "dialog");
-    ASSERT_TRUE(Input().CloseWindow(program.Pid(), kMainWindowTitle));
-    EXPECT_TRUE(program.EndsCleanly());
-}
-
-// The other windows the writer opens show whole, with their titles (the Guide
-// and the large editor are seen above), and every button of the main window
-// and the scroll bars of its guidance are on the screen.
-TEST_F(WindowRoadTest, EveryWindowAndControlIsOnTheScreen)
-{
-    RunningProgram &program = StartPlotvane();
-    OpenScreenplay(program);
     ExpectWhollyShown(program, kMainWindowTitle);
+
+    OpenScreenplay(program);
     const UiElement main = MainWindow(program);
     std::vector<UiElement> controls = main.FindAll({"push button"});
     for (const char *pane : {"Description", "Example"}) {
@@ -228,13 +168,55 @@ TEST_F(WindowRoadTest, EveryWindowAndControlIsOnTheScreen)
         {{"Tools", "Spelling Settings"}, "Spelling Configuration"},
     };
     for (const auto &each : windows) {
-        for (const char *item : each.opening)
-            ClickOn(program, MainWindow(program), {"menu item", item});
+        for (const char *name : each.opening) {
+            // Spelling Settings waits for the spelling library, which starts after the window shows.
+            const UiElement item = program.WaitFor(MainWindow(program), {"menu item", name});
+            ASSERT_TRUE(test::WaitFor([&] { return item.Enabled(); }, test::kReactLimit)) << name;
+            ASSERT_TRUE(Input().Click(item)) << name;
+        }
         ExpectWhollyShown(program, each.title);
         CloseWindow(program, each.title, "dialog");
     }
+
     ASSERT_TRUE(Input().CloseWindow(program.Pid(), kMainWindowTitle));
     EXPECT_TRUE(program.EndsCleanly());
+    EXPECT_EQ(StoredSetting("pos"), SettingText(Area()));
+}
+
+// Places stored on a larger screen, or on a second screen right of this one,
+// come back whole on this screen. From then on the main window, the Guide and
+// the large editor show where they were closed, start after start: nothing
+// creeps and nothing grows.
+TEST_F(WindowRoadTest, EveryWindowReopensWhereItWasClosed)
+{
+    const ScreenBox onTheRight{Area().x + Area().width + 200, Area().y + 10, Area().width - 40, Area().height + 200};
+    const ScreenBox onTheSecond{Area().x + Area().width + 50, Area().y + 40, 600, 450};
+    StoreSettings({{"pos", SettingText(onTheRight)}, {"guide_pos", SettingText(onTheSecond)}});
+    const ScreenBox main{Area().x + 40, Area().y, Area().width - 40, Area().height};
+    const ScreenBox guide{Area().x + Area().width - 600, Area().y + 40, 600, 450};
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        RunningProgram &program = StartPlotvane();
+        const ScreenBox mainShown = FrameAt(program, kMainWindowTitle, main);
+        EXPECT_EQ(mainShown, main) << test::Describe(mainShown);
+        OpenScreenplay(program);
+
+        ClickOn(program, MainWindow(program), {"push button", "Guide"});
+        const ScreenBox guideShown = FrameAt(program, kGuideTitle, guide);
+        EXPECT_EQ(guideShown, guide) << test::Describe(guideShown);
+        CloseWindow(program, kGuideTitle, "dialog");
+
+        const UiElement entry = program.WaitFor(MainWindow(program), {"text", "Who is the main character?"});
+        ASSERT_TRUE(Input().DoubleClick(entry));
+        const ScreenBox editorShown = FrameAt(program, kEditorTitle, main);
+        EXPECT_EQ(editorShown, main) << "the editor covers the main window: " << test::Describe(editorShown);
+        CloseWindow(program, kEditorTitle, "dialog");
+
+        ASSERT_TRUE(Input().CloseWindow(program.Pid(), kMainWindowTitle));
+        ASSERT_TRUE(program.EndsCleanly());
+        EXPECT_EQ(StoredSetting("pos"), SettingText(main));
+        EXPECT_EQ(StoredSetting("guide_pos"), SettingText(guide));
+    }
 }
 
 } // namespace
