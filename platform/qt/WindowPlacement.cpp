@@ -88,20 +88,17 @@ int TitleRoom(const QWidget &window, const QMargins &margins)
     return metrics.horizontalAdvance(window.windowTitle()) + kTitleBarButtons * barHeight;
 }
 
-// A window sized by its contents alone (a fixed-size layout) too narrow for
-// its title keeps its height and takes the title's width: its contents no
-// longer set its size, which they do not change once it is built.
+// A window too narrow for its title is widened for this showing. One whose
+// layout fixes its size to its contents takes that size again when they
+// change, and is widened again when it next shows.
 void MakeRoomForTitle(QWidget &window, const QMargins &margins)
 {
     const int width = TitleRoom(window, margins);
-    QLayout *layout = window.layout();
-    if (layout)
+    window.ensurePolished();
+    if (QLayout *layout = window.layout())
         layout->activate();
-    if (window.maximumWidth() >= width)
-        return;
-    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize)
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-    window.setFixedWidth(width);
+    if (window.maximumWidth() < width)
+        window.setFixedWidth(width);
 }
 
 QSize SmallestFrame(const QWidget &window, const QMargins &margins)
