@@ -88,17 +88,46 @@ int TitleRoom(const QWidget &window, const QMargins &margins)
     return metrics.horizontalAdvance(window.windowTitle()) + kTitleBarButtons * barHeight;
 }
 
-// A window too narrow for its title is widened for this showing. One whose
-// layout fixes its size to its contents takes that size again when they
-// change, and is widened again when it next shows.
+// While a window that its layout fits to its contents shows wider than they
+// need, the layout leaves its size alone; once it is hidden, the layout fits
+// it to its contents again, as the next use may show others.
+class ContentsFitAside final : public QObject
+{
+public:
+    ContentsFitAside(QWidget &window, QLayout &layout) : QObject(&window), m_layout(&layout)
+    {
+        layout.setSizeConstraint(QLayout::SetNoConstraint);
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            if (m_layout)
+                m_layout->setSizeConstraint(QLayout::SetFixedSize);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QLayout> m_layout;
+};
+
+// A window too narrow for its title is widened for this showing.
 void MakeRoomForTitle(QWidget &window, const QMargins &margins)
 {
     const int width = TitleRoom(window, margins);
     window.ensurePolished();
-    if (QLayout *layout = window.layout())
+    QLayout *layout = window.layout();
+    if (layout)
         layout->activate();
-    if (window.maximumWidth() < width)
-        window.setFixedWidth(width);
+    if (window.maximumWidth() >= width)
+        return;
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize)
+        new ContentsFitAside(window, *layout);
+    window.setFixedWidth(width);
 }
 
 QSize SmallestFrame(const QWidget &window, const QMargins &margins)

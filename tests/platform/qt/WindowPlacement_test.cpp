@@ -100,5 +100,34 @@ TEST(WindowPlacementTest, AModalWindowIsCentredUnlessPlaced)
     EXPECT_NE(FrameOf(dialog), placed);
 }
 
+// A window made to fit its contents is widened for a title longer than they
+// are wide, and still fits other contents at a later use.
+TEST(WindowPlacementTest, AWindowFittedToItsContentsShowsItsWholeTitle)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("A title far longer than what the window holds"));
+    auto *text = new QLabel(QStringLiteral("Short"), &dialog);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(text);
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+
+    CentreUnlessPlaced(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_GT(dialog.width(), titleWidth);
+    dialog.hide();
+
+    text->setText(QString(300, QLatin1Char('x')));
+    CentreUnlessPlaced(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_GE(dialog.width(), text->sizeHint().width());
+    EXPECT_GE(text->width(), text->sizeHint().width());
+    dialog.hide();
+}
+
 } // namespace
 } // namespace pv::platform

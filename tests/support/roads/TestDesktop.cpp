@@ -80,8 +80,10 @@ ChildProcess &WindowManager()
     return manager;
 }
 
-// Openbox as it comes, but for the title font, which the tests measure, and
-// without key bindings, so every key a test types reaches the program.
+// Openbox's own theme and title bar, with the title font the tests measure;
+// no key bindings, so every key a test types reaches the program, and the
+// mouse bindings a person uses on a frame: a click focuses and raises, the
+// title bar moves the window, its buttons do what they show.
 std::string OpenboxSettings()
 {
     const TitleFont &font = TestDesktop::kTitleFont;
@@ -167,11 +169,6 @@ DesktopKind DesktopKind::FromEnvironment()
     const char *manager = std::getenv("PLOTVANE_ROAD_WINDOW_MANAGER");
     kind.windowManager = manager && std::string(manager) == "openbox";
     return kind;
-}
-
-std::string DesktopKind::Name() const
-{
-    return std::to_string(width) + "x" + std::to_string(height) + (windowManager ? " under openbox" : " bare");
 }
 
 std::string TitleFont::XftPattern() const

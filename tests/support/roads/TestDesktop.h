@@ -22,7 +22,6 @@ struct DesktopKind
     bool windowManager = false;
 
     static DesktopKind FromEnvironment();
-    std::string Name() const;
 };
 
 // The font the window manager draws titles in, set by the test desktop so
@@ -53,7 +52,6 @@ public:
     bool Ready() const { return m_ready; }
     const std::string &Problem() const { return m_problem; }
     const std::string &Display() const { return m_display; }
-    const DesktopKind &Kind() const { return m_kind; }
 
 private:
     TestDesktop();
