@@ -7,7 +7,6 @@
 #include "common/qt/QtText.h"
 #include "common/qt/WindowPlace.h"
 #include "common/qt/uPvcSys.h"
-#include "common/uPvReg.h"
 #include "platform/qt/DialogService.h"
 #include "platform/qt/Themes.h"
 #include "platform/qt/WindowPlacement.h"

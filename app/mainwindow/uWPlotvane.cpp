@@ -11,7 +11,6 @@
 #include "common/qt/uPvcSys.h"
 #include "common/qt/WindowPlace.h"
 #include "common/qt/uPvcTheme.h"
-#include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcUrl.h"
 #include "platform/Clock.h"
