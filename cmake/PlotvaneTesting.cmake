@@ -4,7 +4,8 @@
 # libraries under test keep what the build type gives them.
 set(PLOTVANE_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g1>)
 
-# pv_add_test(<name> SOURCES <files...> LIBS <targets...> [QT] [OWN_MAIN] [ENVIRONMENT <VAR=value...>]
+# pv_add_test(<name> SOURCES <files...> LIBS <targets...> [QT] [OWN_MAIN] [DISCOVER_LATER]
+#             [ENVIRONMENT <VAR=value...>]
 #             [PROPERTIES <ctest property> <value>...])
 # Builds one GoogleTest program and registers each of its tests with ctest.
 # QT marks a test that shows widgets: it runs on the offscreen platform, may
@@ -12,8 +13,10 @@ set(PLOTVANE_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g1>)
 # (which builds the QApplication first) and reuses the Qt test programs'
 # precompiled headers.
 # OWN_MAIN leaves out the main, for a program that brings its own.
+# DISCOVER_LATER leaves the registering to the caller, for a program whose
+# tests run more than once, each time in another setting.
 function(pv_add_test name)
-  cmake_parse_arguments(ARG "QT;OWN_MAIN" "" "SOURCES;LIBS;ENVIRONMENT;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "QT;OWN_MAIN;DISCOVER_LATER" "" "SOURCES;LIBS;ENVIRONMENT;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set(main GTest::gtest_main)
   if(ARG_QT)
@@ -34,7 +37,9 @@ function(pv_add_test name)
     target_precompile_headers(${name} REUSE_FROM pvqttestmain)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${env}" ${ARG_PROPERTIES})
+  if(NOT ARG_DISCOVER_LATER)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${env}" ${ARG_PROPERTIES})
+  endif()
 endfunction()

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -224,8 +223,6 @@ void TfWScreenPlayInfo::showEvent(QShowEvent *event)
 
 void TfWScreenPlayInfo::FormShow()
 {
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
     m_tsOverview->setCurrentIndex(0);
     m_edtName1->setFocus(Qt::OtherFocusReason);
 }

@@ -5,17 +5,17 @@
 #include "app/editing/ScreenTransfer.h"
 #include "common/Settings.h"
 #include "common/qt/QtText.h"
+#include "common/qt/WindowPlace.h"
 #include "common/qt/uPvcSys.h"
-#include "common/uPvReg.h"
 #include "platform/qt/DialogService.h"
 #include "platform/qt/Themes.h"
+#include "platform/qt/WindowPlacement.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -41,11 +41,6 @@ QLabel *Label(std::string_view text, int points, bool bold, QWidget *parent)
     font.setBold(bold);
     label->setFont(font);
     return label;
-}
-
-QScreen *ScreenOf(const QWidget &widget)
-{
-    return widget.screen() ? widget.screen() : nullptr;
 }
 
 } // namespace
@@ -128,6 +123,7 @@ void TfWGuide::ShowGuide(const TPlotvane_Data &record, std::function<bool()> may
         m_filled[place] = FieldText(static_cast<int>(place));
     }
     m_mayClose = std::move(mayClose);
+    PlaceWindow();
     platform::Dialogs().ExecModal(*this);
     m_mayClose = {};
 }
@@ -160,17 +156,16 @@ void TfWGuide::showEvent(QShowEvent *event)
         FormShow();
 }
 
-// The stored bounds, or centred at 800 by 600 when there are none or Ctrl is held.
+// The stored frame, or centred at 800 by 600 when there is none or Ctrl is held.
+void TfWGuide::PlaceWindow()
+{
+    QRect centred(0, 0, kDefaultWidth, kDefaultHeight);
+    centred.moveCenter(platform::AvailableAreaOf(*this).center());
+    platform::PlaceFrame(*this, IsCtrlDown() ? centred : StoredFrame(settings::kGuidePos, centred));
+}
+
 void TfWGuide::FormShow()
 {
-    std::vector<int> bounds = ReadSetting(settings::kGuidePos);
-    if (IsCtrlDown() || !SettingIsStored(settings::kGuidePos.name)) {
-        const QRect screen = ScreenOf(*this) ? ScreenOf(*this)->geometry() : QRect(0, 0, kDefaultWidth, kDefaultHeight);
-        bounds = {(screen.height() - kDefaultHeight) / 2, (screen.width() - kDefaultWidth) / 2, kDefaultHeight,
-                  kDefaultWidth};
-    }
-    move(bounds[1], bounds[0]);
-    resize(std::max(1, bounds[3]), std::max(1, bounds[2]));
     m_guideChanged = false;
     m_sScrollBox1->verticalScrollBar()->setValue(0);
     m_fields.front()->setFocus(Qt::OtherFocusReason);
@@ -186,19 +181,10 @@ void TfWGuide::done(int result)
     QDialog::done(result);
 }
 
-// The bounds as the next showing takes them: the screen's size after a
-// maximised close, nothing after a minimised one.
+// The frame as the next showing takes it.
 void TfWGuide::FormClose()
 {
-    std::string value;
-    if (isMaximized() && ScreenOf(*this)) {
-        const QRect screen = ScreenOf(*this)->geometry();
-        value = "0,0," + std::to_string(screen.height()) + "," + std::to_string(screen.width()) + ",";
-    } else if (!isMinimized()) {
-        const int bounds[] = {pos().y(), pos().x(), height(), width()};
-        value = settings::NumberListText(bounds);
-    }
-    WriteUserSetting(settings::kGuidePos.name, value);
+    StoreFrame(settings::kGuidePos, *this);
 }
 
 bool TfWGuide::eventFilter(QObject *watched, QEvent *event)

@@ -50,6 +50,7 @@ protected:
 
 private:
     void BuildWindow();
+    void PlaceWindow();
     void FormShow();
     void FormClose();
     std::string FieldText(int place) const;

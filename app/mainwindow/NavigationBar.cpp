@@ -20,7 +20,9 @@ namespace pv {
 namespace {
 
 constexpr int kLargestBox = 15;
-constexpr int kSmallestBox = 9;
+// Small enough that the narrowest bar, and with it the window, fits a screen
+// 800 pixels wide with the window manager's frame around it.
+constexpr int kSmallestBox = 7;
 constexpr int kLargestGap = 12;
 constexpr int kBoxTop = 15;
 constexpr int kTrackTop = 23;

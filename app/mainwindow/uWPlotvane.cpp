@@ -9,25 +9,23 @@
 #include "app/mainwindow/ScreenplayList.h"
 #include "common/Settings.h"
 #include "common/qt/uPvcSys.h"
-#include "common/qt/uPvcTaskbar.h"
+#include "common/qt/WindowPlace.h"
 #include "common/qt/uPvcTheme.h"
-#include "common/uPvReg.h"
 #include "common/uPvcDir.h"
 #include "common/uPvcUrl.h"
 #include "platform/Clock.h"
 #include "platform/ProgramNames.h"
 #include "platform/qt/DialogService.h"
 #include "platform/qt/Themes.h"
+#include "platform/qt/WindowPlacement.h"
 #include "storydb/StoryFolder.h"
 #include "storydb/StoryFolderUpkeep.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QLayout>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -47,30 +45,6 @@ namespace fs = std::filesystem;
 constexpr char kProgramVersion[] = "1.0.1";
 constexpr int kAutoSaveTickMs = 1000;
 constexpr int kLatestDatabaseOpeningMs = 250;
-
-// The work area of the screen the window is on: the screen less its panels.
-QRect WorkArea(const QWidget *window)
-{
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
-}
-
-QString DefaultPos(const QWidget *window)
-{
-    const QRect area = WorkArea(window);
-    return QStringLiteral("0,0,%1,%2,").arg(area.height()).arg(area.width());
-}
-
-// A stored position may come from another screen or a hand edit: the window
-// keeps a usable size and at least its top left corner on the screen.
-QRect ClampedToScreen(QRect bounds, const QRect &area)
-{
-    bounds.setWidth(std::clamp(bounds.width(), 200, std::max(200, area.width())));
-    bounds.setHeight(std::clamp(bounds.height(), 150, std::max(150, area.height())));
-    bounds.moveLeft(std::clamp(bounds.left(), area.left(), std::max(area.left(), area.right() - 100)));
-    bounds.moveTop(std::clamp(bounds.top(), area.top(), std::max(area.top(), area.bottom() - 100)));
-    return bounds;
-}
 
 } // namespace
 
@@ -176,10 +150,9 @@ void TfWPlotvane::RestoreLayout()
     const auto read = [defaults](const settings::NumberList &setting) {
         return defaults ? settings::NumbersFromText(setting, {}) : ReadSetting(setting);
     };
-    std::vector<int> bounds = read(settings::kPos);
-    if (defaults || !SettingIsStored(settings::kPos.name))
-        bounds = settings::NumbersFromText(settings::kPos, DefaultPos(this).toStdString());
-    setGeometry(ClampedToScreen(QRect(bounds[1], bounds[0], bounds[3], bounds[2]), WorkArea(this)));
+    // The first start covers the screen but its panels.
+    const QRect whole = platform::AvailableAreaOf(*this);
+    platform::PlaceFrame(*this, defaults ? whole : StoredFrame(settings::kPos, whole));
     m_panelSizes = read(settings::kPanels);
     const std::vector<int> columns = read(settings::kColumns);
     m_lvScreenPlays->header()->resizeSection(0, std::max(0, columns[0]));
@@ -202,16 +175,7 @@ void TfWPlotvane::ApplyPanelSizes()
 
 void TfWPlotvane::SaveAppLayout()
 {
-    QString pos;
-    if (isMaximized())
-        pos = DefaultPos(this);
-    else if (!isMinimized())
-        pos = QStringLiteral("%1,%2,%3,%4,")
-                  .arg(geometry().top())
-                  .arg(geometry().left())
-                  .arg(geometry().height())
-                  .arg(geometry().width());
-    WriteUserSetting(settings::kPos.name, pos.toStdString());
+    StoreFrame(settings::kPos, *this);
     const QList<int> sides = m_sSplitter1->sizes();
     const int panels[] = {sides.value(0), sides.value(2), m_sSplitter2->sizes().value(0)};
     WriteSetting(settings::kPanels, panels);

@@ -199,6 +199,7 @@ QWidget *TfWPlotvane::BuildGuidancePanel()
     description->setContentsMargins(2, 2, 2, 2);
     m_rtb_description1 = Named(new QTextBrowser(m_sPanel6), "rtb_description1");
     m_rtb_description1->setOpenLinks(false);
+    m_rtb_description1->setAccessibleName(QStringLiteral("Description"));
     description->addWidget(m_rtb_description1);
     m_rtb_description = Named(new QTextEdit(m_sPanel6), "rtb_description");
     m_rtb_description->setReadOnly(true);
@@ -209,6 +210,7 @@ QWidget *TfWPlotvane::BuildGuidancePanel()
     example->setContentsMargins(2, 2, 2, 2);
     m_rtb_example1 = Named(new QTextBrowser(m_sPanel5), "rtb_example1");
     m_rtb_example1->setOpenLinks(false);
+    m_rtb_example1->setAccessibleName(QStringLiteral("Example"));
     example->addWidget(m_rtb_example1, 1);
     m_rtb_example = Named(new QTextEdit(m_sPanel5), "rtb_example");
     m_rtb_example->setReadOnly(true);

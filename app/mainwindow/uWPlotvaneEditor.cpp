@@ -5,6 +5,7 @@
 #include "app/mainwindow/uWPlotvane.h"
 
 #include "platform/qt/DialogService.h"
+#include "platform/qt/WindowPlacement.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -74,7 +75,8 @@ void TfWPlotvane::EditEntryAtLength(int index)
     const QString before = QString::fromStdString(EditorText(*entry));
     // A locked entry is shown, never changed.
     editor.Open(before, index, entry->isReadOnly());
-    editor.setGeometry(geometry());
+    // Over the main window, frame on frame.
+    platform::PlaceFrame(editor, platform::FrameOf(*this));
     if (platform::Dialogs().ExecModal(editor) != static_cast<int>(platform::ModalResult::Ok)
         || entry->isReadOnly() || editor.Text() == before)
         return;

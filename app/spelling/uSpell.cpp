@@ -4,13 +4,13 @@
 #include "app/dialogs/FirstUseDialog.h"
 #include "app/spelling/OnlineLookup.h"
 #include "platform/qt/DialogService.h"
+#include "platform/qt/WindowPlacement.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace pv {
@@ -104,10 +104,9 @@ void TfSpell::KeepClearOf(const QRect &area)
 {
     constexpr int kGap = 8;
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    const QScreen *shownOn = owner ? owner->screen() : screen();
-    const QRect available = shownOn ? shownOn->availableGeometry() : QRect();
-    QRect placed(QPoint(), frameGeometry().size());
-    placed.moveCenter(owner ? owner->frameGeometry().center() : available.center());
+    const QRect available = platform::AvailableAreaOf(owner ? *owner : *this);
+    QRect placed(QPoint(), platform::FrameOf(*this).size());
+    placed.moveCenter(owner ? platform::FrameOf(*owner).center() : available.center());
     if (placed.intersects(area)) {
         QRect below = placed;
         below.moveTop(area.bottom() + kGap);
@@ -118,7 +117,7 @@ void TfSpell::KeepClearOf(const QRect &area)
         else if (available.contains(above))
             placed = above;
     }
-    move(placed.topLeft());
+    platform::PlaceFrame(*this, placed);
 }
 
 QString TfSpell::ChosenWord() const

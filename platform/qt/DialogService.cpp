@@ -1,5 +1,7 @@
 #include "platform/qt/DialogService.h"
 
+#include "platform/qt/WindowPlacement.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -196,6 +198,7 @@ int DialogService::ExecModal(QDialog &dialog)
 {
     const ActivationComesBack activation(dialog.parentWidget());
     const ModalScope open(*this);
+    CentreUnlessPlaced(dialog);
     return dialog.exec();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/roads/RoadTest.h"
+#include "tests/roads/PlotvaneRoadTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using test::UiElement;
 using test::UiQuery;
 
 inline const std::string kProgramName = "WPlotvane";
-inline const std::string kMainWindowTitle = "Plotvane for Windows";
+using test::kMainWindowTitle;
 inline const std::string kSaveQuestion = "Would you like to save your changes?";
 inline const std::string kFirstEntry = "Who is the main character?";
 inline const std::string kTyped = " Qzx";
@@ -32,24 +32,9 @@ inline std::string ReadFile(const fs::path &path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-class WPlotvaneRoadTest : public test::RoadTest
+class WPlotvaneRoadTest : public test::PlotvaneRoadTest
 {
 protected:
-    // Starts the program and waits until its main window lists the screenplays.
-    RunningProgram &StartPlotvane() { return StartPlotvaneIn(Root()); }
-
-    // The same under another platform root, as a second login starts it.
-    RunningProgram &StartPlotvaneIn(const fs::path &root)
-    {
-        RunningProgram &program = StartIn(root, PV_MAIN_PROGRAM);
-        program.WaitFor(MainWindow(program, test::kShowLimit), {"table cell", "Verbatim"}, test::kShowLimit);
-        return program;
-    }
-
-    static UiElement MainWindow(RunningProgram &program, std::chrono::milliseconds limit = test::kReactLimit)
-    {
-        return program.WaitForWindow({"frame", kMainWindowTitle}, limit);
-    }
 
     UiElement FirstEntry(RunningProgram &program) { return program.WaitFor(MainWindow(program), {"text", kFirstEntry}); }
 

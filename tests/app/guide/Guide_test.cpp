@@ -2,6 +2,7 @@
 
 #include "app/guide/GuideFields.h"
 #include "common/uPvReg.h"
+#include "platform/qt/WindowPlacement.h"
 
 #include <QAction>
 #include <QDialog>
@@ -174,19 +175,17 @@ TEST_F(GuideTest, NothingHappensWithoutASelectedScreenplay)
     EXPECT_TRUE(Dialogs().AllAnswered());
 }
 
-// The Guide comes back where it was closed; without a place, centred at 800 by 600.
+// The Guide comes back where it was closed, its whole frame where it was;
+// without a place, centred at 800 by 600.
 TEST_F(GuideTest, ThePlaceOfTheGuideIsKept)
 {
     Open("Verbatim");
     ASSERT_TRUE(WriteUserSetting("guide_pos", "10,20,300,400,"));
-    InGuide([](QDialog &guide) {
-        EXPECT_EQ(guide.pos(), QPoint(20, 10));
-        EXPECT_EQ(guide.size(), QSize(400, 300));
-    });
+    InGuide([](QDialog &guide) { EXPECT_EQ(platform::FrameOf(guide), QRect(20, 10, 400, 300)); });
     EXPECT_EQ(ReadUserSetting("guide_pos"), "10,20,300,400,");
 
     ASSERT_TRUE(WriteUserSetting("guide_pos", ""));
-    InGuide([](QDialog &guide) { EXPECT_EQ(guide.size(), QSize(800, 600)); });
+    InGuide([](QDialog &guide) { EXPECT_EQ(platform::FrameOf(guide).size(), QSize(800, 600)); });
 }
 
 } // namespace

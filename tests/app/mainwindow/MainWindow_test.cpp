@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -175,19 +176,27 @@ TEST_F(MainWindowTest, TheProgramsOtherWindowsAreMadeAtTheirFirstOpeningAndKept)
 
 TEST_F(MainWindowTest, TheLayoutIsStoredAtCloseAndRestoredAtTheNextStart)
 {
+    QRect frame;
     {
         auto window = Start();
-        window->setGeometry(40, 30, 780, 520);
+        window->setGeometry(20, 30, 760, 520);
         window->findChild<QSplitter *>("sSplitter1")->setSizes({210, 300, 170});
         List(*window)->header()->resizeSection(0, 120);
+        // What is stored is the whole frame, as the window manager draws it.
+        frame = window->geometry().marginsAdded(window->windowHandle()->frameMargins());
         window->close();
     }
-    EXPECT_EQ(ReadUserSetting("pos"), "30,40,520,780,");
+    EXPECT_EQ(ReadUserSetting("pos"), QStringLiteral("%1,%2,%3,%4,")
+                                          .arg(frame.top())
+                                          .arg(frame.left())
+                                          .arg(frame.height())
+                                          .arg(frame.width())
+                                          .toStdString());
     EXPECT_EQ(ReadUserSetting("columns"), "120,60,");
     EXPECT_EQ(ReadUserSetting("panels").substr(0, 8), "210,170,");
 
     auto window = Start();
-    EXPECT_EQ(window->geometry(), QRect(40, 30, 780, 520));
+    EXPECT_EQ(window->geometry(), QRect(20, 30, 760, 520));
     EXPECT_EQ(List(*window)->header()->sectionSize(0), 120);
     const QList<int> sides = window->findChild<QSplitter *>("sSplitter1")->sizes();
     EXPECT_EQ(sides.value(0), 210);

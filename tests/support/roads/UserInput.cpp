@@ -1,5 +1,7 @@
 #include "tests/support/roads/UserInput.h"
 
+#include "tests/support/roads/DesktopWindows.h"
+
 #include <X11/Xatom.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -36,61 +38,6 @@ std::vector<std::string> Split(const std::string &combination)
         parts.push_back(combination.substr(start, plus - start));
         start = plus + 1;
     }
-}
-
-std::optional<std::string> TextProperty(Display *display, Window window, const char *name)
-{
-    const Atom property = XInternAtom(display, name, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 4096, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) != Success || data == nullptr)
-        return std::nullopt;
-    std::string text(reinterpret_cast<char *>(data), count);
-    XFree(data);
-    return text;
-}
-
-std::optional<pid_t> WindowPid(Display *display, Window window)
-{
-    const Atom property = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) != Success || data == nullptr)
-        return std::nullopt;
-    const pid_t pid = count == 1 ? static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data)) : -1;
-    XFree(data);
-    return pid;
-}
-
-// The top-level X window of `pid` titled `title`; None when there is none.
-Window FindTopLevel(Display *display, pid_t pid, const std::string &title)
-{
-    Window root = 0;
-    Window parent = 0;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return None;
-    Window found = None;
-    for (unsigned int index = 0; index < count && found == None; ++index) {
-        const Window window = children[index];
-        if (WindowPid(display, window) != pid)
-            continue;
-        const std::optional<std::string> name = TextProperty(display, window, "_NET_WM_NAME");
-        if (name == title || (!name && TextProperty(display, window, "WM_NAME") == title))
-            found = window;
-    }
-    if (children)
-        XFree(children);
-    return found;
 }
 
 // Windows come and go under the test's feet (a program ending while its
@@ -201,7 +148,7 @@ bool UserInput::CloseWindow(pid_t pid, const std::string &title)
 {
     if (!m_display)
         return false;
-    const Window window = FindTopLevel(m_display, pid, title);
+    const Window window = FindProgramWindow(m_display, pid, title);
     if (window == None)
         return false;
     XEvent request{};
