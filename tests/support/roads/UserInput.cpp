@@ -144,6 +144,23 @@ bool UserInput::Type(const std::string &text)
     return true;
 }
 
+namespace {
+
+// A window manager's message about `window`, with its first word, sent to `to`.
+void SendWindowMessage(Display *display, Window window, Window to, const char *type, long first, long eventMask)
+{
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, type, False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = first;
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, to, False, eventMask, &request);
+}
+
+} // namespace
+
 bool UserInput::CloseWindow(pid_t pid, const std::string &title)
 {
     if (!m_display)
@@ -151,14 +168,8 @@ bool UserInput::CloseWindow(pid_t pid, const std::string &title)
     const Window window = FindProgramWindow(m_display, pid, title);
     if (window == None)
         return false;
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window;
-    request.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-    request.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_display, window, False, NoEventMask, &request);
+    SendWindowMessage(m_display, window, window, "WM_PROTOCOLS",
+                      static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False)), NoEventMask);
     Flush();
     return true;
 }
@@ -167,9 +178,14 @@ bool UserInput::BringToFront(pid_t pid, const std::string &title)
 {
     if (!m_display)
         return false;
-    const Window window = FindTopLevel(m_display, pid, title);
+    const Window window = FindProgramWindow(m_display, pid, title);
     if (window == None)
         return false;
+    // A window manager is asked to activate the window, as a click on its
+    // frame would (2: the person's own choice); without one, the window is
+    // raised and given the focus here.
+    SendWindowMessage(m_display, window, DefaultRootWindow(m_display), "_NET_ACTIVE_WINDOW", 2,
+                      SubstructureRedirectMask | SubstructureNotifyMask);
     XRaiseWindow(m_display, window);
     XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
     Flush();
