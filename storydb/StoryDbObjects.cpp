@@ -150,22 +150,35 @@ std::string OneAttributePerLine(std::string_view objectText)
 }
 
 // The property-list frame that an object must fit into to count as well formed.
-std::string WrappedForCheck(std::string_view objectText)
+constexpr std::string_view kCheckFrameStart = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                                              R"(<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" )"
+                                              R"("http://www.apple.com/DTDs/PropertyList-1.0.dtd">)"
+                                              R"(<plist version="1.0"><dict>)";
+constexpr std::string_view kCheckFrameEnd = "</dict></plist>";
+
+// Where the framed object is checked, kept from check to check: memory fresh
+// from the system costs a fault a page, which for an object of megabytes costs
+// far more than the check itself. One grown past a few megabytes is let go.
+std::string &CheckBuffer()
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>)"
-           R"(<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" )"
-           R"("http://www.apple.com/DTDs/PropertyList-1.0.dtd">)"
-           R"(<plist version="1.0"><dict>)"
-           + std::string(objectText) + "</dict></plist>";
+    thread_local std::string buffer;
+    return buffer;
 }
+constexpr std::size_t kCheckBufferKept = std::size_t{8} << 20;
 
 bool CheckObject(std::string_view objectText, std::string *problem)
 {
-    // Parsed where it stands: the wrapped text is a copy of its own already,
-    // and an object may hold megabytes.
-    std::string wrapped = WrappedForCheck(objectText);
+    // Parsed where it stands, and nothing kept of it: whether it is well
+    // formed is all that is asked, the values are read from the text.
+    std::string &framed = CheckBuffer();
+    framed.clear();
+    framed.reserve(kCheckFrameStart.size() + objectText.size() + kCheckFrameEnd.size());
+    framed.append(kCheckFrameStart).append(objectText).append(kCheckFrameEnd);
     pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_buffer_inplace(wrapped.data(), wrapped.size());
+    const pugi::xml_parse_result result =
+        document.load_buffer_inplace(framed.data(), framed.size(), pugi::parse_minimal);
+    if (framed.capacity() > kCheckBufferKept)
+        std::string().swap(framed);
     if (result)
         return true;
     if (problem)
